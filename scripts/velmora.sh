@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Set-up, build, run and test on Debian 12.
+#   scripts/velmora.sh run    install what is missing, build, start the program
+#   scripts/velmora.sh test   install what is missing, build, run every test
+#   scripts/velmora.sh build  install what is missing, build
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build_dir=${VELMORA_BUILD_DIR:-$here/build}
+
+# Build and run time: compiler, Qt, OpenCV, MuPDF, AVIF, JSON, the potrace program.
+# Tests: ezdxf (independent DXF reader), librsvg (independent SVG renderer), Xvfb.
+PACKAGES=(
+  cmake g++ make pkg-config
+  qt6-base-dev qt6-image-formats-plugins libgl-dev
+  libopencv-dev libmupdf-dev libavif-dev nlohmann-json3-dev
+  potrace
+  python3 python3-ezdxf librsvg2-bin xvfb xauth
+)
+
+install_missing() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+build() {
+  cmake -S "$here" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$build_dir" -j"$(nproc)"
+}
+
+case "${1:-}" in
+  run)
+    install_missing
+    build
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+      echo "No graphical display here (DISPLAY and WAYLAND_DISPLAY are unset), so the window cannot open."
+      echo "Start it under a virtual X server instead:"
+      echo "    xvfb-run -a $build_dir/velmora"
+      exit 1
+    fi
+    exec "$build_dir/velmora"
+    ;;
+  test)
+    install_missing
+    build
+    cd "$build_dir"
+    QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"
+    ;;
+  build)
+    install_missing
+    build
+    ;;
+  *)
+    echo "usage: $0 run|test|build" >&2
+    exit 1
+    ;;
+esac

@@ -1,0 +1,44 @@
+#include "app/app_icon.h"
+
+#include "app/app_constants.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+
+#ifdef Q_OS_WIN
+#include <shobjidl.h>
+#endif
+
+namespace velmora {
+
+QStringList app_icon_dirs()
+{
+    const QString exe_dir = QCoreApplication::applicationDirPath();
+    return {QDir(exe_dir).filePath(QStringLiteral("../share/velmora")), exe_dir};
+}
+
+QString app_icon_path(const QStringList& dirs)
+{
+    for (const QString& dir : dirs) {
+        const QFileInfo fi(QDir(dir).filePath(QString::fromLatin1(APP_ICON_FILE)));
+        if (fi.isFile()) return fi.absoluteFilePath();
+    }
+    return {};
+}
+
+bool apply_app_icon(QApplication& app, const QStringList& dirs)
+{
+#ifdef Q_OS_WIN
+    SetCurrentProcessExplicitAppUserModelID(QString::fromLatin1(APP_USER_MODEL_ID).toStdWString().c_str());
+#endif
+    const QString path = app_icon_path(dirs);
+    if (path.isEmpty()) return false;
+    const QIcon icon(path);
+    if (icon.isNull() || icon.availableSizes().isEmpty()) return false;
+    app.setWindowIcon(icon);
+    return true;
+}
+
+}  // namespace velmora

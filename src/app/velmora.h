@@ -1,0 +1,90 @@
+// The main window: owns every piece of session state and runs on the GUI thread only.
+// Its methods are implemented in the folder of the subsystem they belong to.
+#pragma once
+
+#include "corrections/mask_edit.h"
+#include "vectorize/contour.h"
+#include "vectorize/trace_geometry.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+
+#include <opencv2/core.hpp>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QSettings;
+class QTimer;
+
+namespace velmora {
+
+class UpdateBridge;
+class VectorizerWorker;
+class SpinnerOverlay;
+
+class Velmora : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit Velmora(QWidget* parent = nullptr);
+    ~Velmora() override;
+
+    // Reads a boolean from the settings store (see setting_bool).
+    bool _setting_bool(const QString& key, bool fallback = false) const;
+
+    // ---- session state, in the order the constructor sets it ----
+    QHash<QString, QString> txt;                  // labels of the interface language
+    cv::Mat full_res_img;                         // the whole picture as imported
+    cv::Mat current_view_img;                     // working picture: input of every run
+    ContourList processed_contours;               // contours of the last successful run
+    std::optional<TraceGeometry> processed_geom;  // potrace curves of that run; empty after the fallback
+    bool _hide_bg = false;
+    QPointer<VectorizerWorker> _worker;           // the run in progress
+    bool _pending_fit = false;
+    std::vector<EditStroke> _edits;               // correction strokes, full-picture pixels
+    QPoint _view_off{0, 0};                       // working picture's corner inside the full picture
+    bool _bridge_pending = false;
+    std::function<void()> _bridge_after;          // run once after the next successful run
+    int _islands_count = 0;
+    int _parts_count = 0;
+    UpdateBridge* _update_bridge = nullptr;
+    bool _update_busy = false;
+    bool _update_manual = false;
+    QVariant _update_info;                        // newer version found by the last check, or invalid
+    QTimer* _debounce_timer = nullptr;
+    std::unique_ptr<QSettings> settings;
+    SpinnerOverlay* spinner = nullptr;
+
+    // ---- controls ----
+    QLabel* site_link_label = nullptr;
+    QComboBox* combo_lang = nullptr;
+
+public slots:
+    void _on_lang_changed(int index);
+    void _do_process();
+    void _check_updates(bool manual);
+    void _on_update_result(const QVariant& info, const QString& err);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void init_ui();
+    QWidget* _build_lang_section();
+    void _restore_session();
+    void _save_session();
+    void _open_site();
+};
+
+// Window title: "Velmora v" + version + " | " + the vendor's site name.
+QString window_title();
+
+}  // namespace velmora

@@ -1,0 +1,109 @@
+#include "vectorize/vector_params.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace velmora {
+
+namespace {
+
+// Truth value of a stored entry: null, 0, "", [] and {} are false; everything else is true,
+// any non-empty text included ("false" too).
+bool json_truth(const QJsonValue& v)
+{
+    switch (v.type()) {
+    case QJsonValue::Bool: return v.toBool();
+    case QJsonValue::Double: return v.toDouble() != 0.0;
+    case QJsonValue::String: return !v.toString().isEmpty();
+    case QJsonValue::Array: return !v.toArray().isEmpty();
+    case QJsonValue::Object: return !v.toObject().isEmpty();
+    default: return false;
+    }
+}
+
+int clamp_to_int(double truncated)
+{
+    // Stored sets hold at most slider ranges; a huge number is limited here so that the sliders
+    // show their end instead of the conversion overflowing.
+    if (truncated >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    if (truncated <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    return static_cast<int>(truncated);
+}
+
+// A whole decimal number with optional sign and surrounding blanks ("4", " -12 ", "+7").
+std::optional<int> parse_whole(const QString& text)
+{
+    const QString s = text.trimmed();
+    qsizetype i = 0;
+    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) ++i;
+    if (i == s.size()) return std::nullopt;
+    for (qsizetype k = i; k < s.size(); ++k) {
+        if (s[k] < u'0' || s[k] > u'9') return std::nullopt;
+    }
+    bool ok = false;
+    const double d = s.toDouble(&ok);  // digits only, so exact enough for clamping
+    if (!ok) return std::nullopt;
+    return clamp_to_int(d);
+}
+
+void convert_int(const QJsonValue& v, int& field)
+{
+    switch (v.type()) {
+    case QJsonValue::Double: {
+        const double d = v.toDouble();
+        if (std::isfinite(d)) field = clamp_to_int(std::trunc(d));
+        break;
+    }
+    case QJsonValue::Bool: field = v.toBool() ? 1 : 0; break;
+    case QJsonValue::String:
+        if (const auto n = parse_whole(v.toString())) field = *n;
+        break;
+    default: break;  // null, list, map: the default stays
+    }
+}
+
+}  // namespace
+
+VectorParams normalize_params(const QJsonValue& value)
+{
+    VectorParams p = DEFAULT_PARAMS;
+    if (!value.isObject()) return p;
+    const QJsonObject o = value.toObject();
+
+    const auto integer = [&o](const char* key, int& field) {
+        const auto it = o.constFind(QLatin1String(key));
+        if (it != o.constEnd()) convert_int(*it, field);
+    };
+    const auto boolean = [&o](const char* key, bool& field) {
+        const auto it = o.constFind(QLatin1String(key));
+        if (it != o.constEnd()) field = json_truth(*it);
+    };
+
+    integer("blur", p.blur);
+    integer("thresh", p.thresh);
+    boolean("adaptive", p.adaptive);
+    integer("block", p.block);
+    boolean("canny", p.canny);
+    integer("canny_lo", p.canny_lo);
+    integer("canny_hi", p.canny_hi);
+    integer("smooth", p.smooth);
+    integer("epsilon", p.epsilon);
+    integer("min_area", p.min_area);
+    integer("bw_method", p.bw_method);
+    integer("bw_thresh", p.bw_thresh);
+    integer("brightness", p.brightness);
+    integer("contrast", p.contrast);
+    boolean("invert", p.invert);
+    const auto mode = o.constFind(QLatin1String("path_mode"));
+    if (mode != o.constEnd()) {
+        p.path_mode = (mode->isString() && mode->toString() == QLatin1String("lines")) ? QStringLiteral("lines")
+                                                                                        : QStringLiteral("arcs");
+    }
+    return p;
+}
+
+}  // namespace velmora

@@ -1,0 +1,63 @@
+// The vectorization settings: what presets and the session store, what the settings tabs show.
+#pragma once
+
+#include "corrections/mask_edit.h"
+
+#include <QJsonValue>
+#include <QString>
+
+#include <array>
+#include <vector>
+
+namespace velmora {
+
+// The fifteen settings a run reads; VectorParams adds the export path mode, RunParams the
+// runtime values of one run.
+struct RasterParams {
+    int blur = 0;          // Gaussian blur, kernel side 2·blur+1; 0 = none
+    int thresh = 128;      // global threshold; 0 = Otsu; adaptive offset in adaptive mode
+    bool adaptive = false; // Gaussian-weighted local threshold
+    int block = 17;        // adaptive neighbourhood, side 2·block+1
+    bool canny = false;    // edge mode
+    int canny_lo = 50;
+    int canny_hi = 150;
+    int smooth = 0;        // closing then opening of the mask; 0 = none
+    int epsilon = 0;       // simplification of traced points (lines mode only)
+    int min_area = 0;      // smallest contour in px²; potrace speckle size; island minimum
+    int bw_method = 0;     // 0 luminance, 1 fixed B/W at bw_thresh, 2 red, 3 green, 4 blue
+    int bw_thresh = 128;
+    int brightness = 0;    // added to every grey level
+    int contrast = 0;      // grey levels × (1 + contrast/100)
+    bool invert = false;   // inverted before brightness and contrast
+
+    bool operator==(const RasterParams&) const = default;
+};
+
+struct VectorParams : RasterParams {
+    QString path_mode = QStringLiteral("arcs");  // "arcs" or "lines"; read at export, never by a run
+
+    bool operator==(const VectorParams&) const = default;
+};
+
+// The stored keys, in the order in which a set is written.
+inline constexpr std::array<const char*, 16> PARAM_KEYS = {
+    "blur",    "thresh",   "adaptive",  "block",     "canny",      "canny_lo", "canny_hi", "smooth",
+    "epsilon", "min_area", "bw_method", "bw_thresh", "brightness", "contrast", "invert",   "path_mode"};
+
+inline const VectorParams DEFAULT_PARAMS{};
+inline constexpr double DEFAULT_MM_WIDTH = 500.0;
+
+struct RunParams : RasterParams {
+    double mm_width = DEFAULT_MM_WIDTH;  // export width of the working picture
+    bool hide_bg = false;                // no background picture wanted
+    double zoom_pct = 100.0;             // preview zoom × 100 when the run starts
+    bool material_white = false;         // which mask colour is material
+    bool find_islands = false;           // island and loose-part detection on
+    std::vector<MaskEdit> edits;         // correction strokes, drawing order; empty when none
+};
+
+// Any stored value (the parsed JSON of a preset or of the session) as a complete, well-typed set.
+// Never fails: what cannot be converted keeps its default; nothing is clamped.
+VectorParams normalize_params(const QJsonValue& value);
+
+}  // namespace velmora

@@ -1,0 +1,62 @@
+#include "test_main.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace velmora::test {
+
+namespace {
+
+QString& root()
+{
+    static QString r;
+    return r;
+}
+
+constexpr const char* CHILD_ENV = "VELMORA_TEST_CHILD";
+
+void set_env(const char* name, const QString& value)
+{
+    qputenv(name, QFile::encodeName(value));
+}
+
+}  // namespace
+
+QString sandbox_root()
+{
+    return root();
+}
+
+int run_tests(int argc, char** argv, QObject& tests, ChildMain child)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QByteArray child_mode = qgetenv(CHILD_ENV);
+    if (!child_mode.isEmpty() && child) {
+        // A child keeps the sandbox its parent prepared.
+        root() = qEnvironmentVariable("HOME");
+        return child(argc, argv, child_mode);
+    }
+
+    // Before any Qt object reads the environment: paths of the settings store and temp folder.
+    auto sandbox = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/velmora-test-XXXXXX"));
+    if (!sandbox->isValid()) qFatal("cannot create the test sandbox");
+    root() = sandbox->path();
+    for (const char* sub : {"home", "home/.config", "appdata", "tmp"}) QDir(root()).mkpath(QString::fromLatin1(sub));
+    set_env("HOME", root() + QStringLiteral("/home"));
+    set_env("XDG_CONFIG_HOME", root() + QStringLiteral("/home/.config"));
+    set_env("APPDATA", root() + QStringLiteral("/appdata"));
+    set_env("TMPDIR", root() + QStringLiteral("/tmp"));
+
+    int rc = 0;
+    {
+        QApplication app(argc, argv);
+        rc = QTest::qExec(&tests, argc, argv);
+    }
+    return rc;
+}
+
+}  // namespace velmora::test
