@@ -3,8 +3,11 @@
 #include "app/display_check.h"
 #include "app/language.h"
 #include "app/velmora.h"
+#include "diagnostics/crash_logging.h"
+#include "diagnostics/error_dialog.h"
+#include "diagnostics/velmora_application.h"
 
-#include <QApplication>
+#include <QTimer>
 
 #include <clocale>
 #include <cstdio>
@@ -22,11 +25,14 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    QApplication app(argc, argv);
+    VelmoraApplication app(argc, argv);
     set_ui_lang(ui_lang_setting());  // before the first text lookup: texts are chosen as widgets are built
+    install_crash_logging(&app);
     apply_app_icon(app);
 
     Velmora window;
+    set_crash_window(&window);
     window.show();
+    QTimer::singleShot(600, &window, &report_previous_crash);
     return app.exec();
 }

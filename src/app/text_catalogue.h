@@ -11,6 +11,24 @@ namespace velmora {
 inline constexpr TextPair EN_TEXT_PAIRS[] = {
     // Language selector (Output tab).
     {"JĘZYK / LANGUAGE", "LANGUAGE / JĘZYK"},
+
+    // Diagnostics: previous-crash dialog, error dialog, log-folder button.
+    {"ZEVO — poprzednie zamknięcie", "ZEVO — previous shutdown"},
+    {"<b>Ostatnim razem program zamknął się nieoczekiwanie.</b>", "<b>Last time the program closed unexpectedly.</b>"},
+    {"Informacje o awarii zapisano w folderze:\n{path}\n\nPomóż nam naprawić problem — wyślij pliki ZEVO_error.log i "
+     "ZEVO_crash.log na {email}.",
+     "Crash information was saved in the folder:\n{path}\n\nHelp us fix the problem — send the files ZEVO_error.log and "
+     "ZEVO_crash.log to {email}."},
+    {"📂  Otwórz folder z logiem", "📂  Open log folder"},
+    {"ZEVO — wystąpił błąd", "ZEVO — an error occurred"},
+    {"<b>Wystąpił nieoczekiwany błąd.</b><br>Program działa dalej — spróbuj powtórzyć operację.",
+     "<b>An unexpected error occurred.</b><br>The program keeps running — try the operation again."},
+    {"Szczegóły zapisano w pliku:\n{path}\n\nJeśli błąd się powtarza, wyślij ten plik na {email}.",
+     "Details were saved in the file:\n{path}\n\nIf the error keeps happening, send this file to {email}."},
+    {"📋  Kopiuj raport", "📋  Copy report"},
+    {"📄  FOLDER Z LOGAMI BŁĘDÓW", "📄  ERROR LOG FOLDER"},
+    {"Otwiera folder z plikami ZEVO_error.log i ZEVO_crash.log.\nPrzy problemach wyślij je na {email}.",
+     "Opens the folder with ZEVO_error.log and ZEVO_crash.log.\nIf you have problems, send them to {email}."},
 };
 
 }  // namespace velmora

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -70,6 +71,7 @@ void Velmora::init_ui()
     left->setFixedWidth(292);
     auto* left_layout = new QVBoxLayout(left);
     left_layout->addWidget(_build_lang_section());
+    left_layout->addWidget(_build_log_button());
     left_layout->addStretch(1);
     auto* welcome = new QLabel(txt.value(QStringLiteral("welcome")), central);
     welcome->setAlignment(Qt::AlignCenter);
@@ -97,6 +99,7 @@ void Velmora::closeEvent(QCloseEvent* event)
 
 // Seams filled by the processing cycle, session and update-check subsystems.
 void Velmora::_do_process() {}
+void Velmora::_set_controls_enabled(bool /*enabled*/) {}
 void Velmora::_restore_session() {}
 void Velmora::_save_session() {}
 void Velmora::_check_updates(bool /*manual*/) {}

@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <opencv2/core.hpp>
@@ -22,6 +23,7 @@
 
 class QComboBox;
 class QLabel;
+class QPushButton;
 class QSettings;
 class QTimer;
 
@@ -39,6 +41,12 @@ public:
 
     // Reads a boolean from the settings store (see setting_bool).
     bool _setting_bool(const QString& key, bool fallback = false) const;
+
+    // Diagnostics: the state snapshot of error reports (GUI thread only), and unlocking the
+    // window after a failure that nothing handled.
+    QStringList _crash_context() const;
+    void _recover_after_failure();
+    void _set_controls_enabled(bool enabled);
 
     // ---- session state, in the order the constructor sets it ----
     QHash<QString, QString> txt;                  // labels of the interface language
@@ -66,6 +74,7 @@ public:
     // ---- controls ----
     QLabel* site_link_label = nullptr;
     QComboBox* combo_lang = nullptr;
+    QPushButton* btn_logs = nullptr;
 
 public slots:
     void _on_lang_changed(int index);
@@ -79,6 +88,7 @@ protected:
 private:
     void init_ui();
     QWidget* _build_lang_section();
+    QPushButton* _build_log_button();
     void _restore_session();
     void _save_session();
     void _open_site();

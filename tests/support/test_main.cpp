@@ -31,7 +31,7 @@ QString sandbox_root()
     return root();
 }
 
-int run_tests(int argc, char** argv, QObject& tests, ChildMain child)
+int run_tests(int argc, char** argv, QObject& tests, ChildMain child, AppFactory make_app)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const QByteArray child_mode = qgetenv(CHILD_ENV);
@@ -53,7 +53,7 @@ int run_tests(int argc, char** argv, QObject& tests, ChildMain child)
 
     int rc = 0;
     {
-        QApplication app(argc, argv);
+        std::unique_ptr<QApplication> app = make_app ? make_app(argc, argv) : std::make_unique<QApplication>(argc, argv);
         rc = QTest::qExec(&tests, argc, argv);
     }
     return rc;

@@ -6,6 +6,10 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
+class QApplication;
+
 namespace velmora::test {
 
 // The root of this process's private folders (home, appdata, tmp).
@@ -15,7 +19,10 @@ QString sandbox_root();
 // the tests, with the mode given by the parent, and its exit code is the process's.
 using ChildMain = int (*)(int argc, char** argv, const QByteArray& mode);
 
-int run_tests(int argc, char** argv, QObject& tests, ChildMain child = nullptr);
+// Makes the application object of the test process (a QApplication when not given).
+using AppFactory = std::unique_ptr<QApplication> (*)(int& argc, char** argv);
+
+int run_tests(int argc, char** argv, QObject& tests, ChildMain child = nullptr, AppFactory make_app = nullptr);
 
 }  // namespace velmora::test
 
@@ -31,4 +38,11 @@ int run_tests(int argc, char** argv, QObject& tests, ChildMain child = nullptr);
     {                                                                 \
         TestClass tests;                                              \
         return velmora::test::run_tests(argc, argv, tests, child_main); \
+    }
+
+#define VELMORA_TEST_MAIN_WITH_APP(TestClass, child_main, app_factory)              \
+    int main(int argc, char** argv)                                                 \
+    {                                                                               \
+        TestClass tests;                                                            \
+        return velmora::test::run_tests(argc, argv, tests, child_main, app_factory); \
     }
