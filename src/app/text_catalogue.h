@@ -12,6 +12,9 @@ inline constexpr TextPair EN_TEXT_PAIRS[] = {
     // Language selector (Output tab).
     {"JĘZYK / LANGUAGE", "LANGUAGE / JĘZYK"},
 
+    // Result of a run (status bar).
+    {"Kontury: {n}", "Contours: {n}"},
+
     // Diagnostics: previous-crash dialog, error dialog, log-folder button.
     {"ZEVO — poprzednie zamknięcie", "ZEVO — previous shutdown"},
     {"<b>Ostatnim razem program zamknął się nieoczekiwanie.</b>", "<b>Last time the program closed unexpectedly.</b>"},

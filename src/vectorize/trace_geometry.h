@@ -1,20 +1,14 @@
 // The raw potrace curves of one run, kept beside the sampled contours for arc export.
 #pragma once
 
-#include <QPointF>
+#include "vectorize/segment.h"
 
 #include <vector>
 
 namespace velmora {
 
-// A straight line (p0 → p3) or a cubic Bézier (p0, p1, p2, p3), in potrace units: tenths of a
-// pixel, y upwards from the mask's bottom edge.
-struct Segment {
-    enum class Kind { Line, Cubic };
-    Kind kind = Kind::Line;
-    QPointF p0, p1, p2, p3;
-};
-
+// One path element of potrace's SVG: its segments in order, in potrace units (tenths of a pixel,
+// y upwards from the mask's bottom edge).
 using PotracePath = std::vector<Segment>;
 
 struct TraceGeometry {

@@ -1,0 +1,14 @@
+// The mask as a 1-bit BMP, the input format potrace reads.
+#pragma once
+
+#include <QString>
+
+#include <opencv2/core.hpp>
+
+namespace velmora {
+
+// Mask value 0 becomes black (palette index 0), anything else white (index 1). Rows bottom-up,
+// padded to 4 bytes. Returns false with the reason in error when the file cannot be written.
+bool write_mask_bmp(const cv::Mat& mask, const QString& path, QString* error = nullptr);
+
+}  // namespace velmora

@@ -1,0 +1,86 @@
+#include "vectorize/potrace_runner.h"
+
+#include "common/number_text.h"
+#include "diagnostics/failure.h"
+#include "vectorize/bmp_writer.h"
+#include "vectorize/potrace_locator.h"
+#include "vectorize/svg_path_reader.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+#include <algorithm>
+
+namespace velmora {
+
+PotraceSettings default_potrace_settings()
+{
+    return {potrace_exe(), POTRACE_TIMEOUT_MS};
+}
+
+QStringList potrace_arguments(const QString& bmp, const QString& svg, int turdsize, double alphamax, double opttol)
+{
+    return {bmp,
+            QStringLiteral("-s"),
+            QStringLiteral("-o"),
+            svg,
+            QStringLiteral("--flat"),
+            QStringLiteral("-t"),
+            QString::number(std::max(1, turdsize)),
+            QStringLiteral("-a"),
+            fixed_qtext(alphamax, 3),
+            QStringLiteral("--opttolerance"),
+            fixed_qtext(opttol, 3)};
+}
+
+std::optional<std::vector<PotracePath>> run_potrace_child(const cv::Mat& mask, double alphamax, double opttol,
+                                                          int turdsize, const PotraceSettings& settings,
+                                                          PotraceTiming* timing)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QTemporaryDir dir(QDir::temp().filePath(QStringLiteral("velmora-potrace-XXXXXX")));
+    if (!dir.isValid()) throw Error(QStringLiteral("Nie można utworzyć folderu tymczasowego: ") + dir.errorString());
+    const QString bmp = dir.filePath(QStringLiteral("img.bmp"));
+    const QString svg = dir.filePath(QStringLiteral("img.svg"));
+    QString why;
+    if (!write_mask_bmp(mask, bmp, &why)) throw Error(QStringLiteral("Nie można zapisać pliku ") + bmp + QStringLiteral(": ") + why);
+    if (timing) timing->write_ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+
+    clock.restart();
+    const QStringList args = potrace_arguments(bmp, svg, turdsize, alphamax, opttol);
+    QProcess child;
+    child.setProcessChannelMode(QProcess::SeparateChannels);  // captured, not used
+#ifdef Q_OS_WIN
+    child.setCreateProcessArgumentsModifier(
+        [](QProcess::CreateProcessArguments* a) { a->flags |= POTRACE_NO_WINDOW; });
+#endif
+    child.start(settings.exe, args);
+    if (!child.waitForStarted(std::min(settings.timeout_ms, 30000))) return std::nullopt;
+    if (!child.waitForFinished(settings.timeout_ms)) {
+        if (child.state() != QProcess::NotRunning) {
+            child.kill();
+            child.waitForFinished(5000);
+            throw Error(QStringLiteral("Polecenie „%1 %2” nie zakończyło się w ciągu %3 sekund i zostało przerwane.")
+                            .arg(settings.exe, args.join(u' '))
+                            .arg(settings.timeout_ms / 1000.0));
+        }
+    }
+    if (timing) timing->child_ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) return std::nullopt;
+    if (!QFileInfo(svg).isFile()) return std::nullopt;
+
+    clock.restart();
+    auto paths = read_svg_paths(svg);
+    if (timing) timing->read_ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    return paths;
+}
+
+}  // namespace velmora

@@ -1,0 +1,130 @@
+#include "vectorize/preprocess.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+cv::Mat channel(const cv::Mat& img, int index)
+{
+    if (img.channels() == 1) return img.clone();
+    cv::Mat out;
+    cv::extractChannel(img, out, index);
+    return out;
+}
+
+cv::Mat luminance(const cv::Mat& img)
+{
+    if (img.channels() == 1) return img.clone();
+    cv::Mat grey;
+    cv::cvtColor(img, grey, img.channels() == 4 ? cv::COLOR_BGRA2GRAY : cv::COLOR_BGR2GRAY);
+    return grey;
+}
+}  // namespace
+
+cv::Mat to_grey(const cv::Mat& bgr, int bw_method, int bw_thresh)
+{
+    switch (bw_method) {
+    case 1: {
+        cv::Mat bw;
+        cv::threshold(luminance(bgr), bw, bw_thresh, 255, cv::THRESH_BINARY);
+        return bw;
+    }
+    case 2: return channel(bgr, 2);
+    case 3: return channel(bgr, 1);
+    case 4: return channel(bgr, 0);
+    default: return luminance(bgr);
+    }
+}
+
+cv::Mat invert_grey(const cv::Mat& grey)
+{
+    cv::Mat out;
+    cv::bitwise_not(grey, out);
+    return out;
+}
+
+cv::Mat brightness_contrast(const cv::Mat& grey, int brightness, int contrast)
+{
+    if (brightness == 0 && contrast == 0) return grey;
+    cv::Mat out;
+    cv::convertScaleAbs(grey, out, 1.0 + contrast / 100.0, static_cast<double>(brightness));
+    return out;
+}
+
+cv::Mat autocontrast(const cv::Mat& grey)
+{
+    double lo = 0, hi = 0;
+    cv::minMaxLoc(grey, &lo, &hi);
+    if (hi <= lo) return grey;
+    // The same table arithmetic as the usual image-library auto-contrast: int(v·scale + offset).
+    const double scale = 255.0 / (hi - lo);
+    const double offset = -lo * scale;
+    cv::Mat lut(1, 256, CV_8U);
+    for (int v = 0; v < 256; ++v) {
+        const int x = static_cast<int>(v * scale + offset);
+        lut.at<uchar>(v) = static_cast<uchar>(std::clamp(x, 0, 255));
+    }
+    cv::Mat out;
+    cv::LUT(grey, lut, out);
+    return out;
+}
+
+cv::Mat equalize(const cv::Mat& grey)
+{
+    cv::Mat out;
+    cv::createCLAHE(CLAHE_CLIP_LIMIT, cv::Size(CLAHE_TILES, CLAHE_TILES))->apply(grey, out);
+    return out;
+}
+
+cv::Mat blur_grey(const cv::Mat& grey, int blur)
+{
+    if (blur <= 0) return grey;
+    cv::Mat out;
+    const int side = 2 * blur + 1;
+    cv::GaussianBlur(grey, out, cv::Size(side, side), 0);
+    return out;
+}
+
+int adaptive_offset(int thresh)
+{
+    return static_cast<int>(thresh / 255.0 * 30.0) - 15;
+}
+
+int smoothing_radius(int smooth)
+{
+    return std::max(1, smooth / 20);
+}
+
+cv::Mat binarize(const cv::Mat& blurred, const RasterParams& p)
+{
+    cv::Mat mask;
+    if (p.canny) {
+        cv::Mat edges;
+        cv::Canny(blurred, edges, p.canny_lo, p.canny_hi);
+        cv::dilate(edges, mask, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
+    } else if (p.adaptive) {
+        cv::adaptiveThreshold(blurred, mask, 255, cv::ADAPTIVE_THRESH_GAUSSIAN_C, cv::THRESH_BINARY, 2 * p.block + 1,
+                              adaptive_offset(p.thresh));
+    } else if (p.thresh == 0) {
+        cv::threshold(blurred, mask, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+    } else {
+        cv::threshold(blurred, mask, p.thresh, 255, cv::THRESH_BINARY);
+    }
+    return mask;
+}
+
+cv::Mat smooth_mask(const cv::Mat& mask, int smooth)
+{
+    if (smooth <= 0) return mask;
+    const int k = smoothing_radius(smooth);
+    const cv::Mat element = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * k + 1, 2 * k + 1));
+    cv::Mat closed, opened;
+    cv::morphologyEx(mask, closed, cv::MORPH_CLOSE, element);
+    cv::morphologyEx(closed, opened, cv::MORPH_OPEN, element);
+    return opened;
+}
+
+}  // namespace velmora

@@ -1,0 +1,255 @@
+#include "vectorize/svg_path_reader.h"
+
+#include <QFile>
+
+#include <cctype>
+#include <charconv>
+
+namespace velmora {
+
+namespace {
+
+class PathParser {
+public:
+    explicit PathParser(std::string_view d) : _d(d)
+    {
+        // potrace writes about 25 characters per segment; reserving spares the copies of growth.
+        _segments.reserve(d.size() / 20 + 1);
+    }
+
+    std::optional<PotracePath> parse(QString* error)
+    {
+        char cmd = 0;
+        while (skip_separators(), _i < _d.size()) {
+            const char c = _d[_i];
+            if (std::isalpha(static_cast<unsigned char>(c))) {
+                cmd = c;
+                ++_i;
+                if (cmd == 'Z' || cmd == 'z') {
+                    close_path();
+                    continue;
+                }
+            } else if (cmd == 0 || cmd == 'Z' || cmd == 'z') {
+                return fail(error, QStringLiteral("liczba bez polecenia"));
+            }
+            if (!command(cmd)) return fail(error, _error);
+            // After a move, further coordinate pairs are lines.
+            if (cmd == 'M') cmd = 'L';
+            else if (cmd == 'm') cmd = 'l';
+        }
+        return std::move(_segments);
+    }
+
+private:
+    std::optional<PotracePath> fail(QString* error, const QString& why)
+    {
+        if (error) *error = QStringLiteral("błędne dane ścieżki SVG przy znaku %1: %2").arg(_i).arg(why);
+        return std::nullopt;
+    }
+
+    void skip_separators()
+    {
+        while (_i < _d.size() && (std::isspace(static_cast<unsigned char>(_d[_i])) || _d[_i] == ',')) ++_i;
+    }
+
+    bool number(double& out)
+    {
+        skip_separators();
+        std::size_t start = _i;
+        if (start < _d.size() && _d[start] == '+') ++start;  // from_chars does not take a plus sign
+        const auto r = std::from_chars(_d.data() + start, _d.data() + _d.size(), out);
+        if (r.ec != std::errc() || r.ptr == _d.data() + start) {
+            _error = QStringLiteral("oczekiwano liczby");
+            return false;
+        }
+        _i = static_cast<std::size_t>(r.ptr - _d.data());
+        return true;
+    }
+
+    bool point(QPointF& out, bool relative)
+    {
+        double x = 0, y = 0;
+        if (!number(x) || !number(y)) return false;
+        out = relative ? _cur + QPointF(x, y) : QPointF(x, y);
+        return true;
+    }
+
+    void add_line(QPointF to)
+    {
+        _segments.push_back(Segment::line(_cur, to));
+        _last_ctrl.reset();
+        _last_quad.reset();
+        _cur = to;
+    }
+
+    void add_cubic(QPointF c1, QPointF c2, QPointF to)
+    {
+        _segments.push_back(Segment::cubic(_cur, c1, c2, to));
+        _last_ctrl = c2;
+        _last_quad.reset();
+        _cur = to;
+    }
+
+    void add_quad(QPointF q, QPointF to)
+    {
+        // Degree elevation: the same curve as a cubic.
+        const QPointF c1 = _cur + (q - _cur) * (2.0 / 3.0);
+        const QPointF c2 = to + (q - to) * (2.0 / 3.0);
+        _segments.push_back(Segment::cubic(_cur, c1, c2, to));
+        _last_ctrl.reset();
+        _last_quad = q;
+        _cur = to;
+    }
+
+    void close_path()
+    {
+        if (_cur != _start) add_line(_start);
+        _cur = _start;
+        _last_ctrl.reset();
+        _last_quad.reset();
+    }
+
+    // One set of arguments of cmd.
+    bool command(char cmd)
+    {
+        const bool rel = std::islower(static_cast<unsigned char>(cmd));
+        QPointF a, b, c;
+        double v = 0;
+        switch (std::toupper(static_cast<unsigned char>(cmd))) {
+        case 'M':
+            if (!point(a, rel)) return false;
+            _cur = _start = a;
+            _last_ctrl.reset();
+            _last_quad.reset();
+            return true;
+        case 'L':
+            if (!point(a, rel)) return false;
+            add_line(a);
+            return true;
+        case 'H':
+            if (!number(v)) return false;
+            add_line(QPointF(rel ? _cur.x() + v : v, _cur.y()));
+            return true;
+        case 'V':
+            if (!number(v)) return false;
+            add_line(QPointF(_cur.x(), rel ? _cur.y() + v : v));
+            return true;
+        case 'C':
+            if (!point(a, rel) || !point(b, rel) || !point(c, rel)) return false;
+            add_cubic(a, b, c);
+            return true;
+        case 'S': {
+            if (!point(b, rel) || !point(c, rel)) return false;
+            const QPointF first = _last_ctrl ? 2.0 * _cur - *_last_ctrl : _cur;
+            add_cubic(first, b, c);
+            return true;
+        }
+        case 'Q':
+            if (!point(a, rel) || !point(b, rel)) return false;
+            add_quad(a, b);
+            return true;
+        case 'T': {
+            if (!point(b, rel)) return false;
+            const QPointF q = _last_quad ? 2.0 * _cur - *_last_quad : _cur;
+            add_quad(q, b);
+            return true;
+        }
+        default:
+            _error = QStringLiteral("nieobsługiwane polecenie „%1”").arg(QChar::fromLatin1(cmd));
+            return false;
+        }
+    }
+
+    std::string_view _d;
+    std::size_t _i = 0;
+    QPointF _cur, _start;
+    std::optional<QPointF> _last_ctrl, _last_quad;
+    PotracePath _segments;
+    QString _error;
+};
+
+}  // namespace
+
+std::optional<PotracePath> parse_path_data(std::string_view d, QString* error)
+{
+    return PathParser(d).parse(error);
+}
+
+namespace {
+
+// The value of attribute `name` inside one tag's text, or nullopt.
+std::optional<std::string_view> attribute(std::string_view tag, std::string_view name)
+{
+    std::size_t pos = 0;
+    while ((pos = tag.find(name, pos)) != std::string_view::npos) {
+        const bool starts = pos > 0 && std::isspace(static_cast<unsigned char>(tag[pos - 1]));
+        std::size_t i = pos + name.size();
+        while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
+        if (starts && i < tag.size() && tag[i] == '=') {
+            ++i;
+            while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
+            if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) return std::nullopt;
+            const char quote = tag[i];
+            const std::size_t end = tag.find(quote, i + 1);
+            if (end == std::string_view::npos) return std::nullopt;
+            return tag.substr(i + 1, end - i - 1);
+        }
+        pos += name.size();
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::vector<PotracePath>> read_svg_paths(const QString& file, QString* error)
+{
+    // A direct scan of the bytes: potrace's SVG of a halftone page is tens of megabytes in one
+    // attribute, which an XML reader would copy twice (measured: 630 ms against 60 ms).
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error) *error = f.errorString();
+        return std::nullopt;
+    }
+    const QByteArray bytes = f.readAll();
+    const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (text.find("<svg") == std::string_view::npos) {
+        if (error) *error = QStringLiteral("brak elementu svg");
+        return std::nullopt;
+    }
+    std::vector<PotracePath> paths;
+    std::size_t pos = 0;
+    while ((pos = text.find("<path", pos)) != std::string_view::npos) {
+        const std::size_t after = pos + 5;
+        if (after < text.size() && !std::isspace(static_cast<unsigned char>(text[after])) && text[after] != '/' &&
+            text[after] != '>') {
+            pos = after;  // another element whose name begins with "path"
+            continue;
+        }
+        // The tag ends at the first '>' outside quotes.
+        std::size_t end = after;
+        char quote = 0;
+        for (; end < text.size(); ++end) {
+            const char c = text[end];
+            if (quote) {
+                if (c == quote) quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                break;
+            }
+        }
+        if (end >= text.size()) {
+            if (error) *error = QStringLiteral("niedokończony element path");
+            return std::nullopt;
+        }
+        const std::string_view tag = text.substr(after - 1, end - after + 1);
+        const auto d = attribute(tag, "d");
+        auto path = parse_path_data(d.value_or(std::string_view()), error);
+        if (!path) return std::nullopt;
+        paths.push_back(std::move(*path));
+        pos = end;
+    }
+    return paths;
+}
+
+}  // namespace velmora
