@@ -20,6 +20,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s PICTURE...\n", argv[0]);
         return 1;
     }
+    rusage start{};
+    getrusage(RUSAGE_SELF, &start);
+    std::printf("process at start (libraries loaded): %.1f MB\n", start.ru_maxrss / 1024.0);
     for (int i = 1; i < argc; ++i) {
         const cv::Mat img = cv::imread(argv[i], cv::IMREAD_COLOR);
         if (img.empty()) {
@@ -36,6 +39,10 @@ int main(int argc, char** argv)
         const double base = s.preprocess_ms + s.potrace.child_ms;
         std::size_t points = 0;
         for (const Contour& c : out.contours) points += static_cast<std::size_t>(c.size());
+        std::size_t segments = 0;
+        if (worker._potrace_geom) {
+            for (const PotracePath& p : worker._potrace_geom->paths) segments += p.size();
+        }
         rusage ru{};
         getrusage(RUSAGE_SELF, &ru);
         std::printf("%s: %d x %d px, %zu contours, %zu points%s\n", argv[i], img.cols, img.rows, out.contours.size(),
@@ -49,6 +56,8 @@ int main(int argc, char** argv)
         std::printf("  sampling + RDP      %8.1f ms\n", s.sampling_ms);
         std::printf("  background + texts  %8.1f ms\n", s.outputs_ms);
         std::printf("  ratio whole / (potrace child + preprocessing) = %.3f  (goal <= 1.3)\n", whole / base);
+        std::printf("  potrace curves: %zu segments (%.1f MB); contours: %.1f MB of points\n", segments,
+                    segments * sizeof(Segment) / 1048576.0, points * sizeof(QPointF) / 1048576.0);
         std::printf("  peak memory (max RSS so far) %.1f MB; picture pixel bytes %.1f MB\n", ru.ru_maxrss / 1024.0,
                     img.total() * img.elemSize() / 1048576.0);
     }

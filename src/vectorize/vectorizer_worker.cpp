@@ -73,14 +73,19 @@ ProcessOutput VectorizerWorker::_process()
     stage.start();
     const RunParams& p = _params;
 
+    // The colour copy is needed only for its grey form: let it go now (25 MB on an A4 scan) and
+    // keep its size for the dimension text.
+    const int img_w = _img.cols, img_h = _img.rows;
     cv::Mat grey = to_grey(_img, p.bw_method, p.bw_thresh);
+    _img.release();
     if (p.invert) grey = invert_grey(grey);
     grey = brightness_contrast(grey, p.brightness, p.contrast);
     grey = autocontrast(grey);
     grey = equalize(grey);
-    const cv::Mat blurred = blur_grey(grey, p.blur);
+    cv::Mat blurred = blur_grey(grey, p.blur);
     if (is_aborted()) return {};
     cv::Mat mask = smooth_mask(binarize(blurred, p), p.smooth);
+    blurred.release();
     timings.preprocess_ms = ms_since(stage);
 
     stage.restart();
@@ -91,10 +96,12 @@ ProcessOutput VectorizerWorker::_process()
 
     // The background picture only needs the grey image: it is made on another core while this
     // thread waits for the potrace child (measured on the text page: 58 ms of 218 ms otherwise).
-    auto background = std::async(std::launch::async, [&grey, hide = p.hide_bg] {
+    // The task holds the last reference to the grey image, which goes as soon as it is done.
+    auto background = std::async(std::launch::async, [grey = std::move(grey), hide = p.hide_bg]() mutable {
         QElapsedTimer t;
         t.start();
         QImage img = hide ? QImage() : background_image(grey);
+        grey.release();
         return std::make_pair(std::move(img), ms_since(t));
     });
     const int turdsize = std::max(0, p.min_area / 10);
@@ -102,9 +109,10 @@ ProcessOutput VectorizerWorker::_process()
     try {
         traced = _run_potrace(mask, POTRACE_ALPHAMAX, POTRACE_OPTTOL, turdsize);
     } catch (...) {
-        background.wait();  // it reads grey, which lives in this frame
+        background.wait();  // never leave the task running behind a failed run
         throw;
     }
+    mask.release();
     ProcessOutput out;
     out.contours.reserve(traced.size());
     for (Contour& c : traced) {
@@ -115,7 +123,7 @@ ProcessOutput VectorizerWorker::_process()
 
     stage.restart();
     out.bg_qimage = std::move(bg);
-    out.dims_text = dims_text(_img.cols, _img.rows, p.mm_width);
+    out.dims_text = dims_text(img_w, img_h, p.mm_width);
     out.count_text = count_text(static_cast<qsizetype>(out.contours.size()), p.zoom_pct);
     timings.outputs_ms = bg_ms + ms_since(stage);
     timings.total_ms = ms_since(total);
