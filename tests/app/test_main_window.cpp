@@ -8,6 +8,7 @@
 #include "diagnostics/log.h"
 #include "update/update_bridge.h"
 #include "velmora_build_config.h"
+#include "log_reader.h"
 #include "test_main.h"
 #include "vectorize/vectorizer_worker.h"
 
@@ -46,11 +47,6 @@ struct ShownBox {
     QString text;
 };
 
-QString read_file(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
 
 }  // namespace
 
@@ -171,7 +167,7 @@ private slots:
         QVERIFY(w.combo_lang);
         QCOMPARE(w.combo_lang->currentIndex(), 0);
         QVERIFY(boxes.isEmpty());  // building the selector shows nothing
-        const QString log_before = read_file(error_log_path());
+        const QString log_before = test::read_text_file(error_log_path());
 
         w.combo_lang->setCurrentIndex(1);
 
@@ -180,7 +176,7 @@ private slots:
         QCOMPARE(boxes[0].title, QStringLiteral("ZEVO"));
         QCOMPARE(boxes[0].text, QStringLiteral("Język zostanie zmieniony po ponownym uruchomieniu programu.\n\n"
                                                "The language will change after you restart the program."));
-        const QString added = read_file(error_log_path()).mid(log_before.size());
+        const QString added = test::read_text_file(error_log_path()).mid(log_before.size());
         static const QRegularExpression line(QStringLiteral(
             R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] Język interfejsu: en \(od następnego uruchomienia\)\n$)"));
         QVERIFY2(line.match(added).hasMatch(), qPrintable(added));

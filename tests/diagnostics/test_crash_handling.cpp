@@ -11,6 +11,7 @@
 #include "diagnostics/failure.h"
 #include "diagnostics/log.h"
 #include "diagnostics/velmora_application.h"
+#include "log_reader.h"
 #include "test_main.h"
 
 #include <QClipboard>
@@ -39,11 +40,6 @@ __attribute__((noinline)) void velmora_throw_from_slot(const char* what)
 
 namespace {
 
-QString read_text(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
 
 void write_result(const QString& text)
 {
@@ -80,7 +76,7 @@ int child_main(int argc, char** argv, const QByteArray& mode)
         std::printf("abc");
         std::fflush(stdout);
         QThread::msleep(300);
-        const bool early = read_text(error_log_path()).contains(QStringLiteral("abc"));
+        const bool early = test::read_text_file(error_log_path()).contains(QStringLiteral("abc"));
         std::printf("def\n\n   \n");
         std::fprintf(stderr, "na stderr\n");
         std::fflush(stdout);
@@ -148,10 +144,10 @@ private slots:
     {
         QFETCH(QByteArray, mode);
         QFETCH(QString, signal);
-        const qsizetype before = read_text(crash_log_path()).size();
+        const qsizetype before = test::read_text_file(crash_log_path()).size();
         const auto r = test::run_child(mode);
         QVERIFY(r.crashed);
-        const QString dump = read_text(crash_log_path()).mid(before);
+        const QString dump = test::read_text_file(crash_log_path()).mid(before);
         QVERIFY2(dump.contains(QStringLiteral("] Start sesji ZEVO 12.8 (FULL)\n")), qPrintable(dump));
         QVERIFY2(dump.contains(QStringLiteral("=== Błąd krytyczny: ") + signal), qPrintable(dump));
         QVERIFY2(dump.count(QStringLiteral("--- Wątek ")) >= 2, qPrintable(dump));  // the faulting one and another
@@ -163,10 +159,10 @@ private slots:
     void next_start_reports_the_crash_then_exits_cleanly()
     {
         QVERIFY(QFile::exists(lock_path()));  // left by the crash above
-        const qsizetype before = read_text(error_log_path()).size();
+        const qsizetype before = test::read_text_file(error_log_path()).size();
         const auto r = test::run_child("start");
         QCOMPARE(r.exit_code, 0);
-        const QString log = read_text(error_log_path()).mid(before);
+        const QString log = test::read_text_file(error_log_path()).mid(before);
         QVERIFY2(QRegularExpression(QStringLiteral("^\\n\\[[-0-9 :]{19}\\] Start programu — ZEVO 12\\.8 \\(FULL\\)\\n"
                                                    "\\[[-0-9 :]{19}\\] UWAGA: poprzednia sesja zakończyła się awarią "
                                                    "\\(brak poprawnego zamknięcia\\)\\n"))
@@ -175,29 +171,29 @@ private slots:
                  qPrintable(log));
         QVERIFY(log.contains(QStringLiteral("] Zamknięcie programu (poprawne)\n")));
         QVERIFY(!QFile::exists(lock_path()));
-        const QString dialog = read_text(QDir::temp().filePath(QStringLiteral("child-result.txt")));
+        const QString dialog = test::read_text_file(QDir::temp().filePath(QStringLiteral("child-result.txt")));
         QVERIFY2(dialog.startsWith(QStringLiteral("ZEVO — poprzednie zamknięcie|")), qPrintable(dialog));
         QVERIFY(dialog.contains(log_dir()));
     }
 
     void a_start_after_a_clean_exit_reports_nothing()
     {
-        const qsizetype before = read_text(error_log_path()).size();
+        const qsizetype before = test::read_text_file(error_log_path()).size();
         const auto r = test::run_child("start");
         QCOMPARE(r.exit_code, 0);
-        const QString log = read_text(error_log_path()).mid(before);
+        const QString log = test::read_text_file(error_log_path()).mid(before);
         QVERIFY(log.contains(QStringLiteral("Start programu")));
         QVERIFY(!log.contains(QStringLiteral("UWAGA")));
-        QCOMPARE(read_text(QDir::temp().filePath(QStringLiteral("child-result.txt"))), QStringLiteral("none"));
+        QCOMPARE(test::read_text_file(QDir::temp().filePath(QStringLiteral("child-result.txt"))), QStringLiteral("none"));
     }
 
     void standard_streams_reach_the_log_line_by_line()
     {
-        const qsizetype before = read_text(error_log_path()).size();
+        const qsizetype before = test::read_text_file(error_log_path()).size();
         const auto r = test::run_child("streams");
         QCOMPARE(r.exit_code, 0);
-        QCOMPARE(read_text(QDir::temp().filePath(QStringLiteral("child-result.txt"))), QStringLiteral("waited"));
-        const QString log = read_text(error_log_path()).mid(before);
+        QCOMPARE(test::read_text_file(QDir::temp().filePath(QStringLiteral("child-result.txt"))), QStringLiteral("waited"));
+        const QString log = test::read_text_file(error_log_path()).mid(before);
         QVERIFY2(log.contains(QStringLiteral("] [stdout] abcdef\n")), qPrintable(log));
         QVERIFY(log.contains(QStringLiteral("] [stderr] na stderr\n")));
         QCOMPARE(log.count(QStringLiteral("[stdout]")), 1);  // blank lines are not logged
@@ -207,13 +203,13 @@ private slots:
 
     void an_exception_ending_a_thread_is_reported_with_its_name()
     {
-        const qsizetype before = read_text(error_log_path()).size();
+        const qsizetype before = test::read_text_file(error_log_path()).size();
         const auto r = test::run_child("thread-terminate");
         QVERIFY(r.crashed);  // std::terminate ends the process, after the report
-        const QString log = read_text(error_log_path()).mid(before);
+        const QString log = test::read_text_file(error_log_path()).mid(before);
         QVERIFY2(log.contains(QStringLiteral("]  BŁĄD: wątek ZEVO-update\n")), qPrintable(log));
         QVERIFY(log.contains(QStringLiteral("velmora::Error: wątek bez obsługi")));
-        QVERIFY(read_text(crash_log_path()).contains(QStringLiteral("SIGABRT")));
+        QVERIFY(test::read_text_file(crash_log_path()).contains(QStringLiteral("SIGABRT")));
     }
 
     // ---- in this process, with the real application object ----
@@ -222,13 +218,13 @@ private slots:
     {
         Velmora w;
         set_crash_window(&w);
-        const qsizetype before = read_text(error_log_path()).size();
+        const qsizetype before = test::read_text_file(error_log_path()).size();
         for (int i = 0; i < 7; ++i) {
             QTimer::singleShot(0, [] { velmora_throw_from_slot("błąd w slocie"); });
             QTest::qWait(5);
         }
-        QTRY_COMPARE(read_text(error_log_path()).mid(before).count(QStringLiteral("BŁĄD: nieobsłużony wyjątek")), 5);
-        const QString log = read_text(error_log_path()).mid(before);
+        QTRY_COMPARE(test::read_text_file(error_log_path()).mid(before).count(QStringLiteral("BŁĄD: nieobsłużony wyjątek")), 5);
+        const QString log = test::read_text_file(error_log_path()).mid(before);
         QCOMPARE(log.count(QStringLiteral("(kolejne wystąpienia tego błędu nie będą logowane)")), 1);
         QVERIFY(log.contains(QStringLiteral("--- Stan programu ---\nObraz roboczy: (brak obrazu)  |  oryginał: (brak obrazu)\n")));
         QCOMPARE(shown.size(), 1);  // one dialog while failures come faster than 5 s apart
@@ -297,7 +293,7 @@ private slots:
             return nullptr;
         };
         _show_error_dialog(QStringLiteral("r"), QStringLiteral("s"));
-        QTRY_COMPARE(read_text(record), log_dir());
+        QTRY_COMPARE(test::read_text_file(record), log_dir());
         qputenv("PATH", path);
     }
 
@@ -305,9 +301,9 @@ private slots:
     {
         FailingWidget widget;
         widget.show();
-        const qsizetype before = read_text(error_log_path()).size();
+        const qsizetype before = test::read_text_file(error_log_path()).size();
         QTest::mouseClick(&widget, Qt::LeftButton);
-        QVERIFY(read_text(error_log_path()).mid(before).contains(QStringLiteral("błąd w obsłudze myszy")));
+        QVERIFY(test::read_text_file(error_log_path()).mid(before).contains(QStringLiteral("błąd w obsłudze myszy")));
         QCOMPARE(shown.size(), 1);
         QVERIFY(widget.isVisible());  // still running, still there
     }

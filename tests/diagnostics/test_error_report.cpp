@@ -3,6 +3,7 @@
 #include "diagnostics/error_report.h"
 #include "diagnostics/failure.h"
 #include "diagnostics/log.h"
+#include "log_reader.h"
 #include "test_main.h"
 
 #include <QThread>
@@ -26,19 +27,6 @@ __attribute__((noinline)) void velmora_test_calls_failing(const char* what)
 
 namespace {
 
-QString read_log()
-{
-    QFile f(error_log_path());
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-template <typename Fn>
-QString appended_by(Fn fn)
-{
-    const qsizetype before = read_log().size();
-    fn();
-    return read_log().mid(before);
-}
 
 QString report_of(const char* what, const QString& where)
 {
@@ -59,7 +47,7 @@ private slots:
     void layout_of_a_report()
     {
         QString report;
-        const QString added = appended_by([&] { report = report_of("pierwszy błąd", QStringLiteral("Import pliku")); });
+        const QString added = test::log_appended_by([&] { report = report_of("pierwszy błąd", QStringLiteral("Import pliku")); });
         QCOMPARE(added, report);
         const QStringList lines = report.split(u'\n');
         const QString sep(72, u'=');
@@ -101,7 +89,7 @@ private slots:
     void the_same_failure_is_reported_five_times()
     {
         QStringList reports;
-        const QString added = appended_by([&] {
+        const QString added = test::log_appended_by([&] {
             for (int i = 0; i < 7; ++i) reports << report_of("powtarzany błąd", QStringLiteral("Eksport"));
         });
         for (int i = 0; i < 5; ++i) QVERIFY(!reports[i].isEmpty());
@@ -146,7 +134,7 @@ private slots:
             run_guarded(QThread::currentThread()->objectName(), [] { velmora_test_fails_here("w tle"); });
         });
         t->setObjectName(QStringLiteral("ZEVO-update"));
-        const QString added = appended_by([&] {
+        const QString added = test::log_appended_by([&] {
             t->start();
             QVERIFY(t->wait(5000));
         });

@@ -4,6 +4,7 @@
 #include "diagnostics/log.h"
 #include "diagnostics/qt_message_log.h"
 #include "diagnostics/stream_to_log.h"
+#include "log_reader.h"
 #include "test_main.h"
 
 #include <QRegularExpression>
@@ -16,20 +17,6 @@ using namespace velmora;
 
 namespace {
 
-QString read_log()
-{
-    QFile f(error_log_path());
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-// What the log gained while fn ran.
-template <typename Fn>
-QString appended_by(Fn fn)
-{
-    const qsizetype before = read_log().size();
-    fn();
-    return read_log().mid(before);
-}
 
 void make_file(const QString& path, qint64 size)
 {
@@ -71,7 +58,7 @@ private slots:
 
     void log_write_ends_each_entry_with_a_line_break()
     {
-        const QString added = appended_by([] {
+        const QString added = test::log_appended_by([] {
             log_write(QStringLiteral("pierwsza"));
             log_write(QStringLiteral("druga\n"));
             log_write(QStringLiteral("zażółć"));
@@ -81,7 +68,7 @@ private slots:
 
     void concurrent_writers_do_not_mix_lines()
     {
-        const QString added = appended_by([] {
+        const QString added = test::log_appended_by([] {
             std::vector<std::thread> threads;
             for (int t = 0; t < 4; ++t) {
                 threads.emplace_back([t] {
@@ -168,13 +155,13 @@ private slots:
         int fds[2];
         QVERIFY(::pipe(fds) == 0);
         StreamToLog stream(QStringLiteral("stdout"), fds[1]);
-        QString added = appended_by([&] { QCOMPARE(stream.write("abc"), qsizetype(3)); });
+        QString added = test::log_appended_by([&] { QCOMPARE(stream.write("abc"), qsizetype(3)); });
         QCOMPARE(added, QString());
-        added = appended_by([&] { stream.write("\n  \n\t\nzaż"); });
+        added = test::log_appended_by([&] { stream.write("\n  \n\t\nzaż"); });
         QVERIFY2(QRegularExpression(QStringLiteral("^") + STAMP + QStringLiteral("\\[stdout\\] abc\\n$")).match(added).hasMatch(),
                  qPrintable(added));
         // A character split between two writes is still whole; CR LF endings lose the CR.
-        added = appended_by([&] { stream.write(QByteArray("\xc3").prepend("ó ")); stream.write("\xb3\r\n"); });
+        added = test::log_appended_by([&] { stream.write(QByteArray("\xc3").prepend("ó ")); stream.write("\xb3\r\n"); });
         QVERIFY2(added.endsWith(QStringLiteral("[stdout] zażó ó\n")), qPrintable(added));
         QVERIFY(!stream.isatty());
         // Everything also reached the wrapped stream, unchanged.
@@ -189,7 +176,7 @@ private slots:
     void qt_warnings_are_capped_and_criticals_are_not()
     {
         const QMessageLogContext ctx;
-        const QString added = appended_by([&] {
+        const QString added = test::log_appended_by([&] {
             for (int i = 0; i < 35; ++i) qt_message_handler(QtWarningMsg, ctx, QStringLiteral("ostrzeżenie %1").arg(i));
             for (int i = 0; i < 3; ++i) qt_message_handler(QtCriticalMsg, ctx, QStringLiteral("krytyczny %1").arg(i));
             qt_message_handler(QtDebugMsg, ctx, QStringLiteral("debug"));
