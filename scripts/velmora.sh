@@ -13,7 +13,8 @@ build_dir=${VELMORA_BUILD_DIR:-$here/build}
 PACKAGES=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-image-formats-plugins libgl-dev
-  libopencv-dev libmupdf-dev libavif-dev nlohmann-json3-dev
+  libopencv-dev libavif-dev nlohmann-json3-dev
+  libmupdf-dev libmujs-dev libgumbo-dev libopenjp2-7-dev libjbig2dec0-dev libjpeg-dev libharfbuzz-dev libfreetype-dev zlib1g-dev
   potrace
   python3 python3-ezdxf librsvg2-bin xvfb xauth
 )

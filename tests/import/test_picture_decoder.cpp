@@ -1,0 +1,254 @@
+// Decoding pictures and PDF pages into 8-bit colour, with fixtures made here: transparency onto
+// white, palette transparency, 16-bit, JPEG, TIFF, WebP, AVIF, PDF, and files that are not what
+// they claim.
+#include "import/picture_decoder.h"
+#include "test_main.h"
+
+#include <QImageWriter>
+#include <QtTest>
+
+#include <avif/avif.h>
+#include <zlib.h>
+
+using namespace velmora;
+
+namespace {
+
+QString tmp(const QString& name)
+{
+    return QDir::temp().filePath(name);
+}
+
+void write_bytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+cv::Vec3b at(const Decoded& d, int x, int y)
+{
+    return d.bgr.at<cv::Vec3b>(y, x);
+}
+
+bool near(cv::Vec3b got, int b, int g, int r, int tol)
+{
+    return std::abs(got[0] - b) <= tol && std::abs(got[1] - g) <= tol && std::abs(got[2] - r) <= tol;
+}
+
+// A minimal PDF: pages of 200 × 100 pt, each filling a rectangle with its own grey.
+QByteArray make_pdf(const QList<double>& page_greys)
+{
+    QList<QByteArray> objects;
+    objects << "<< /Type /Catalog /Pages 2 0 R >>";
+    QByteArray kids;
+    for (int i = 0; i < page_greys.size(); ++i) kids += QByteArray::number(3 + 2 * i) + " 0 R ";
+    objects << "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(page_greys.size()) + " >>";
+    for (int i = 0; i < page_greys.size(); ++i) {
+        const QByteArray content = QByteArray::number(page_greys[i]) + " g 20 20 60 40 re f";
+        objects << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents " + QByteArray::number(4 + 2 * i) +
+                       " 0 R >>";
+        objects << "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream";
+    }
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype o : offsets) pdf += QByteArray::number(o).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+// A PNG whose header claims w × h pixels (valid CRC) followed by no usable data.
+QByteArray png_header_claiming(quint32 w, quint32 h)
+{
+    QByteArray ihdr("IHDR");
+    for (quint32 v : {w, h}) {
+        for (int s = 24; s >= 0; s -= 8) ihdr.append(static_cast<char>((v >> s) & 0xff));
+    }
+    ihdr.append("\x08\x06\x00\x00\x00", 5);
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    png.append("\x00\x00\x00\x0d", 4);
+    png += ihdr;
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(ihdr.constData()), static_cast<uInt>(ihdr.size()));
+    for (int s = 24; s >= 0; s -= 8) png.append(static_cast<char>((crc >> s) & 0xff));
+    return png;
+}
+
+}  // namespace
+
+class TestPictureDecoder : public QObject {
+    Q_OBJECT
+private slots:
+    void transparency_becomes_white()
+    {
+        QImage img(4, 2, QImage::Format_ARGB32);
+        img.fill(qRgba(0, 0, 0, 0));
+        img.setPixel(1, 0, qRgba(200, 100, 50, 255));
+        img.setPixel(2, 0, qRgba(0, 0, 0, 128));
+        QVERIFY(img.save(tmp("alpha.png")));
+        const Decoded d = decode_asset(tmp("alpha.png"));
+        QVERIFY2(d.ok(), qPrintable(d.error));
+        QCOMPARE(d.bgr.type(), CV_8UC3);
+        QCOMPARE(at(d, 0, 0), cv::Vec3b(255, 255, 255));
+        QCOMPARE(at(d, 1, 0), cv::Vec3b(50, 100, 200));
+        QVERIFY(near(at(d, 2, 0), 127, 127, 127, 1));  // half black on white
+    }
+
+    void palette_transparency_becomes_white()
+    {
+        QImage img(3, 1, QImage::Format_Indexed8);
+        img.setColorTable({qRgb(255, 0, 0), qRgba(0, 255, 0, 0), qRgb(0, 0, 255)});
+        img.setPixel(0, 0, 0);
+        img.setPixel(1, 0, 1);
+        img.setPixel(2, 0, 2);
+        QVERIFY(img.save(tmp("palette.png")));
+        QCOMPARE(QImage(tmp("palette.png")).format(), QImage::Format_Indexed8);  // stays a palette file
+        const Decoded d = decode_asset(tmp("palette.png"));
+        QVERIFY2(d.ok(), qPrintable(d.error));
+        QCOMPARE(at(d, 0, 0), cv::Vec3b(0, 0, 255));
+        QCOMPARE(at(d, 1, 0), cv::Vec3b(255, 255, 255));
+        QCOMPARE(at(d, 2, 0), cv::Vec3b(255, 0, 0));
+    }
+
+    void other_modes_become_8_bit_colour_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<int>("image_format");
+        QTest::addColumn<int>("tolerance");
+        QTest::newRow("16-bit PNG") << "deep.png" << QByteArray("png") << int(QImage::Format_RGBX64) << 0;
+        QTest::newRow("grey PNG") << "grey.png" << QByteArray("png") << int(QImage::Format_Grayscale8) << 0;
+        QTest::newRow("bi-level PNG") << "mono.png" << QByteArray("png") << int(QImage::Format_Mono) << 0;
+        QTest::newRow("JPEG") << "photo.jpg" << QByteArray("jpeg") << int(QImage::Format_RGB32) << 12;
+        QTest::newRow("TIFF") << "scan.tif" << QByteArray("tiff") << int(QImage::Format_RGB32) << 0;
+        QTest::newRow("WebP") << "web.webp" << QByteArray("webp") << int(QImage::Format_RGB32) << 12;
+        QTest::newRow("BMP") << "plain.bmp" << QByteArray("bmp") << int(QImage::Format_RGB32) << 0;
+    }
+    void other_modes_become_8_bit_colour()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, format);
+        QFETCH(int, image_format);
+        QFETCH(int, tolerance);
+        // Left half black, right half white: exact in every mode, bi-level included.
+        QImage img(32, 16, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) img.setPixel(x, y, qRgb(0, 0, 0));
+        const QImage converted = img.convertToFormat(static_cast<QImage::Format>(image_format));
+        QImageWriter writer(tmp(file), format);
+        if (format == "webp" || format == "jpeg") writer.setQuality(100);
+        QVERIFY2(writer.write(converted), qPrintable(writer.errorString()));
+        const Decoded d = decode_asset(tmp(file));
+        QVERIFY2(d.ok(), qPrintable(d.error));
+        QCOMPARE(d.bgr.type(), CV_8UC3);
+        QCOMPARE(d.bgr.cols, 32);
+        QVERIFY(near(at(d, 4, 8), 0, 0, 0, tolerance));
+        QVERIFY(near(at(d, 28, 8), 255, 255, 255, tolerance));
+    }
+
+    void avif_through_libavif()
+    {
+        // Encoded here: a 16 × 16 picture, left half red, with an alpha plane that is zero at the
+        // right half.
+        avifImage* image = avifImageCreate(16, 16, 8, AVIF_PIXEL_FORMAT_YUV444);
+        avifRGBImage rgb;
+        avifRGBImageSetDefaults(&rgb, image);
+        rgb.format = AVIF_RGB_FORMAT_RGBA;
+        std::vector<uint8_t> px(16 * 16 * 4);
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                uint8_t* p = &px[static_cast<std::size_t>((y * 16 + x) * 4)];
+                p[0] = 255, p[1] = 0, p[2] = 0, p[3] = x < 8 ? 255 : 0;
+            }
+        }
+        rgb.pixels = px.data();
+        rgb.rowBytes = 16 * 4;
+        QCOMPARE(avifImageRGBToYUV(image, &rgb), AVIF_RESULT_OK);
+        avifEncoder* encoder = avifEncoderCreate();
+        encoder->minQuantizer = encoder->maxQuantizer = AVIF_QUANTIZER_LOSSLESS;
+        encoder->minQuantizerAlpha = encoder->maxQuantizerAlpha = AVIF_QUANTIZER_LOSSLESS;
+        avifRWData out = AVIF_DATA_EMPTY;
+        const avifResult r = avifEncoderWrite(encoder, image, &out);
+        avifEncoderDestroy(encoder);
+        avifImageDestroy(image);
+        if (r == AVIF_RESULT_NO_CODEC_AVAILABLE) QSKIP("this libavif has no AV1 encoder");
+        QCOMPARE(r, AVIF_RESULT_OK);
+        // Named .img: found from the content, as every other picture.
+        write_bytes(tmp("pic.img"), QByteArray(reinterpret_cast<const char*>(out.data), static_cast<qsizetype>(out.size)));
+        avifRWDataFree(&out);
+        const Decoded d = decode_asset(tmp("pic.img"));
+        QVERIFY2(d.ok(), qPrintable(d.error));
+        QCOMPARE(d.bgr.size(), cv::Size(16, 16));
+        QVERIFY(near(at(d, 2, 8), 0, 0, 255, 8));
+        QVERIFY(near(at(d, 13, 8), 255, 255, 255, 8));
+    }
+
+    void the_content_decides_not_the_name()
+    {
+        QImage img(8, 8, QImage::Format_RGB32);
+        img.fill(qRgb(10, 20, 30));
+        QVERIFY(img.save(tmp("picture.dat"), "PNG"));
+        const Decoded d = decode_asset(tmp("picture.dat"));
+        QVERIFY2(d.ok(), qPrintable(d.error));
+        QCOMPARE(at(d, 3, 3), cv::Vec3b(30, 20, 10));
+    }
+
+    void pdf_first_page_at_300_dpi()
+    {
+        write_bytes(tmp("three.PDF"), make_pdf({0.0, 0.5, 0.5}));
+        const Decoded d = decode_asset(tmp("three.PDF"));
+        QVERIFY2(d.ok(), qPrintable(d.error));
+        // 200 × 100 pt at 300/72.
+        QVERIFY2(std::abs(d.bgr.cols - 833) <= 1 && std::abs(d.bgr.rows - 417) <= 1,
+                 qPrintable(QStringLiteral("%1 × %2").arg(d.bgr.cols).arg(d.bgr.rows)));
+        // The first page's black rectangle (PDF y is upwards: rows 167 … 333 from the top are
+        // y 20 … 60 pt), on white.
+        QCOMPARE(at(d, 200, 300), cv::Vec3b(0, 0, 0));
+        QCOMPARE(at(d, 10, 10), cv::Vec3b(255, 255, 255));
+    }
+
+    void bad_files_give_the_decoders_message_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QImage img(64, 64, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        QByteArray png;
+        QBuffer buf(&png);
+        buf.open(QIODevice::WriteOnly);
+        img.save(&buf, "PNG");
+        QTest::newRow("zero bytes") << "empty.png" << QByteArray();
+        QTest::newRow("truncated PNG") << "cut.png" << png.left(png.size() / 2);
+        QTest::newRow("random bytes named .pdf") << "noise.pdf" << QByteArray(2000, '\x5a');
+        QTest::newRow("PDF without pages") << "nopages.pdf" << make_pdf({});
+        QTest::newRow("absurd size") << "huge.png" << png_header_claiming(200000, 200000);
+        QTest::newRow("zero size") << "zero.png" << png_header_claiming(0, 0);
+    }
+    void bad_files_give_the_decoders_message()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        write_bytes(tmp(name), content);
+        const Decoded d = decode_asset(tmp(name));
+        QVERIFY(!d.ok());
+        QVERIFY2(!d.error.isEmpty(), "a failure says why");
+        QVERIFY(d.bgr.empty());
+    }
+
+    void missing_file()
+    {
+        const Decoded d = decode_asset(tmp("no-such-file.png"));
+        QVERIFY(!d.ok());
+        QVERIFY(!d.error.isEmpty());
+    }
+};
+
+VELMORA_TEST_MAIN(TestPictureDecoder)
+#include "test_picture_decoder.moc"
