@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
+#include <iterator>
 #include <utility>
 
 namespace velmora {
@@ -11,22 +13,40 @@ double rdp_tolerance(int epsilon)
     return RDP_TOL_BASE + epsilon / 100.0 * RDP_TOL_RANGE;
 }
 
-ContourList sample_potrace_paths(const std::vector<PotracePath>& paths, int img_h, int min_area, double rdp_tol)
+namespace {
+
+// One outline's run of segments: a path cut at its gaps.
+struct Piece {
+    const PotracePath* path;
+    std::size_t begin, end;
+};
+
+std::vector<Piece> split_at_gaps(const std::vector<PotracePath>& paths)
+{
+    std::vector<Piece> pieces;
+    for (const PotracePath& path : paths) {
+        std::size_t begin = 0;
+        for (std::size_t i = 1; i < path.size(); ++i) {
+            const QPointF gap = path[i].start() - path[i - 1].end();
+            if (gap.x() * gap.x() + gap.y() * gap.y() > JUMP_THRESHOLD * JUMP_THRESHOLD) {
+                pieces.push_back({&path, begin, i});
+                begin = i;
+            }
+        }
+        pieces.push_back({&path, begin, path.size()});  // also an empty path: nothing to keep
+    }
+    return pieces;
+}
+
+ContourList sample_pieces(const Piece* first, const Piece* last, int img_h, int min_area, double rdp_tol)
 {
     ContourList contours;
-    Contour points;  // reused: clear() below keeps its capacity
+    Contour points;  // reused: resize(0) keeps its capacity
     points.reserve(4096);
-    for (const PotracePath& path : paths) {
+    for (const Piece* piece = first; piece != last; ++piece) {
         points.resize(0);
-        for (std::size_t i = 0; i < path.size(); ++i) {
-            const Segment& seg = path[i];
-            if (i > 0) {
-                const QPointF gap = seg.start() - path[i - 1].end();
-                if (gap.x() * gap.x() + gap.y() * gap.y() > JUMP_THRESHOLD * JUMP_THRESHOLD) {
-                    _finalize_contour(points, min_area, rdp_tol, contours);
-                    points.resize(0);
-                }
-            }
+        for (std::size_t i = piece->begin; i < piece->end; ++i) {
+            const Segment& seg = (*piece->path)[i];
             const int n = _seg_samples(seg);
             for (int j = 0; j < n; ++j) {
                 const QPointF p = seg_point(seg, static_cast<double>(j) / n);
@@ -35,6 +55,31 @@ ContourList sample_potrace_paths(const std::vector<PotracePath>& paths, int img_
         }
         _finalize_contour(points, min_area, rdp_tol, contours);
     }
+    return contours;
+}
+
+}  // namespace
+
+ContourList sample_potrace_paths(const std::vector<PotracePath>& paths, int img_h, int min_area, double rdp_tol)
+{
+    const std::vector<Piece> pieces = split_at_gaps(paths);
+    const Piece* begin = pieces.data();
+    const Piece* end = begin + pieces.size();
+    // Pieces are independent: a big job is shared with a second core, the halves joined in order
+    // (halftone page: 1250 ms on one core).
+    std::size_t segments = 0;
+    for (const PotracePath& p : paths) segments += p.size();
+    if (segments < 20000) return sample_pieces(begin, end, img_h, min_area, rdp_tol);
+    std::size_t half = 0;
+    const Piece* middle = begin;
+    while (middle != end && half < segments / 2) {
+        half += middle->end - middle->begin;
+        ++middle;
+    }
+    auto second = std::async(std::launch::async, sample_pieces, middle, end, img_h, min_area, rdp_tol);
+    ContourList contours = sample_pieces(begin, middle, img_h, min_area, rdp_tol);
+    ContourList rest = second.get();
+    contours.insert(contours.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
     return contours;
 }
 

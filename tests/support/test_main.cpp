@@ -50,6 +50,10 @@ int run_tests(int argc, char** argv, QObject& tests, ChildMain child, AppFactory
     set_env("XDG_CONFIG_HOME", root() + QStringLiteral("/home/.config"));
     set_env("APPDATA", root() + QStringLiteral("/appdata"));
     set_env("TMPDIR", root() + QStringLiteral("/tmp"));
+    const QString runtime = root() + QStringLiteral("/runtime");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    set_env("XDG_RUNTIME_DIR", runtime);
 
     int rc = 0;
     {

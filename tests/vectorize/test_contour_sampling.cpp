@@ -53,6 +53,22 @@ private slots:
         QCOMPARE(int(sample_potrace_paths({path}, 100, 4, rdp_tolerance(0)).size()), contours);
     }
 
+    void a_big_job_keeps_the_order_of_a_small_one()
+    {
+        // 6000 squares in one path (24 000 segments) are shared between two threads; the result
+        // must equal the squares sampled one by one.
+        PotracePath all;
+        ContourList expected;
+        for (int k = 0; k < 6000; ++k) {
+            const PotracePath sq = square((k % 100) * 50.0, (k / 100) * 50.0, 20.0 + k % 7);
+            all.insert(all.end(), sq.begin(), sq.end());
+            const ContourList one = sample_potrace_paths({sq}, 4000, 4, rdp_tolerance(0));
+            expected.insert(expected.end(), one.begin(), one.end());
+        }
+        QCOMPARE(expected.size(), std::size_t(6000));
+        QVERIFY(sample_potrace_paths({all}, 4000, 4, rdp_tolerance(0)) == expected);
+    }
+
     void area_filter_uses_the_bounding_box()
     {
         // 20 × 20 units = 2 × 2 px = 4 px²: kept at min_area 4, dropped at 5.
