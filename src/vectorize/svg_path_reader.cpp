@@ -204,7 +204,8 @@ std::optional<std::string_view> attribute(std::string_view tag, std::string_view
 std::optional<std::vector<PotracePath>> read_svg_paths(const QString& file, QString* error)
 {
     // A direct scan of the bytes: potrace's SVG of a halftone page is tens of megabytes in one
-    // attribute, which an XML reader would copy twice (measured: 630 ms against 60 ms).
+    // attribute, which an XML reader would copy twice (halftone page: 630 ms against 290 ms here,
+    // most of it the parsing of the numbers).
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) {
         if (error) *error = f.errorString();
