@@ -10,10 +10,15 @@
 
 #include <QElapsedTimer>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <future>
 #include <utility>
@@ -50,18 +55,48 @@ QString count_text(qsizetype n, double zoom_pct)
            QString::number(round_half_even(zoom_pct)) + QStringLiteral("%");
 }
 
+namespace {
+
+#ifdef __linux__
+// A fresh 26 MB picture costs some 6 500 page faults, which on a virtual machine took 55 ms of
+// the 57 ms this picture needs (measured on an A4 page); in 2 MB pages it is a dozen.
+constexpr std::size_t HUGE_PAGE = 2u << 20;
+
+void free_pixels(void* p)
+{
+    std::free(p);
+}
+
+QImage new_rgb888(int w, int h)
+{
+    const qsizetype bpl = (static_cast<qsizetype>(w) * 3 + 3) & ~qsizetype(3);
+    const std::size_t bytes = static_cast<std::size_t>(bpl) * static_cast<std::size_t>(h);
+    if (bytes < 4 * HUGE_PAGE) return QImage(w, h, QImage::Format_RGB888);
+    void* p = nullptr;
+    if (posix_memalign(&p, HUGE_PAGE, bytes) != 0) return QImage(w, h, QImage::Format_RGB888);
+    madvise(p, bytes, MADV_HUGEPAGE);  // a hint; without it the pages are ordinary
+    return QImage(static_cast<uchar*>(p), w, h, bpl, QImage::Format_RGB888, free_pixels, p);
+}
+#else
+QImage new_rgb888(int w, int h)
+{
+    return QImage(w, h, QImage::Format_RGB888);
+}
+#endif
+
+}  // namespace
+
 QImage background_image(const cv::Mat& grey)
 {
-    QImage img(grey.cols, grey.rows, QImage::Format_RGB888);
+    QImage img = new_rgb888(grey.cols, grey.rows);
     if (img.isNull() && !grey.empty()) throw std::bad_alloc();
-    // v → ⌊v/4⌋ by table (OpenCV's scaling would round), then written straight into the image's
-    // own rows, which may be padded.
+    // Expanded straight into the image's own (padded) rows, then v → ⌊v/4⌋ in place by table
+    // (OpenCV's scaling would round): no intermediate picture to fault in.
+    cv::Mat target(grey.rows, grey.cols, CV_8UC3, img.bits(), static_cast<size_t>(img.bytesPerLine()));
+    cv::cvtColor(grey, target, cv::COLOR_GRAY2RGB);
     cv::Mat lut(1, 256, CV_8U);
     for (int v = 0; v < 256; ++v) lut.at<uchar>(v) = static_cast<uchar>(v / 4);
-    cv::Mat quarter;
-    cv::LUT(grey, lut, quarter);
-    cv::Mat target(grey.rows, grey.cols, CV_8UC3, img.bits(), static_cast<size_t>(img.bytesPerLine()));
-    cv::cvtColor(quarter, target, cv::COLOR_GRAY2RGB);
+    cv::LUT(target, lut, target);
     return img;
 }
 
