@@ -12,8 +12,32 @@ inline constexpr TextPair EN_TEXT_PAIRS[] = {
     // Language selector (Output tab).
     {"JĘZYK / LANGUAGE", "LANGUAGE / JĘZYK"},
 
-    // Result of a run (status bar).
+    // Processing cycle and preview.
     {"Kontury: {n}", "Contours: {n}"},
+    {"Trwa wektoryzacja...", "Vectorizing..."},
+    {"Błąd wektoryzacji: {msg}", "Vectorization error: {msg}"},
+    {"🔄  Trwa wektoryzacja...\n\nProszę czekać", "🔄  Vectorizing...\n\nPlease wait"},
+    {"Proszę czekać...", "Please wait..."},
+
+    // Import.
+    {"📂  Importuj", "📂  Import"},
+    {"Otwórz plik: PDF, DXF, JPG, PNG, BMP, TIFF, WebP, AVIF", "Open file: PDF, DXF, JPG, PNG, BMP, TIFF, WebP, AVIF"},
+    {"🗑  Ukryj tło", "🗑  Hide image"},
+    {"🖼  Pokaż tło", "🖼  Show image"},
+    {"Ukryj/pokaż grafikę pod konturami", "Hide/show the image under the contours"},
+    {"Jednorazowy filtr medianowy — usuwa plamki i artefakty JPEG.\nMożna klikać wielokrotnie.",
+     "One-time median filter — removes specks and JPEG artifacts.\nCan be clicked several times."},
+    {"Przywraca cały wczytany obraz — cofa kadrowanie i „Usuń szum”.\nUstawienia suwaków i szerokość bez zmian.",
+     "Restores the whole loaded image — undoes cropping and “Remove noise”.\nSlider settings and width stay unchanged."},
+    {"Wszystkie obsługiwane", "All supported"},
+    {"Wszystkie pliki", "All files"},
+    {"Otwórz plik", "Open file"},
+    {"Nowy import", "New import"},
+    {"Wczytanie nowego pliku usunie poprawki (mostki / wycięcia / gumka): {n}.\nKontynuować?",
+     "Loading a new file will remove the corrections (bridges / cuts / eraser): {n}.\nContinue?"},
+    {"↩  Przywrócono cały obraz", "↩  Full image restored"},
+    {"✔  Szum usunięty", "✔  Noise removed"},
+    {"Tło grafiki ukryte — widoczne tylko kontury", "Image background hidden — only contours are visible"},
 
     // Diagnostics: previous-crash dialog, error dialog, log-folder button.
     {"ZEVO — poprzednie zamknięcie", "ZEVO — previous shutdown"},

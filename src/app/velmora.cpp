@@ -4,6 +4,9 @@
 #include "app/language.h"
 #include "app/settings_store.h"
 #include "app/site_link.h"
+#include "app/texts.h"
+#include "preview/preview_widget.h"
+#include "preview/spinner_overlay.h"
 #include "update/update_bridge.h"
 #include "vectorize/vectorizer_worker.h"
 
@@ -48,7 +51,7 @@ Velmora::Velmora(QWidget* parent) : QMainWindow(parent)
     settings = open_settings();
 
     init_ui();
-    // The busy overlay joins the preview once the preview exists (spinner stays empty until then).
+    spinner = new SpinnerOverlay(preview);
     _restore_session();
 
     QTimer::singleShot(UPDATE_DELAY_MS, this, [this] { _check_updates(false); });
@@ -63,21 +66,47 @@ bool Velmora::_setting_bool(const QString& key, bool fallback) const
 
 void Velmora::init_ui()
 {
-    // Interim layout until the full frame (top bar, tabs, preview) is built: the welcome text and
-    // the language section that will move to the Output tab.
+    // Interim layout until the full frame (top bar, settings tabs) is built: the action buttons
+    // and the language section on the left, the preview on the right.
     auto* central = new QWidget(this);
     auto* row = new QHBoxLayout(central);
     auto* left = new QWidget(central);
     left->setFixedWidth(292);
     auto* left_layout = new QVBoxLayout(left);
+
+    const auto button = [&](const QString& caption, const QString& tip, void (Velmora::*action)()) {
+        auto* b = new QPushButton(caption, left);
+        b->setToolTip(tip);
+        connect(b, &QPushButton::clicked, this, [this, action] { (this->*action)(); });
+        left_layout->addWidget(b);
+        return b;
+    };
+    btn_load = button(T("📂  Importuj"), T("Otwórz plik: PDF, DXF, JPG, PNG, BMP, TIFF, WebP, AVIF"), &Velmora::load_asset);
+    btn_clear = button(T("🗑  Ukryj tło"), T("Ukryj/pokaż grafikę pod konturami"), &Velmora::clear_preview);
+    btn_denoise = button(txt.value(QStringLiteral("denoise")),
+                         T("Jednorazowy filtr medianowy — usuwa plamki i artefakty JPEG.\nMożna klikać wielokrotnie."),
+                         &Velmora::apply_denoise);
+    btn_full_img = button(txt.value(QStringLiteral("reset")),
+                          T("Przywraca cały wczytany obraz — cofa kadrowanie i „Usuń szum”.\nUstawienia suwaków i "
+                            "szerokość bez zmian."),
+                          &Velmora::_restore_full_image);
     left_layout->addWidget(_build_lang_section());
     left_layout->addWidget(_build_log_button());
     left_layout->addStretch(1);
-    auto* welcome = new QLabel(txt.value(QStringLiteral("welcome")), central);
-    welcome->setAlignment(Qt::AlignCenter);
+
+    preview = new PreviewWidget(central);
+    preview->setText(txt.value(QStringLiteral("welcome")));
+    preview->set_crop_callback([this](int x1, int y1, int w, int h) { _on_crop(x1, y1, w, h); });
     row->addWidget(left);
-    row->addWidget(welcome, 1);
+    row->addWidget(preview, 1);
     setCentralWidget(central);
+
+    lbl_dims = new QLabel(statusBar());
+    statusBar()->addPermanentWidget(lbl_dims);
+    // The site link stays at the far right.
+    statusBar()->removeWidget(site_link_label);
+    statusBar()->addPermanentWidget(site_link_label);
+    site_link_label->show();
 }
 
 void Velmora::closeEvent(QCloseEvent* event)
@@ -98,8 +127,6 @@ void Velmora::closeEvent(QCloseEvent* event)
 }
 
 // Seams filled by the processing cycle, session and update-check subsystems.
-void Velmora::_do_process() {}
-void Velmora::_set_controls_enabled(bool /*enabled*/) {}
 void Velmora::_restore_session() {}
 void Velmora::_save_session() {}
 void Velmora::_check_updates(bool /*manual*/) {}

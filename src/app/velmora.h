@@ -2,9 +2,11 @@
 // Its methods are implemented in the folder of the subsystem they belong to.
 #pragma once
 
+#include "corrections/islands.h"
 #include "corrections/mask_edit.h"
 #include "vectorize/contour.h"
 #include "vectorize/trace_geometry.h"
+#include "vectorize/vector_params.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -22,6 +24,7 @@
 #include <vector>
 
 class QComboBox;
+class QImage;
 class QLabel;
 class QPushButton;
 class QSettings;
@@ -29,9 +32,10 @@ class QTimer;
 
 namespace velmora {
 
+class PreviewWidget;
+class SpinnerOverlay;
 class UpdateBridge;
 class VectorizerWorker;
-class SpinnerOverlay;
 
 class Velmora : public QMainWindow {
     Q_OBJECT
@@ -73,8 +77,38 @@ public:
 
     // ---- controls ----
     QLabel* site_link_label = nullptr;
+    QLabel* lbl_dims = nullptr;
     QComboBox* combo_lang = nullptr;
     QPushButton* btn_logs = nullptr;
+    QPushButton* btn_load = nullptr;
+    QPushButton* btn_clear = nullptr;
+    QPushButton* btn_denoise = nullptr;
+    QPushButton* btn_full_img = nullptr;
+    QPushButton* btn_export = nullptr;
+    QPushButton* btn_export_svg = nullptr;
+    QPushButton* btn_export_plt = nullptr;
+    QPushButton* btn_convert_dxf = nullptr;
+    PreviewWidget* preview = nullptr;
+
+    // ---- processing cycle ----
+    void process_image(bool draw_overlay = false, bool fit = false);
+    void _process_with_cursor(bool fit = false);
+    RunParams _collect_params() const;
+    void _on_vectorization_done(const ContourList& contours, const QImage& background, const QString& dims_text,
+                                const QString& count_text, bool fit, const std::optional<TraceGeometry>& geometry,
+                                const std::optional<IslandReport>& islands);
+    void _on_vectorization_error(const QString& message);
+    void _cleanup_worker();
+    static constexpr int DEBOUNCE_MS = 300;
+    static constexpr int SUPERSEDE_WAIT_MS = 2000;
+
+    // ---- import ----
+    void load_asset();
+    void reset_to_full();
+    void _restore_full_image();
+    void _on_crop(int x1, int y1, int w, int h);
+    void apply_denoise();
+    void clear_preview();
 
 public slots:
     void _on_lang_changed(int index);

@@ -3,6 +3,7 @@
 #include "app/texts.h"
 #include "app/velmora.h"
 #include "diagnostics/error_dialog.h"
+#include "preview/spinner_overlay.h"
 #include "velmora_build_config.h"
 
 #include <QGuiApplication>
@@ -36,7 +37,7 @@ QStringList Velmora::_crash_context() const
 
 void Velmora::_recover_after_failure()
 {
-    // The busy overlay stops here once it exists.
+    if (spinner) spinner->stop();
     _set_controls_enabled(true);
 }
 

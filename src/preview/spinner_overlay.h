@@ -1,0 +1,40 @@
+// The busy overlay over the preview while a vectorization runs: a dark veil, a turning arc and a
+// caption. It takes the mouse input meant for the preview below it.
+#pragma once
+
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <optional>
+
+namespace velmora {
+
+class SpinnerOverlay : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int TICK_MS = 25;
+    static constexpr int STEP_DEGREES = 10;
+
+    explicit SpinnerOverlay(QWidget* parent = nullptr);
+
+    void start(const std::optional<QString>& text = std::nullopt);
+    void stop();
+
+    int angle() const { return _angle; }
+    const QString& caption() const { return _text; }
+
+public slots:
+    void _rotate();
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    int _angle = 0;
+    QString _text;
+    QTimer _timer;
+};
+
+}  // namespace velmora
