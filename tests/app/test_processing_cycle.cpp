@@ -1,0 +1,308 @@
+// The processing cycle and the import actions in the real window: debouncing, superseding,
+// results and errors, crops, noise removal, restore, hiding the picture, importing files.
+#include "app/file_dialogs.h"
+#include "app/message_box.h"
+#include "app/settings_store.h"
+#include "app/velmora.h"
+#include "diagnostics/breadcrumbs.h"
+#include "fake_potrace.h"
+#include "log_reader.h"
+#include "preview/preview_widget.h"
+#include "preview/spinner_overlay.h"
+#include "test_main.h"
+#include "vectorize/vectorizer_worker.h"
+
+#include <QComboBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QtTest>
+
+#include <opencv2/imgproc.hpp>
+
+using namespace velmora;
+
+namespace {
+
+cv::Mat disc_picture(int w = 400, int h = 300)
+{
+    cv::Mat img(h, w, CV_8UC3, cv::Scalar(255, 255, 255));
+    cv::circle(img, cv::Point(w / 2, h / 2), std::min(w, h) / 3, cv::Scalar(0, 0, 0), cv::FILLED);
+    return img;
+}
+
+int crumbs_starting(const QString& prefix)
+{
+    int n = 0;
+    for (const QString& c : breadcrumbs()) n += c.mid(10).startsWith(prefix);
+    return n;
+}
+
+// Loads a picture as an import would, without the dialog, and waits for its first result.
+void load(Velmora& w, const cv::Mat& img)
+{
+    w.full_res_img = img.clone();
+    w.reset_to_full();
+    QTRY_VERIFY_WITH_TIMEOUT(!w._worker && w.preview->has_background() && !w._debounce_timer->isActive(), 15000);
+}
+
+}  // namespace
+
+class TestProcessingCycle : public QObject {
+    Q_OBJECT
+    QString real_potrace;
+    QString bin;
+    QByteArray path_env;
+
+private slots:
+    void initTestCase()
+    {
+        real_potrace = QStandardPaths::findExecutable(QStringLiteral("potrace"));
+        QVERIFY2(!real_potrace.isEmpty(), "potrace is installed with the build dependencies");
+        bin = test::sandbox_root() + QStringLiteral("/bin");
+        QDir().mkpath(bin);
+        path_env = qgetenv("PATH");
+        set_message_box_hook([](QMessageBox& box) { return box.button(QMessageBox::No); });
+    }
+
+    void cleanup()
+    {
+        qputenv("PATH", path_env);
+        set_open_file_hook({});
+    }
+
+    void no_picture_no_run()
+    {
+        Velmora w;
+        w.process_image(false, true);
+        QVERIFY(!w._debounce_timer->isActive());
+        w._do_process();
+        QVERIFY(!w._worker);
+    }
+
+    void requests_are_merged_into_one_run()
+    {
+        Velmora w;
+        w.show();
+        load(w, disc_picture());
+        // A tracer slow enough for the run to be seen in progress.
+        test::fake_potrace(bin, QStringLiteral("potrace"), "sleep 0.5; exec '" + real_potrace.toUtf8() + "' \"$@\"");
+        qputenv("PATH", QFile::encodeName(bin) + ':' + path_env);
+        const int runs = crumbs_starting(QStringLiteral("Wektoryzacja:"));
+        w.process_image(false, false);
+        QTest::qWait(100);
+        QElapsedTimer since_second;
+        w.process_image(false, false);
+        since_second.start();
+        QVERIFY(w._debounce_timer->isActive());
+        QTRY_VERIFY(w._worker != nullptr);
+        QVERIFY2(since_second.elapsed() >= 290, qPrintable(QString::number(since_second.elapsed())));
+        QTRY_VERIFY_WITH_TIMEOUT(!w._worker, 15000);
+        QCOMPARE(crumbs_starting(QStringLiteral("Wektoryzacja:")), runs + 1);
+        QCOMPARE(crumbs_starting(QStringLiteral("Wektoryzacja OK: ")) > 0, true);
+    }
+
+    void a_result_reaches_the_window()
+    {
+        Velmora w;
+        w.show();
+        load(w, disc_picture());
+        QCOMPARE(w.processed_contours.size(), std::size_t(1));
+        QVERIFY(w.processed_geom.has_value());
+        QVERIFY(w.lbl_dims->text().startsWith(QStringLiteral("📐  400 × 300 px")));
+        QVERIFY(w.statusBar()->currentMessage().startsWith(QStringLiteral("Kontury: 1  |  Zoom: ")));
+        QVERIFY(w.spinner->isHidden());
+        QVERIFY(w.btn_load->isEnabled());
+        QVERIFY(w.preview->_fitted);
+    }
+
+    void controls_are_locked_during_a_run_and_a_deferred_action_follows()
+    {
+        const QByteArray body = "sleep 1; exec '" + real_potrace.toUtf8() + "' \"$@\"";
+        test::fake_potrace(bin, QStringLiteral("potrace"), body);
+        qputenv("PATH", QFile::encodeName(bin) + ':' + path_env);
+        Velmora w;
+        w.show();
+        w.full_res_img = disc_picture();
+        w.reset_to_full();
+        QTRY_VERIFY(w._worker != nullptr);
+        QVERIFY(!w.btn_load->isEnabled());
+        QVERIFY(!w.btn_denoise->isEnabled());
+        QVERIFY(!w.btn_full_img->isEnabled());
+        QVERIFY(!w.btn_clear->isEnabled());
+        QVERIFY(w.combo_lang->isEnabled());
+        QVERIFY(w.spinner->isVisible());
+        bool ran = false;
+        w._bridge_after = [&] { ran = true; };
+        QTRY_VERIFY_WITH_TIMEOUT(ran, 15000);
+        QVERIFY(w.btn_load->isEnabled());
+        QVERIFY(w.spinner->isHidden());
+    }
+
+    void a_newer_request_supersedes_a_running_one()
+    {
+        // Each potrace call takes 2.5 s: the first run is still tracing when the second starts.
+        const QByteArray body = "sleep 2.5; exec '" + real_potrace.toUtf8() + "' \"$@\"";
+        test::fake_potrace(bin, QStringLiteral("potrace"), body);
+        qputenv("PATH", QFile::encodeName(bin) + ':' + path_env);
+        Velmora w;
+        w.show();
+        w.full_res_img = disc_picture();
+        w.reset_to_full();
+        QTRY_VERIFY(w._worker != nullptr);
+        QPointer<VectorizerWorker> first = w._worker.data();
+        const int done_before = crumbs_starting(QStringLiteral("Wektoryzacja OK: "));
+        w.process_image(false, false);
+        QTRY_VERIFY_WITH_TIMEOUT(w._worker && w._worker != first.data(), 5000);
+        QVERIFY(!first || first->is_aborted());
+        // Only the new run's result is shown, and the superseded worker is gone once its thread ends.
+        QTRY_VERIFY_WITH_TIMEOUT(!w._worker, 15000);
+        QCOMPARE(crumbs_starting(QStringLiteral("Wektoryzacja OK: ")), done_before + 1);
+        QTRY_VERIFY_WITH_TIMEOUT(first.isNull(), 10000);
+    }
+
+    void an_error_keeps_the_previous_result()
+    {
+        Velmora w;
+        w.show();
+        load(w, disc_picture());
+        const auto contours = w.processed_contours;
+        bool ran = false;
+        w._bridge_after = [&] { ran = true; };
+        w._on_vectorization_error(QStringLiteral("coś poszło nie tak"));
+        QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("Błąd wektoryzacji: coś poszło nie tak"));
+        QVERIFY(!w._bridge_after);
+        QTest::qWait(20);
+        QVERIFY(!ran);
+        QCOMPARE(w.processed_contours.size(), contours.size());
+        QVERIFY(w.btn_load->isEnabled());
+    }
+
+    void crops_accumulate_and_restore_returns_everything()
+    {
+        Velmora w;
+        w.show();
+        load(w, disc_picture(400, 300));
+        w._on_crop(100, 50, 200, 200);
+        QCOMPARE(w._view_off, QPoint(100, 50));
+        QCOMPARE(w.current_view_img.cols, 200);
+        QCOMPARE(w.current_view_img.rows, 200);
+        QTRY_VERIFY_WITH_TIMEOUT(!w._worker && !w._debounce_timer->isActive() && w.preview->source_pixmap()->width() == 200,
+                                 15000);
+        w._on_crop(20, 10, 50, 50);
+        QCOMPARE(w._view_off, QPoint(120, 60));
+        QCOMPARE(w.current_view_img.cols, 50);
+        // A rectangle of 10 pixels one way is ignored, 11 is applied.
+        QTRY_VERIFY_WITH_TIMEOUT(!w._worker && !w._debounce_timer->isActive() && w.preview->source_pixmap()->width() == 50,
+                                 15000);
+        w._on_crop(0, 0, 10, 40);
+        QCOMPARE(w.current_view_img.cols, 50);
+        w._on_crop(0, 0, 11, 40);
+        QCOMPARE(w.current_view_img.cols, 11);
+        QCOMPARE(w._view_off, QPoint(120, 60));
+        w._restore_full_image();
+        QCOMPARE(w._view_off, QPoint(0, 0));
+        QCOMPARE(w.current_view_img.cols, 400);
+        QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("↩  Przywrócono cały obraz"));
+        QCOMPARE(w.full_res_img.cols, 400);
+    }
+
+    void noise_removal_accumulates_and_turns_grey()
+    {
+        Velmora w;
+        cv::Mat img = disc_picture();
+        img.at<cv::Vec3b>(10, 10) = {0, 0, 255};
+        img.at<cv::Vec3b>(100, 10) = {0, 0, 0};  // a speck
+        w.full_res_img = img;
+        w.current_view_img = img.clone();
+        w.apply_denoise();
+        const cv::Vec3b p = w.current_view_img.at<cv::Vec3b>(10, 11);
+        QCOMPARE(p[0], p[1]);
+        QCOMPARE(p[1], p[2]);
+        QCOMPARE(w.current_view_img.at<cv::Vec3b>(100, 10), cv::Vec3b(255, 255, 255));
+        QVERIFY(w._debounce_timer->isActive());
+        QVERIFY(!w._pending_fit);
+        QCOMPARE(w.full_res_img.at<cv::Vec3b>(10, 10), cv::Vec3b(0, 0, 255));  // the full picture is untouched
+    }
+
+    void hiding_the_picture()
+    {
+        Velmora w;
+        w.show();
+        load(w, disc_picture());
+        const double zoom = w.preview->zoom();
+        w.clear_preview();
+        QVERIFY(w._hide_bg);
+        QVERIFY(w.preview->source_pixmap()->isNull());
+        QCOMPARE(w.btn_clear->text(), QStringLiteral("🖼  Pokaż tło"));
+        QVERIFY(!w._debounce_timer->isActive());
+        QCOMPARE(w.preview->zoom(), zoom);
+        w.clear_preview();
+        QVERIFY(!w._hide_bg);
+        QCOMPARE(w.btn_clear->text(), QStringLiteral("🗑  Ukryj tło"));
+        QVERIFY(w._debounce_timer->isActive());
+    }
+
+    void importing_files()
+    {
+        Velmora w;
+        w.show();
+        QImage png(60, 40, QImage::Format_ARGB32);
+        png.fill(qRgba(0, 0, 0, 0));
+        for (int y = 10; y < 30; ++y)
+            for (int x = 10; x < 50; ++x) png.setPixel(x, y, qRgba(0, 0, 0, 255));
+        const QString dir = QDir::temp().filePath(QStringLiteral("pictures"));
+        QDir().mkpath(dir);
+        QVERIFY(png.save(dir + QStringLiteral("/shape.png")));
+        QString seen_dir;
+        set_open_file_hook([&](const QString&, const QString& start, const QString& filter) {
+            seen_dir = start;
+            [&] { QVERIFY(filter.startsWith(QStringLiteral("Wszystkie obsługiwane (*.pdf *.dxf"))); }();
+            return dir + QStringLiteral("/shape.png");
+        });
+        w.load_asset();
+        QCOMPARE(w.full_res_img.cols, 60);
+        QCOMPARE(w.full_res_img.at<cv::Vec3b>(0, 0), cv::Vec3b(255, 255, 255));  // transparent → white
+        QCOMPARE(open_settings()->value(QStringLiteral("last_import_dir")).toString(), dir);
+        QVERIFY(breadcrumbs().last().endsWith(QStringLiteral("Import: shape.png (0 KB)")) ||
+                crumbs_starting(QStringLiteral("Import: shape.png")) > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!w._worker && w.preview->has_background() && !w._debounce_timer->isActive(), 15000);
+
+        // A broken file: the message, a report, no working picture; the old full picture stays.
+        QFile bad(dir + QStringLiteral("/broken.png"));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("\x89PNG\r\n\x1a\n broken");
+        bad.close();
+        set_open_file_hook([&](const QString&, const QString& start, const QString&) {
+            seen_dir = start;
+            return bad.fileName();
+        });
+        const QString log = test::log_appended_by([&] { w.load_asset(); });
+        QCOMPARE(seen_dir, dir);
+        QVERIFY(w.statusBar()->currentMessage().startsWith(QStringLiteral("Błąd wczytywania: ")));
+        QVERIFY(log.contains(QStringLiteral("BŁĄD: Import pliku")));
+        QVERIFY(w.current_view_img.empty());
+        QCOMPARE(w.full_res_img.cols, 60);
+        w.process_image(false, false);
+        QVERIFY(!w._debounce_timer->isActive());  // nothing to process
+        w._restore_full_image();
+        QCOMPARE(w.current_view_img.cols, 60);
+
+        // With strokes, a new import asks first; "No" keeps everything.
+        w._edits.assign(3, EditStroke{QStringLiteral("bridge"), {QPointF(1, 1)}, 1.0});
+        set_open_file_hook([&](const QString&, const QString&, const QString&) { return dir + QStringLiteral("/shape.png"); });
+        w.full_res_img.at<cv::Vec3b>(0, 0) = {1, 2, 3};
+        w.load_asset();
+        QCOMPARE(w._edits.size(), std::size_t(3));
+        QCOMPARE(w.full_res_img.at<cv::Vec3b>(0, 0), cv::Vec3b(1, 2, 3));
+
+        // Cancelling the dialog changes nothing.
+        set_open_file_hook([](const QString&, const QString&, const QString&) { return QString(); });
+        w.load_asset();
+        QCOMPARE(w._edits.size(), std::size_t(3));
+    }
+};
+
+VELMORA_TEST_MAIN(TestProcessingCycle)
+#include "test_processing_cycle.moc"
