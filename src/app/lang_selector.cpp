@@ -1,6 +1,8 @@
 // The language section of the Output tab: a selector whose choice takes effect at the next start.
 #include "app/language.h"
 #include "app/message_box.h"
+#include "app/no_wheel_widgets.h"
+#include "app/styles.h"
 #include "app/settings_store.h"
 #include "app/texts.h"
 #include "app/velmora.h"
@@ -14,15 +16,12 @@
 
 namespace velmora {
 
-QWidget* Velmora::_build_lang_section()
+void Velmora::_build_lang_section(QVBoxLayout* layout)
 {
-    auto* box = new QWidget(this);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new QLabel(T("JĘZYK / LANGUAGE"), box));
-
-    combo_lang = new QComboBox(box);
+    layout->addWidget(create_side_label(T("JĘZYK / LANGUAGE")));
+    combo_lang = new NoWheelComboBox(this);
     combo_lang->setFixedHeight(30);
+    combo_lang->setStyleSheet(combo_qss());
     combo_lang->addItem(QStringLiteral("Polski"), QStringLiteral("pl"));
     combo_lang->addItem(QStringLiteral("English"), QStringLiteral("en"));
     combo_lang->setToolTip(QStringLiteral(
@@ -31,7 +30,6 @@ QWidget* Velmora::_build_lang_section()
     combo_lang->setCurrentIndex(ui_lang() == QLatin1String("en") ? 1 : 0);
     connect(combo_lang, &QComboBox::currentIndexChanged, this, &Velmora::_on_lang_changed);
     layout->addWidget(combo_lang);
-    return box;
 }
 
 void Velmora::_on_lang_changed(int index)

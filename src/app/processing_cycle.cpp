@@ -7,7 +7,11 @@
 #include "preview/spinner_overlay.h"
 #include "vectorize/vectorizer_worker.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QPushButton>
+#include <QSlider>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -35,18 +39,33 @@ void Velmora::process_image(bool /*draw_overlay*/, bool fit)
 void Velmora::_process_with_cursor(bool fit)
 {
     if (current_view_img.empty()) return;
+    ++_run_requests;
     _pending_fit = fit;
     _debounce_timer->start(DEBOUNCE_MS);
 }
 
 RunParams Velmora::_collect_params() const
 {
-    // The stored settings come from the settings tabs once they exist; until then, the defaults.
     RunParams p;
-    static_cast<RasterParams&>(p) = DEFAULT_PARAMS;
+    p.invert = chk_invert->isChecked();
+    p.brightness = sld_brightness->value();
+    p.contrast = sld_contrast->value();
+    p.blur = sld_blur->value();
+    p.canny_lo = sld_canny_lo->value();
+    p.canny_hi = sld_canny_hi->value();
+    p.block = sld_block->value();
+    p.thresh = sld_thresh->value();
+    p.smooth = sld_smooth->value();
+    p.epsilon = sld_epsilon->value();
+    p.min_area = sld_min_area->value();
+    p.bw_thresh = sld_bw_thresh->value();
+    p.canny = chk_canny->isChecked();
+    p.adaptive = chk_adaptive->isChecked();
+    p.bw_method = combo_bw_method->currentIndex();
     p.hide_bg = _hide_bg;
-    p.mm_width = DEFAULT_MM_WIDTH;
-    p.zoom_pct = preview ? preview->zoom() * 100.0 : 100.0;
+    p.mm_width = spin_val->value();
+    p.zoom_pct = preview->zoom() * 100.0;
+    // The bridge bar adds the material, the islands switch and the strokes once it exists.
     return p;
 }
 

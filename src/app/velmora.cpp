@@ -10,8 +10,11 @@
 #include "update/update_bridge.h"
 #include "vectorize/vectorizer_worker.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFont>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -31,8 +34,15 @@ Velmora::Velmora(QWidget* parent) : QMainWindow(parent)
     txt = get_strings();
     setWindowTitle(window_title());
     setMinimumSize(1250, 850);
-    setStyleSheet(QStringLiteral("QMainWindow { background: #F5F2ED; color: #1A1814; }"
-                                 "QWidget { font-family: 'Segoe UI', Arial; }"));
+    setStyleSheet(QStringLiteral("QMainWindow { background: #F5F2ED; color: #1A1814; }"));
+    // Segoe UI where it exists (Windows), Arial or its metric twin elsewhere: the top bar is laid
+    // out for their widths.
+    // (Font matching substitutes a missing family instead of trying the next, so ask first.)
+    // Set for the whole application, because style-sheet fonts start from the application font.
+    QFont font = QApplication::font();
+    font.setFamily(QFontDatabase::hasFamily(QStringLiteral("Segoe UI")) ? QStringLiteral("Segoe UI")
+                                                                        : QStringLiteral("Arial"));
+    QApplication::setFont(font);
     setStatusBar(new QStatusBar(this));
 
     site_link_label = make_site_link_label(this);
@@ -51,6 +61,9 @@ Velmora::Velmora(QWidget* parent) : QMainWindow(parent)
     settings = open_settings();
 
     init_ui();
+    // Never narrower than the controls need: with wider fonts than the ones the bar was laid out
+    // for, the window grows instead of letting controls overlap.
+    setMinimumSize(minimumSize().expandedTo(minimumSizeHint()));
     spinner = new SpinnerOverlay(preview);
     _restore_session();
 
@@ -62,51 +75,6 @@ Velmora::~Velmora() = default;
 bool Velmora::_setting_bool(const QString& key, bool fallback) const
 {
     return setting_bool(*settings, key, fallback);
-}
-
-void Velmora::init_ui()
-{
-    // Interim layout until the full frame (top bar, settings tabs) is built: the action buttons
-    // and the language section on the left, the preview on the right.
-    auto* central = new QWidget(this);
-    auto* row = new QHBoxLayout(central);
-    auto* left = new QWidget(central);
-    left->setFixedWidth(292);
-    auto* left_layout = new QVBoxLayout(left);
-
-    const auto button = [&](const QString& caption, const QString& tip, void (Velmora::*action)()) {
-        auto* b = new QPushButton(caption, left);
-        b->setToolTip(tip);
-        connect(b, &QPushButton::clicked, this, [this, action] { (this->*action)(); });
-        left_layout->addWidget(b);
-        return b;
-    };
-    btn_load = button(T("📂  Importuj"), T("Otwórz plik: PDF, DXF, JPG, PNG, BMP, TIFF, WebP, AVIF"), &Velmora::load_asset);
-    btn_clear = button(T("🗑  Ukryj tło"), T("Ukryj/pokaż grafikę pod konturami"), &Velmora::clear_preview);
-    btn_denoise = button(txt.value(QStringLiteral("denoise")),
-                         T("Jednorazowy filtr medianowy — usuwa plamki i artefakty JPEG.\nMożna klikać wielokrotnie."),
-                         &Velmora::apply_denoise);
-    btn_full_img = button(txt.value(QStringLiteral("reset")),
-                          T("Przywraca cały wczytany obraz — cofa kadrowanie i „Usuń szum”.\nUstawienia suwaków i "
-                            "szerokość bez zmian."),
-                          &Velmora::_restore_full_image);
-    left_layout->addWidget(_build_lang_section());
-    left_layout->addWidget(_build_log_button());
-    left_layout->addStretch(1);
-
-    preview = new PreviewWidget(central);
-    preview->setText(txt.value(QStringLiteral("welcome")));
-    preview->set_crop_callback([this](int x1, int y1, int w, int h) { _on_crop(x1, y1, w, h); });
-    row->addWidget(left);
-    row->addWidget(preview, 1);
-    setCentralWidget(central);
-
-    lbl_dims = new QLabel(statusBar());
-    statusBar()->addPermanentWidget(lbl_dims);
-    // The site link stays at the far right.
-    statusBar()->removeWidget(site_link_label);
-    statusBar()->addPermanentWidget(site_link_label);
-    site_link_label->show();
 }
 
 void Velmora::closeEvent(QCloseEvent* event)

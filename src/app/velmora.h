@@ -19,14 +19,23 @@
 #include <opencv2/core.hpp>
 
 #include <functional>
+#include <utility>
 #include <memory>
 #include <optional>
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
+class QFrame;
 class QImage;
 class QLabel;
 class QPushButton;
+class QRadioButton;
+class QScrollArea;
+class QSlider;
+class QTabWidget;
+class QVBoxLayout;
 class QSettings;
 class QTimer;
 
@@ -75,20 +84,82 @@ public:
     std::unique_ptr<QSettings> settings;
     SpinnerOverlay* spinner = nullptr;
 
-    // ---- controls ----
+    bool _applying_params = false;  // a parameter set is being shown on the controls
+
+    // ---- controls: top bar, left panel, status bar ----
     QLabel* site_link_label = nullptr;
-    QLabel* lbl_dims = nullptr;
-    QComboBox* combo_lang = nullptr;
-    QPushButton* btn_logs = nullptr;
+    QLabel* lbl_version = nullptr;
     QPushButton* btn_load = nullptr;
     QPushButton* btn_clear = nullptr;
-    QPushButton* btn_denoise = nullptr;
-    QPushButton* btn_full_img = nullptr;
+    QPushButton* btn_bridge = nullptr;
+    QComboBox* combo_preset = nullptr;
+    QPushButton* btn_preset_save = nullptr;
+    QPushButton* btn_preset_del = nullptr;
+    QDoubleSpinBox* spin_val = nullptr;
     QPushButton* btn_export = nullptr;
     QPushButton* btn_export_svg = nullptr;
     QPushButton* btn_export_plt = nullptr;
-    QPushButton* btn_convert_dxf = nullptr;
+    QTabWidget* tabs = nullptr;
+    QPushButton* btn_reset_defaults = nullptr;
+    QWidget* bridge_bar = nullptr;
     PreviewWidget* preview = nullptr;
+    QLabel* lbl_islands = nullptr;
+    QPushButton* btn_update = nullptr;
+    QLabel* lbl_dims = nullptr;
+    QLabel* lbl_mode = nullptr;
+
+    // ---- controls: settings tabs ----
+    QComboBox* combo_bw_method = nullptr;
+    QLabel* _bw_thresh_label = nullptr;
+    QSlider* sld_bw_thresh = nullptr;
+    QSlider* sld_brightness = nullptr;
+    QSlider* sld_contrast = nullptr;
+    QSlider* sld_blur = nullptr;
+    QCheckBox* chk_invert = nullptr;
+    QPushButton* btn_denoise = nullptr;
+    QPushButton* btn_full_img = nullptr;
+    QSlider* sld_thresh = nullptr;
+    QCheckBox* chk_adaptive = nullptr;
+    QSlider* sld_block = nullptr;
+    QLabel* _block_label = nullptr;
+    QCheckBox* chk_canny = nullptr;
+    QSlider* sld_canny_lo = nullptr;
+    QLabel* _canny_lo_label = nullptr;
+    QSlider* sld_canny_hi = nullptr;
+    QLabel* _canny_hi_label = nullptr;
+    QSlider* sld_smooth = nullptr;
+    QSlider* sld_epsilon = nullptr;
+    QLabel* _epsilon_label = nullptr;
+    QSlider* sld_min_area = nullptr;
+    QRadioButton* rb_arcs = nullptr;
+    QRadioButton* rb_lines = nullptr;
+    QLabel* lbl_path_hint = nullptr;
+    QPushButton* btn_convert_dxf = nullptr;
+    QPushButton* btn_logs = nullptr;
+    QPushButton* btn_check_update = nullptr;
+    QCheckBox* chk_update_auto = nullptr;
+    QComboBox* combo_lang = nullptr;
+
+    // Run requests made since the window was built (each restarts the debounce timer).
+    int _run_requests = 0;
+
+    // ---- builders ----
+    QFrame* _vsep();
+    QPushButton* _top_btn(const QString& text, bool primary = false);
+    QPushButton* _seg_btn(const QString& text, const QString& tip);
+    std::pair<QScrollArea*, QVBoxLayout*> _make_tab();
+    QLabel* create_side_label(const QString& text);
+    QFrame* create_divider();
+    QPushButton* create_btn(const QString& text, const QString& color);
+    QSlider* create_slider(QVBoxLayout* layout, const QString& name, int min, int max, int value);
+    void _update_dims_label();
+
+    // ---- settings tabs ----
+    void _on_bw_method_changed(int index);
+    void _on_adaptive_toggle(int state);
+    void _on_canny_toggle(int state);
+    void _on_path_mode_changed();
+    void _epsilon_label_refresh();
 
     // ---- processing cycle ----
     void process_image(bool draw_overlay = false, bool fit = false);
@@ -119,9 +190,31 @@ public slots:
 protected:
     void closeEvent(QCloseEvent* event) override;
 
+    // ---- actions of other subsystems, reached from the controls (filled in by their issues) ----
+    void _bridge_toggle(bool on);
+    void _bridge_sync();
+    void _bridge_undo();
+    void _bridge_escape();
+    void _bridge_scale_changed();
+    void _on_preset_activated(int index);
+    void _save_preset_as();
+    void _delete_preset();
+    void _reset_defaults();
+    void _reload_preset_combo(const QString& key);
+    void _on_param_edited();
+    void _show_update_dialog();
+    void export_dxf();
+    void export_svg();
+    void export_plt();
+    void _convert_dxf_splines();
+
 private:
     void init_ui();
-    QWidget* _build_lang_section();
+    QWidget* _build_top_bar();
+    QWidget* _build_image_tab();
+    QWidget* _build_contour_tab();
+    QWidget* _build_output_tab();
+    void _build_lang_section(QVBoxLayout* layout);
     QPushButton* _build_log_button();
     void _restore_session();
     void _save_session();

@@ -43,7 +43,7 @@ void Velmora::_recover_after_failure()
 
 QPushButton* Velmora::_build_log_button()
 {
-    btn_logs = new QPushButton(T("📄  FOLDER Z LOGAMI BŁĘDÓW"), this);
+    btn_logs = create_btn(T("📄  FOLDER Z LOGAMI BŁĘDÓW"), QStringLiteral("#FDEAE0"));
     btn_logs->setToolTip(T("Otwiera folder z plikami ZEVO_error.log i ZEVO_crash.log.\nPrzy problemach wyślij je na {email}.",
                            {{"email", QString::fromUtf8(config::SUPPORT_EMAIL)}}));
     connect(btn_logs, &QPushButton::clicked, this, [] { open_log_folder(); });
