@@ -71,7 +71,9 @@ private slots:
     {
         Velmora w;
         QCOMPARE(w.windowTitle(), QStringLiteral("Velmora v12.8 | ") + QString::fromUtf8(config::SITE_NAME));
-        QCOMPARE(w.minimumSize(), QSize(1250, 850));
+        // 1250 × 850, or what the controls need where the fonts are wider.
+        QCOMPARE(w.minimumSize(), QSize(1250, 850).expandedTo(w.minimumSizeHint()));
+        QVERIFY(w.minimumSize().width() >= 1250 && w.minimumSize().height() >= 850);
         QVERIFY(w.statusBar() != nullptr);
         QVERIFY(w.site_link_label != nullptr);
         QCOMPARE(w.site_link_label->parentWidget(), w.statusBar());
