@@ -42,12 +42,10 @@ void Velmora::load_asset()
     }
 
     const QFileInfo info(path);
-    action_crumb("load_asset", [&] {
-        if (!info.exists()) throw std::runtime_error("no file");
-        return QStringLiteral("Import: ") + info.fileName() + QStringLiteral(" (") +
-               QString::number(std::llround(static_cast<double>(info.size()) / 1024.0)) + QStringLiteral(" KB)");
-    });
-    if (!info.exists()) crumb(QStringLiteral("Import pliku"));
+    crumb(info.exists() ? QStringLiteral("Import: ") + info.fileName() + QStringLiteral(" (") +
+                              QString::number(std::llround(static_cast<double>(info.size()) / 1024.0)) +
+                              QStringLiteral(" KB)")
+                        : QStringLiteral("Import pliku"));
 
     current_view_img.release();
     try {

@@ -265,8 +265,7 @@ private slots:
         QCOMPARE(w.full_res_img.cols, 60);
         QCOMPARE(w.full_res_img.at<cv::Vec3b>(0, 0), cv::Vec3b(255, 255, 255));  // transparent → white
         QCOMPARE(open_settings()->value(QStringLiteral("last_import_dir")).toString(), dir);
-        QVERIFY(breadcrumbs().last().endsWith(QStringLiteral("Import: shape.png (0 KB)")) ||
-                crumbs_starting(QStringLiteral("Import: shape.png")) > 0);
+        QVERIFY(crumbs_starting(QStringLiteral("Import: shape.png (")) > 0);
         QTRY_VERIFY_WITH_TIMEOUT(!w._worker && w.preview->has_background() && !w._debounce_timer->isActive(), 15000);
 
         // A broken file: the message, a report, no working picture; the old full picture stays.
@@ -296,6 +295,14 @@ private slots:
         w.load_asset();
         QCOMPARE(w._edits.size(), std::size_t(3));
         QCOMPARE(w.full_res_img.at<cv::Vec3b>(0, 0), cv::Vec3b(1, 2, 3));
+
+        // A file that vanished before it was read: the plain crumb and a load error.
+        set_open_file_hook([&](const QString&, const QString&, const QString&) { return dir + QStringLiteral("/gone.png"); });
+        w._edits.clear();
+        w.load_asset();
+        QVERIFY(breadcrumbs().last().endsWith(QStringLiteral("  Import pliku")));
+        QVERIFY(w.statusBar()->currentMessage().startsWith(QStringLiteral("Błąd wczytywania: ")));
+        w._edits.assign(3, EditStroke{QStringLiteral("bridge"), {QPointF(1, 1)}, 1.0});
 
         // Cancelling the dialog changes nothing.
         set_open_file_hook([](const QString&, const QString&, const QString&) { return QString(); });
