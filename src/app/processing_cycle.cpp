@@ -95,7 +95,10 @@ void Velmora::_do_process()
 
     if (spinner) spinner->start(T("Trwa wektoryzacja..."));
     _set_controls_enabled(false);
-    if (_bridge_pending) _bridge_pending = false;  // this run takes the strokes in
+    if (_bridge_pending) {  // this run takes the strokes in
+        _bridge_pending = false;
+        _bridge_sync();
+    }
 
     auto* worker = new VectorizerWorker(current_view_img, params);
     QPointer<VectorizerWorker> guard(worker);
@@ -141,6 +144,11 @@ void Velmora::_on_vectorization_error(const QString& message)
 {
     action_crumb("_on_vectorization_error", [&] { return QStringLiteral("Wektoryzacja BŁĄD: ") + message; });
     _bridge_after = nullptr;  // a deferred export is dropped, not performed
+    if (!_edits.empty() && btn_bridge && btn_bridge->isChecked()) {
+        // The strokes show again as not recalculated.
+        _bridge_pending = true;
+        _bridge_sync();
+    }
     if (spinner) spinner->stop();
     _set_controls_enabled(true);
     statusBar()->showMessage(T("Błąd wektoryzacji: {msg}", {{"msg", message}}), 7000);

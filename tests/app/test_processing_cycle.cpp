@@ -177,6 +177,15 @@ private slots:
         QVERIFY(!ran);
         QCOMPARE(w.processed_contours.size(), contours.size());
         QVERIFY(w.btn_load->isEnabled());
+        QVERIFY(!w._bridge_pending);  // no strokes: nothing pending
+
+        // In bridge mode with strokes, a failed run leaves them pending again.
+        w._edits.assign(1, EditStroke{QStringLiteral("bridge"), {QPointF(1, 1)}, 1.0});
+        w.btn_bridge->blockSignals(true);
+        w.btn_bridge->setChecked(true);
+        w.btn_bridge->blockSignals(false);
+        w._on_vectorization_error(QStringLiteral("x"));
+        QVERIFY(w._bridge_pending);
     }
 
     void crops_accumulate_and_restore_returns_everything()
