@@ -55,6 +55,14 @@ class TestProcessingCycle : public QObject {
     QString bin;
     QByteArray path_env;
 
+    // From now on runs find a potrace that waits before doing the real work.
+    void use_slow_potrace(const char* seconds)
+    {
+        test::fake_potrace(bin, QStringLiteral("potrace"),
+                           QByteArray("sleep ") + seconds + "; exec '" + real_potrace.toUtf8() + "' \"$@\"");
+        qputenv("PATH", QFile::encodeName(bin) + ':' + path_env);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -86,9 +94,7 @@ private slots:
         Velmora w;
         w.show();
         load(w, disc_picture());
-        // A tracer slow enough for the run to be seen in progress.
-        test::fake_potrace(bin, QStringLiteral("potrace"), "sleep 0.5; exec '" + real_potrace.toUtf8() + "' \"$@\"");
-        qputenv("PATH", QFile::encodeName(bin) + ':' + path_env);
+        use_slow_potrace("0.5");  // slow enough for the run to be seen in progress
         const int runs = crumbs_starting(QStringLiteral("Wektoryzacja:"));
         w.process_image(false, false);
         QTest::qWait(100);
@@ -119,9 +125,7 @@ private slots:
 
     void controls_are_locked_during_a_run_and_a_deferred_action_follows()
     {
-        const QByteArray body = "sleep 1; exec '" + real_potrace.toUtf8() + "' \"$@\"";
-        test::fake_potrace(bin, QStringLiteral("potrace"), body);
-        qputenv("PATH", QFile::encodeName(bin) + ':' + path_env);
+        use_slow_potrace("1");
         Velmora w;
         w.show();
         w.full_res_img = disc_picture();
@@ -142,10 +146,7 @@ private slots:
 
     void a_newer_request_supersedes_a_running_one()
     {
-        // Each potrace call takes 2.5 s: the first run is still tracing when the second starts.
-        const QByteArray body = "sleep 2.5; exec '" + real_potrace.toUtf8() + "' \"$@\"";
-        test::fake_potrace(bin, QStringLiteral("potrace"), body);
-        qputenv("PATH", QFile::encodeName(bin) + ':' + path_env);
+        use_slow_potrace("2.5");  // the first run is still tracing when the second starts
         Velmora w;
         w.show();
         w.full_res_img = disc_picture();

@@ -2,6 +2,7 @@
 // white, palette transparency, 16-bit, JPEG, TIFF, WebP, AVIF, PDF, and files that are not what
 // they claim.
 #include "import/picture_decoder.h"
+#include "pdf_fixture.h"
 #include "test_main.h"
 
 #include <QImageWriter>
@@ -36,32 +37,12 @@ bool near(cv::Vec3b got, int b, int g, int r, int tol)
     return std::abs(got[0] - b) <= tol && std::abs(got[1] - g) <= tol && std::abs(got[2] - r) <= tol;
 }
 
-// A minimal PDF: pages of 200 × 100 pt, each filling a rectangle with its own grey.
+// Pages of 200 × 100 pt, each filling a rectangle with its own grey.
 QByteArray make_pdf(const QList<double>& page_greys)
 {
-    QList<QByteArray> objects;
-    objects << "<< /Type /Catalog /Pages 2 0 R >>";
-    QByteArray kids;
-    for (int i = 0; i < page_greys.size(); ++i) kids += QByteArray::number(3 + 2 * i) + " 0 R ";
-    objects << "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(page_greys.size()) + " >>";
-    for (int i = 0; i < page_greys.size(); ++i) {
-        const QByteArray content = QByteArray::number(page_greys[i]) + " g 20 20 60 40 re f";
-        objects << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents " + QByteArray::number(4 + 2 * i) +
-                       " 0 R >>";
-        objects << "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream";
-    }
-    QByteArray pdf = "%PDF-1.4\n";
-    QList<qsizetype> offsets;
-    for (int i = 0; i < objects.size(); ++i) {
-        offsets << pdf.size();
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const qsizetype xref = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (qsizetype o : offsets) pdf += QByteArray::number(o).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           QByteArray::number(xref) + "\n%%EOF\n";
-    return pdf;
+    QList<QByteArray> contents;
+    for (double g : page_greys) contents << QByteArray::number(g) + " g 20 20 60 40 re f";
+    return test::make_pdf(contents);
 }
 
 // A PNG whose header claims w × h pixels (valid CRC) followed by no usable data.
