@@ -1,0 +1,173 @@
+#include "export/biarc.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velmora {
+
+namespace {
+double norm(QPointF v)
+{
+    return std::sqrt(v.x() * v.x() + v.y() * v.y());
+}
+
+double dist_to_segment(QPointF a, QPointF b, QPointF p)
+{
+    const QPointF c = b - a;
+    const double l2 = _dot(c, c);
+    const double t = std::clamp(_dot(p - a, c) / l2, 0.0, 1.0);
+    return norm(p - (a + c * t));
+}
+}  // namespace
+
+std::optional<QPointF> _unit(QPointF z)
+{
+    const double n = norm(z);
+    if (n > 1e-12) return z / n;
+    return std::nullopt;
+}
+
+double _cross(QPointF a, QPointF b)
+{
+    return a.x() * b.y() - a.y() * b.x();
+}
+
+double _dot(QPointF a, QPointF b)
+{
+    return a.x() * b.x() + a.y() * b.y();
+}
+
+Tangents _bez_tangents(QPointF p0, QPointF c1, QPointF c2, QPointF p3)
+{
+    Tangents t;
+    for (QPointF v : {c1 - p0, c2 - p0, p3 - p0}) {
+        if ((t.start = _unit(v))) break;
+    }
+    for (QPointF v : {p3 - c2, p3 - c1, p3 - p0}) {
+        if ((t.end = _unit(v))) break;
+    }
+    return t;
+}
+
+double _bulge_from_start_tangent(QPointF a, QPointF b, QPointF t)
+{
+    const QPointF c = b - a;
+    const double theta = std::atan2(_cross(t, c), _dot(t, c));
+    return std::tan(theta / 2.0);
+}
+
+double _bulge_from_end_tangent(QPointF a, QPointF b, QPointF t)
+{
+    const QPointF c = b - a;
+    const double phi = std::atan2(_cross(c, t), _dot(c, t));
+    return std::tan(phi / 2.0);
+}
+
+double _dist_to_arc(QPointF a, QPointF b, double bulge, QPointF p)
+{
+    const QPointF c = b - a;
+    const double l = norm(c);
+    if (l < 1e-12) return norm(p - a);
+    if (std::abs(bulge) < 1e-9) return dist_to_segment(a, b, p);
+    const double theta = 4.0 * std::atan(bulge);
+    const double r = l / (2.0 * std::abs(std::sin(theta / 2.0)));
+    const QPointF n(-c.y() / l, c.x() / l);
+    const QPointF centre = (a + b) / 2.0 + n * (l / 2.0 / std::tan(theta / 2.0));
+    return std::abs(norm(p - centre) - r);
+}
+
+std::optional<Biarc> _biarc(QPointF p1, QPointF t1, QPointF p2, QPointF t2)
+{
+    const QPointF v = p2 - p1;
+    const QPointF t = t1 + t2;
+    const double den = 2.0 * (1.0 - _dot(t1, t2));
+    const double vt = _dot(v, t);
+    double d = 0;
+    if (std::abs(den) < 1e-9) {
+        const double vt2 = _dot(v, t2);
+        if (vt2 <= 1e-12) return std::nullopt;
+        d = _dot(v, v) / (4.0 * vt2);
+    } else {
+        d = (-vt + std::sqrt(vt * vt + den * _dot(v, v))) / den;
+    }
+    const QPointF pm = (p1 + p2 + (t1 - t2) * d) / 2.0;
+    if (norm(pm - p1) < 1e-9 || norm(p2 - pm) < 1e-9) return std::nullopt;
+    return Biarc{pm, _bulge_from_start_tangent(p1, pm, t1), _bulge_from_end_tangent(pm, p2, t2)};
+}
+
+std::vector<BulgeVertex> _bezier_to_biarcs(const Segment& s, double tol, int depth)
+{
+    const Tangents tan = _bez_tangents(s.p0, s.p1, s.p2, s.p3);
+    std::optional<Biarc> arc;
+    if (tan.start && tan.end) arc = _biarc(s.p0, *tan.start, s.p3, *tan.end);
+    if (arc && std::abs(arc->bulge1) <= ARC_MAX_BULGE && std::abs(arc->bulge2) <= ARC_MAX_BULGE) {
+        double error = 0;
+        for (int k = 1; k <= 15; ++k) {
+            const QPointF q = seg_point(s, k / 16.0);
+            error = std::max(error, std::min(_dist_to_arc(s.p0, arc->pm, arc->bulge1, q),
+                                             _dist_to_arc(arc->pm, s.p3, arc->bulge2, q)));
+        }
+        if (error <= tol || depth >= ARC_MAX_DEPTH) {
+            const auto clean = [](double b) { return std::abs(b) < 1e-7 ? 0.0 : b; };
+            return {{s.p0.x(), s.p0.y(), clean(arc->bulge1)}, {arc->pm.x(), arc->pm.y(), clean(arc->bulge2)}};
+        }
+    }
+    if (depth >= ARC_MAX_DEPTH) return {{s.p0.x(), s.p0.y(), 0.0}};
+    const auto [first, second] = seg_halve(s);
+    std::vector<BulgeVertex> out = _bezier_to_biarcs(first, tol, depth + 1);
+    const std::vector<BulgeVertex> rest = _bezier_to_biarcs(second, tol, depth + 1);
+    out.insert(out.end(), rest.begin(), rest.end());
+    return out;
+}
+
+std::vector<BulgePolyline> potrace_paths_to_arcs(const std::vector<PotracePath>& paths, double tol, int min_area_px)
+{
+    std::vector<BulgePolyline> out;
+    const auto add_subpath = [&](const PotracePath& path, std::size_t begin, std::size_t end) {
+        if (begin == end) return;
+        BBox box = seg_bbox(path[begin]);
+        for (std::size_t i = begin + 1; i < end; ++i) {
+            const BBox b = seg_bbox(path[i]);
+            box = {std::min(box.xmin, b.xmin), std::max(box.xmax, b.xmax), std::min(box.ymin, b.ymin),
+                   std::max(box.ymax, b.ymax)};
+        }
+        if ((box.xmax - box.xmin) * (box.ymax - box.ymin) / 100.0 < min_area_px) return;
+        BulgePolyline poly;
+        for (std::size_t i = begin; i < end; ++i) {
+            const Segment& s = path[i];
+            if (s.kind == Segment::Kind::Line) {
+                if (_seg_length(s) < 1e-9) continue;
+                poly.push_back({s.p0.x(), s.p0.y(), 0.0});
+            } else {
+                const std::vector<BulgeVertex> v = _bezier_to_biarcs(s, tol, 0);
+                poly.insert(poly.end(), v.begin(), v.end());
+            }
+        }
+        if (poly.size() >= 2) out.push_back(std::move(poly));
+    };
+    for (const PotracePath& path : paths) {
+        std::size_t begin = 0;
+        for (std::size_t i = 1; i < path.size(); ++i) {
+            // Exactly equal, not QPointF's fuzzy equality: potrace closes its curves exactly.
+            const QPointF a = path[i].start(), b = path[i - 1].end();
+            if (a.x() != b.x() || a.y() != b.y()) {
+                add_subpath(path, begin, i);
+                begin = i;
+            }
+        }
+        add_subpath(path, begin, path.size());
+    }
+    return out;
+}
+
+CenterSweep arc_center_sweep(double x0, double y0, double x1, double y1, double bulge)
+{
+    const double cx = x1 - x0, cy = y1 - y0;
+    const double l = std::sqrt(cx * cx + cy * cy);
+    const double sweep = 4.0 * std::atan(bulge);
+    const double h = l / 2.0 / std::tan(sweep / 2.0);
+    const double nx = -cy / l, ny = cx / l;
+    return {(x0 + x1) / 2.0 + nx * h, (y0 + y1) / 2.0 + ny * h, sweep};
+}
+
+}  // namespace velmora

@@ -1,0 +1,52 @@
+// Potrace's cubic Béziers refitted as biarcs (two tangent-continuous circular arcs), halved until
+// they stay within a tolerance, so that cutters run true arcs instead of many short lines.
+#pragma once
+
+#include "export/bulge_polyline.h"
+#include "vectorize/trace_geometry.h"
+
+#include <QPointF>
+
+#include <optional>
+#include <vector>
+
+namespace velmora {
+
+inline constexpr double ARC_TOL_MIN_MM = 0.02;
+inline constexpr double ARC_TOL_PX_FACTOR = 0.25;
+inline constexpr int ARC_MAX_DEPTH = 12;
+inline constexpr double ARC_MAX_BULGE = 1.0;
+
+std::optional<QPointF> _unit(QPointF z);
+double _cross(QPointF a, QPointF b);
+double _dot(QPointF a, QPointF b);
+struct Tangents {
+    std::optional<QPointF> start, end;
+};
+Tangents _bez_tangents(QPointF p0, QPointF c1, QPointF c2, QPointF p3);
+double _bulge_from_start_tangent(QPointF a, QPointF b, QPointF t);
+double _bulge_from_end_tangent(QPointF a, QPointF b, QPointF t);
+// Distance from p to the edge a → b of the given bulge (to the whole circle for an arc).
+double _dist_to_arc(QPointF a, QPointF b, double bulge, QPointF p);
+
+struct Biarc {
+    QPointF pm;
+    double bulge1 = 0;
+    double bulge2 = 0;
+};
+std::optional<Biarc> _biarc(QPointF p1, QPointF t1, QPointF p2, QPointF t2);
+
+// The vertices (point, bulge) of one cubic, ending before its end point.
+std::vector<BulgeVertex> _bezier_to_biarcs(const Segment& cubic, double tol, int depth = 0);
+
+// Every sub-path of the paths whose bounding box reaches min_area_px, as a closed polyline in
+// potrace units; tol in potrace units.
+std::vector<BulgePolyline> potrace_paths_to_arcs(const std::vector<PotracePath>& paths, double tol, int min_area_px);
+
+struct CenterSweep {
+    double cx, cy, sweep;  // sweep in radians, signed like the bulge
+};
+// Centre and sweep of the arc edge (x0, y0) → (x1, y1); bulge non-zero, end points distinct.
+CenterSweep arc_center_sweep(double x0, double y0, double x1, double y1, double bulge);
+
+}  // namespace velmora

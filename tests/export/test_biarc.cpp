@@ -1,0 +1,145 @@
+// Biarc fitting: the Part's cases, and a traced disc exported as arcs that stay on the circle.
+#include "export/biarc.h"
+#include "export/export_geometry.h"
+#include "test_main.h"
+#include "vectorize/vectorizer_worker.h"
+
+#include <QtTest>
+
+#include <opencv2/imgproc.hpp>
+
+#include <cmath>
+
+using namespace velmora;
+
+namespace {
+Segment quarter_circle(double r)
+{
+    const double k = 4.0 / 3.0 * (std::sqrt(2.0) - 1.0) * r;
+    return Segment::cubic({r, 0}, {r, k}, {k, r}, {0, r});
+}
+
+PotracePath square_path(double x, double y, double s)
+{
+    return {Segment::line({x, y}, {x + s, y}), Segment::line({x + s, y}, {x + s, y + s}),
+            Segment::line({x + s, y + s}, {x, y + s}), Segment::line({x, y + s}, {x, y})};
+}
+}  // namespace
+
+class TestBiarc : public QObject {
+    Q_OBJECT
+private slots:
+    void straight_cubic()
+    {
+        const auto v = _bezier_to_biarcs(Segment::cubic({0, 0}, {1, 0}, {2, 0}, {3, 0}), 0.1);
+        QCOMPARE(v.size(), std::size_t(2));
+        QCOMPARE(v[0], (BulgeVertex{0, 0, 0}));
+        QVERIFY(std::abs(v[1].x - 1.5) < 1e-9 && v[1].y == 0 && v[1].bulge == 0);
+    }
+
+    void quarter_circle_is_one_biarc()
+    {
+        const auto v = _bezier_to_biarcs(quarter_circle(100), 0.5);
+        QCOMPARE(v.size(), std::size_t(2));
+        const double expected = std::tan(11.25 * M_PI / 180.0);  // 0.1989
+        QVERIFY(std::abs(v[0].bulge - expected) < 1e-3);
+        QVERIFY(std::abs(v[1].bulge - expected) < 1e-3);
+        // The joint lies on the circle at 45°.
+        QVERIFY(std::abs(std::hypot(v[1].x, v[1].y) - 100) < 0.05);
+        QVERIFY(std::abs(v[1].x - v[1].y) < 1e-6);
+    }
+
+    void parallel_tangents_perpendicular_to_the_chord_are_halved()
+    {
+        // Both tangents point up, the chord runs to the right: no biarc, so the curve is halved.
+        const Segment s = Segment::cubic({0, 0}, {0, 10}, {10, 10}, {10, 0});
+        const Segment u = Segment::cubic({0, 0}, {0, 10}, {10, -10}, {10, 0});
+        const Tangents t = _bez_tangents(u.p0, u.p1, u.p2, u.p3);
+        QVERIFY(!_biarc(u.p0, *t.start, u.p3, *t.end));
+        QVERIFY(_bezier_to_biarcs(u, 0.01).size() > 2);
+        QVERIFY(_bezier_to_biarcs(s, 0.01).size() >= 2);
+    }
+
+    void sub_path_area_and_zero_lines()
+    {
+        // 20 × 20 units = 4 px²: passes 4, fails 5.
+        QCOMPARE(potrace_paths_to_arcs({square_path(0, 0, 20)}, 1, 4).size(), std::size_t(1));
+        QCOMPARE(potrace_paths_to_arcs({square_path(0, 0, 20)}, 1, 5).size(), std::size_t(0));
+        PotracePath p = square_path(0, 0, 100);
+        p.push_back(Segment::line({0, 0}, {0, 0}));  // zero-length closing line
+        const auto polys = potrace_paths_to_arcs({p}, 1, 4);
+        QCOMPARE(polys[0].size(), std::size_t(4));
+        // Two sub-paths of one path.
+        PotracePath two = square_path(0, 0, 100);
+        const PotracePath b = square_path(500, 0, 100);
+        two.insert(two.end(), b.begin(), b.end());
+        QCOMPARE(potrace_paths_to_arcs({two}, 1, 4).size(), std::size_t(2));
+    }
+
+    void centre_and_sweep()
+    {
+        const CenterSweep half = arc_center_sweep(0, 0, 10, 0, 1.0);
+        QVERIFY(std::abs(half.cx - 5) < 1e-12 && std::abs(half.cy) < 1e-12);
+        QVERIFY(std::abs(half.sweep - M_PI) < 1e-12);
+        // A counterclockwise quarter circle from (10, 0) to (0, 10) around the origin.
+        const CenterSweep q = arc_center_sweep(10, 0, 0, 10, std::tan(M_PI / 8));
+        QVERIFY(std::abs(q.cx) < 1e-9 && std::abs(q.cy) < 1e-9);
+        QVERIFY(std::abs(q.sweep - M_PI / 2) < 1e-12);
+        QVERIFY(arc_center_sweep(0, 10, 10, 0, -std::tan(M_PI / 8)).sweep < 0);
+    }
+
+    void export_placement()
+    {
+        // 1000 × 500 px at 500 mm: scale 0.5; (1000, 500) → (0, 0), (0, 0) → (−500, 250).
+        const ExportGeometry g = build_export_geometry(1000, 500, 500, false, {QPolygonF({{1000, 500}, {0, 0}, {0, 500}}),
+                                                                               QPolygonF({{3, 3}})},
+                                                       std::nullopt);
+        QCOMPARE(g.mode, QStringLiteral("lines"));
+        QCOMPARE(g.polylines.size(), std::size_t(1));  // the one-point contour is skipped
+        QCOMPARE(g.polylines[0][0], (BulgeVertex{0, 0, 0}));
+        QCOMPARE(g.polylines[0][1], (BulgeVertex{-500, 250, 0}));
+        QVERIFY(std::abs(arc_tolerance(0.5) - 2.5) < 1e-12);
+        QVERIFY(std::abs(arc_tolerance(0.01) - 20.0) < 1e-9);
+        // Arc mode without potrace curves falls back to segments.
+        QCOMPARE(build_export_geometry(1000, 500, 500, true, {}, std::nullopt).mode, QStringLiteral("lines"));
+    }
+
+    void traced_disc_exports_as_true_arcs()
+    {
+        // A disc of radius 200 px on a 600 × 600 picture, exported 300 mm wide (0.5 mm/px).
+        cv::Mat img(600, 600, CV_8UC3, cv::Scalar(255, 255, 255));
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 600; ++x)
+                if (std::hypot(x + 0.5 - 300, y + 0.5 - 300) <= 200) img.at<cv::Vec3b>(y, x) = {0, 0, 0};
+        VectorizerWorker worker(img, RunParams{});
+        const ProcessOutput out = worker._process();
+        QVERIFY(worker._potrace_geom.has_value());
+        const ExportGeometry g = build_export_geometry(600, 600, 300, true, out.contours, worker._potrace_geom);
+        QCOMPARE(g.mode, QStringLiteral("arcs"));
+        QCOMPARE(g.polylines.size(), std::size_t(1));
+        const double cx = -150, cy = 150, r = 100;  // the disc in millimetres
+        const double tol_mm = std::max(ARC_TOL_MIN_MM, ARC_TOL_PX_FACTOR * 0.5) + 0.25;  // fit + tracing
+        int arcs = 0;
+        const BulgePolyline& poly = g.polylines[0];
+        for (std::size_t i = 0; i < poly.size(); ++i) {
+            const BulgeVertex& a = poly[i];
+            const BulgeVertex& b = poly[(i + 1) % poly.size()];
+            QVERIFY(std::abs(std::hypot(a.x - cx, a.y - cy) - r) <= tol_mm);
+            if (a.bulge == 0) continue;
+            ++arcs;
+            const CenterSweep cs = arc_center_sweep(a.x, a.y, b.x, b.y, a.bulge);
+            const double radius = std::hypot(a.x - cs.cx, a.y - cs.cy);
+            QVERIFY(radius > 0);
+            // The arc's midpoint is on the circle too. (The radii of short arcs follow potrace's own
+            // curvature, which varies around a pixelated disc; the outline stays on the circle.)
+            const double mid = std::atan2(a.y - cs.cy, a.x - cs.cx) + cs.sweep / 2;
+            const QPointF m(cs.cx + radius * std::cos(mid), cs.cy + radius * std::sin(mid));
+            QVERIFY(std::abs(std::hypot(m.x() - cx, m.y() - cy) - r) <= tol_mm);
+        }
+        QVERIFY(arcs >= 4);
+        QVERIFY2(poly.size() < 40, qPrintable(QString::number(poly.size())));  // a few arcs, not hundreds of points
+    }
+};
+
+VELMORA_TEST_MAIN(TestBiarc)
+#include "test_biarc.moc"
