@@ -1,0 +1,17 @@
+// A complete R2000 (AC1015) drawing in millimetres with one closed LWPOLYLINE per outline.
+#pragma once
+
+#include "export/export_geometry.h"
+
+#include <QByteArray>
+
+namespace velmora {
+
+inline constexpr int COORD_DECIMALS = 4;
+inline constexpr int BULGE_DECIMALS = 6;
+
+// The whole file: header ($INSUNITS 4, $HANDSEED), tables, model and paper space blocks and
+// block records, entities (layer "0", colour 7, closed), objects (dictionaries and layouts).
+QByteArray dxf_document(const ExportGeometry& geometry);
+
+}  // namespace velmora
