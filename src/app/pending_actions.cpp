@@ -1,5 +1,5 @@
 // Actions that the controls already reach and that other subsystems fill in: corrections (bridge
-// bar), presets, update check, export and the DXF spline tool. Until then they do nothing.
+// bar), presets, update check and the DXF spline tool. Until then they do nothing.
 #include "app/velmora.h"
 
 namespace velmora {
@@ -16,9 +16,10 @@ void Velmora::_reset_defaults() {}
 void Velmora::_reload_preset_combo(const QString& /*key*/) {}
 void Velmora::_on_param_edited() {}
 void Velmora::_show_update_dialog() {}
-void Velmora::export_dxf() {}
-void Velmora::export_svg() {}
-void Velmora::export_plt() {}
+bool Velmora::_bridge_flush(const std::function<void()>& /*action*/)
+{
+    return false;
+}
 void Velmora::_convert_dxf_splines() {}
 
 }  // namespace velmora

@@ -100,6 +100,16 @@ inline constexpr TextPair EN_TEXT_PAIRS[] = {
     {"Działa tylko w trybie ścieżki 'Odcinki'.\nWiększa wartość = mniej punktów, mniejszy plik.",
      "Works only in the 'Segments' path mode.\nHigher value = fewer points, smaller file."},
 
+    // Export.
+    {"Zapisz DXF", "Save DXF"},
+    {"Zapisz SVG", "Save SVG"},
+    {"Zapisz PLT (HPGL)", "Save PLT (HPGL)"},
+    {"łuki: {n}", "arcs: {n}"},
+    {"odcinki", "segments"},
+    {"{n} konturów", "{n} contours"},
+    {"Błąd eksportu SVG: {e}", "SVG export error: {e}"},
+    {"Błąd eksportu PLT: {e}", "PLT export error: {e}"},
+
     // Import.
     {"📂  Importuj", "📂  Import"},
     {"Otwórz plik: PDF, DXF, JPG, PNG, BMP, TIFF, WebP, AVIF", "Open file: PDF, DXF, JPG, PNG, BMP, TIFF, WebP, AVIF"},

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "corrections/islands.h"
+#include "export/export_geometry.h"
 #include "corrections/mask_edit.h"
 #include "vectorize/contour.h"
 #include "vectorize/trace_geometry.h"
@@ -187,8 +188,7 @@ public slots:
     void _check_updates(bool manual);
     void _on_update_result(const QVariant& info, const QString& err);
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
+public:
 
     // ---- actions of other subsystems, reached from the controls (filled in by their issues) ----
     void _bridge_toggle(bool on);
@@ -203,10 +203,20 @@ protected:
     void _reload_preset_combo(const QString& key);
     void _on_param_edited();
     void _show_update_dialog();
+    // ---- export ----
     void export_dxf();
     void export_svg();
     void export_plt();
+    ExportGeometry _build_export_geometry() const;
+    QString _ask_export_path(const QString& title, const QString& default_name, const QString& filter);
+    void _export_finished(const QString& path, const QString& tag, const QString& mode,
+                          const std::vector<BulgePolyline>& polylines);
+    // True when corrections are pending: a run has started and the action follows it.
+    bool _bridge_flush(const std::function<void()>& action);
     void _convert_dxf_splines();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void init_ui();

@@ -1,0 +1,134 @@
+// The export actions of the window: dialog, confirmation, fallbacks and failures.
+#include "app/file_dialogs.h"
+#include "app/settings_store.h"
+#include "app/velmora.h"
+#include "diagnostics/breadcrumbs.h"
+#include "log_reader.h"
+#include "preview/preview_widget.h"
+#include "test_main.h"
+#include "vectorize/vectorizer_worker.h"
+
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QtTest>
+
+using namespace velmora;
+
+namespace {
+void traced_disc(Velmora& w)
+{
+    cv::Mat img(300, 400, CV_8UC3, cv::Scalar(255, 255, 255));
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x)
+            if (std::hypot(x + 0.5 - 200, y + 0.5 - 150) <= 100) img.at<cv::Vec3b>(y, x) = {0, 0, 0};
+    w.full_res_img = img;
+    w.reset_to_full();
+    QTRY_VERIFY_WITH_TIMEOUT(!w._worker && !w._debounce_timer->isActive() && !w.processed_contours.empty(), 15000);
+}
+}  // namespace
+
+class TestExportFrame : public QObject {
+    Q_OBJECT
+    QStringList asked;
+    QString answer;
+
+private slots:
+    void init()
+    {
+        open_settings()->clear();
+        asked.clear();
+        set_save_file_hook([this](const QString& title, const QString& proposed, const QString& filter) {
+            asked << title + u'|' + proposed + u'|' + filter;
+            return answer;
+        });
+    }
+    void cleanup() { set_save_file_hook({}); }
+
+    void nothing_to_export_asks_nothing()
+    {
+        Velmora w;
+        w.export_dxf();
+        w.export_svg();
+        w.export_plt();
+        QVERIFY(asked.isEmpty());
+        QVERIFY(breadcrumbs().last().endsWith(QStringLiteral("Eksport PLT")));
+    }
+
+    void dxf_in_arcs_mode()
+    {
+        Velmora w;
+        w.show();
+        traced_disc(w);
+        const QString dir = QDir::temp().filePath(QStringLiteral("cut"));
+        QDir().mkpath(dir);
+        answer = dir + QStringLiteral("/disc.dxf");
+        w.export_dxf();
+        QCOMPARE(asked, QStringList({"Zapisz DXF|/laser_export.dxf|DXF (*.dxf)"}));
+        QVERIFY(QFileInfo(answer).size() > 1000);
+        const QString msg = w.statusBar()->currentMessage();
+        QVERIFY2(QRegularExpression(QStringLiteral("^✔  DXF zapisano: ") + QRegularExpression::escape(answer) +
+                                    QStringLiteral("   \\(1 konturów, łuki: \\d+\\)$"))
+                     .match(msg)
+                     .hasMatch(),
+                 qPrintable(msg));
+        QCOMPARE(open_settings()->value(QStringLiteral("last_export_dir")).toString(), dir);
+        // The next dialog starts in that folder.
+        answer.clear();
+        w.export_svg();
+        QCOMPARE(asked.last(), QStringLiteral("Zapisz SVG|") + dir + QStringLiteral("/laser_export.svg|SVG (*.svg)"));
+    }
+
+    void segments_and_the_other_formats()
+    {
+        Velmora w;
+        w.show();
+        traced_disc(w);
+        w.rb_lines->setChecked(true);
+        answer = QDir::temp().filePath(QStringLiteral("disc.plt"));
+        w.export_plt();
+        QVERIFY(w.statusBar()->currentMessage().endsWith(QStringLiteral("(1 konturów, odcinki)")));
+        QFile plt(answer);
+        QVERIFY(plt.open(QIODevice::ReadOnly));
+        QVERIFY(plt.readAll().startsWith("IN;\nSP1;\nPU"));
+        answer = QDir::temp().filePath(QStringLiteral("disc.svg"));
+        w.export_svg();
+        QVERIFY(w.statusBar()->currentMessage().startsWith(QStringLiteral("✔  SVG zapisano: ")));
+        // Arc mode on a fallback result exports segments.
+        w.rb_arcs->setChecked(true);
+        w.processed_geom.reset();
+        answer = QDir::temp().filePath(QStringLiteral("fallback.dxf"));
+        w.export_dxf();
+        QVERIFY(w.statusBar()->currentMessage().endsWith(QStringLiteral("odcinki)")));
+    }
+
+    void a_failed_write_reports_and_keeps_the_old_file()
+    {
+        Velmora w;
+        w.show();
+        traced_disc(w);
+        answer = QDir::temp().filePath(QStringLiteral("missing-folder/x.dxf"));
+        const QString log = test::log_appended_by([&] { w.export_dxf(); });
+        QVERIFY(w.statusBar()->currentMessage().startsWith(QStringLiteral("Błąd eksportu: ")));
+        QVERIFY(log.contains(QStringLiteral("BŁĄD: Eksport")));
+        w.export_svg();
+        QVERIFY(w.statusBar()->currentMessage().startsWith(QStringLiteral("Błąd eksportu SVG: ")));
+        w.export_plt();
+        QVERIFY(w.statusBar()->currentMessage().startsWith(QStringLiteral("Błąd eksportu PLT: ")));
+        QCOMPARE(QApplication::overrideCursor(), nullptr);  // the cursor is back
+    }
+
+    void cancelling_does_nothing()
+    {
+        Velmora w;
+        w.show();
+        traced_disc(w);
+        const QString before = w.statusBar()->currentMessage();
+        answer.clear();
+        w.export_dxf();
+        QCOMPARE(w.statusBar()->currentMessage(), before);
+        QVERIFY(!open_settings()->contains(QStringLiteral("last_export_dir")));
+    }
+};
+
+VELMORA_TEST_MAIN(TestExportFrame)
+#include "test_export_frame.moc"
