@@ -7,6 +7,7 @@
 #include "diagnostics/error_report.h"
 #include "diagnostics/failure.h"
 #include "export/dxf/dxf_document.h"
+#include "export/export_confirmation.h"
 #include "export/plt_writer.h"
 #include "export/safe_save.h"
 #include "export/svg_writer.h"
@@ -57,15 +58,7 @@ void Velmora::_export_finished(const QString& path, const QString& tag, const QS
                                const std::vector<BulgePolyline>& polylines)
 {
     settings->setValue(QStringLiteral("last_export_dir"), QFileInfo(path).absolutePath());
-    long long arcs = 0;
-    for (const BulgePolyline& p : polylines)
-        for (const BulgeVertex& v : p) arcs += v.bulge != 0;
-    const QString mode_text = mode == QLatin1String("arcs") ? T("łuki: {n}", {{"n", arcs}}) : T("odcinki");
-    statusBar()->showMessage(QStringLiteral("✔  ") + tag + u' ' + txt.value(QStringLiteral("ok_saved")).toLower() +
-                                 QStringLiteral(": ") + path + QStringLiteral("   (") +
-                                 T("{n} konturów", {{"n", static_cast<long long>(polylines.size())}}) +
-                                 QStringLiteral(", ") + mode_text + u')',
-                             7000);
+    statusBar()->showMessage(export_confirmation(tag, txt.value(QStringLiteral("ok_saved")), path, mode, polylines), 7000);
 }
 
 namespace {

@@ -1,0 +1,218 @@
+#include "cli/trace_cli.h"
+
+#include "app/language.h"
+#include "export/dxf/dxf_document.h"
+#include "export/export_confirmation.h"
+#include "export/export_geometry.h"
+#include "export/plt_writer.h"
+#include "export/safe_save.h"
+#include "export/svg_writer.h"
+#include "import/picture_decoder.h"
+#include "vectorize/vector_params.h"
+#include "vectorize/vectorizer_worker.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <optional>
+
+namespace velmora {
+
+namespace {
+
+const char* const USAGE =
+    "usage: velmora-trace INPUT -o OUT [-o OUT...] [--width MM] [--mode arcs|lines] [--params FILE.json]\n"
+    "                     [--set KEY=VALUE...] [--json]\n"
+    "       velmora-trace INPUT... --out-dir DIR --format dxf[,svg,plt] [same options]\n"
+    "The format of each output comes from its extension (.dxf, .svg, .plt).\n"
+    "Exit status: 0 done, 1 bad usage, 2 an input could not be loaded, 3 vectorization failed, 4 writing failed.\n";
+
+struct Options {
+    QStringList inputs;
+    QStringList outputs;
+    QString out_dir;
+    QStringList formats;
+    double width = DEFAULT_MM_WIDTH;
+    QJsonObject params;
+    bool json = false;
+};
+
+QJsonValue parse_value(const QString& text)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(("[" + text + "]").toUtf8());
+    if (doc.isArray() && doc.array().size() == 1) return doc.array().at(0);
+    return QJsonValue(text);
+}
+
+// Fills o from args; an error text on bad usage.
+QString parse(const QStringList& args, Options& o)
+{
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const auto next = [&](QString& into) {
+            if (i + 1 >= args.size()) return false;
+            into = args[++i];
+            return true;
+        };
+        QString v;
+        if (a == QLatin1String("-o")) {
+            if (!next(v)) return QStringLiteral("-o needs a file");
+            o.outputs << v;
+        } else if (a == QLatin1String("--out-dir")) {
+            if (!next(o.out_dir)) return QStringLiteral("--out-dir needs a folder");
+        } else if (a == QLatin1String("--format")) {
+            if (!next(v)) return QStringLiteral("--format needs a list");
+            o.formats = v.toLower().split(u',', Qt::SkipEmptyParts);
+        } else if (a == QLatin1String("--width")) {
+            bool ok = false;
+            if (!next(v) || (o.width = v.toDouble(&ok), !ok) || o.width < 0.1 || o.width > 99999.0)
+                return QStringLiteral("--width needs millimetres between 0.1 and 99999");
+        } else if (a == QLatin1String("--mode")) {
+            if (!next(v) || (v != QLatin1String("arcs") && v != QLatin1String("lines")))
+                return QStringLiteral("--mode is arcs or lines");
+            o.params.insert(QStringLiteral("path_mode"), v);
+        } else if (a == QLatin1String("--params")) {
+            if (!next(v)) return QStringLiteral("--params needs a file");
+            QFile f(v);
+            if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("cannot read ") + v + QStringLiteral(": ") + f.errorString();
+            const QJsonObject stored = QJsonDocument::fromJson(f.readAll()).object();
+            for (auto it = stored.begin(); it != stored.end(); ++it) o.params.insert(it.key(), it.value());
+        } else if (a == QLatin1String("--set")) {
+            if (!next(v) || !v.contains(u'=')) return QStringLiteral("--set needs KEY=VALUE");
+            o.params.insert(v.section(u'=', 0, 0), parse_value(v.section(u'=', 1)));
+        } else if (a == QLatin1String("--json")) {
+            o.json = true;
+        } else if (a.startsWith(u'-') && a.size() > 1) {
+            return QStringLiteral("unknown option ") + a;
+        } else {
+            o.inputs << a;
+        }
+    }
+    if (o.inputs.isEmpty()) return QStringLiteral("no input");
+    if (o.out_dir.isEmpty() != o.formats.isEmpty()) return QStringLiteral("--out-dir and --format go together");
+    if (!o.out_dir.isEmpty() && !o.outputs.isEmpty()) return QStringLiteral("use either -o or --out-dir");
+    if (o.out_dir.isEmpty() && o.outputs.isEmpty()) return QStringLiteral("no output (-o or --out-dir)");
+    if (!o.outputs.isEmpty() && o.inputs.size() != 1) return QStringLiteral("-o takes one input; use --out-dir for many");
+    for (const QString& f : o.formats) {
+        if (f != QLatin1String("dxf") && f != QLatin1String("svg") && f != QLatin1String("plt"))
+            return QStringLiteral("unknown format ") + f;
+    }
+    for (const QString& out : o.outputs) {
+        const QString ext = QFileInfo(out).suffix().toLower();
+        if (ext != QLatin1String("dxf") && ext != QLatin1String("svg") && ext != QLatin1String("plt"))
+            return QStringLiteral("cannot tell the format of ") + out + QStringLiteral(" (use .dxf, .svg or .plt)");
+    }
+    return {};
+}
+
+std::optional<QByteArray> document_for(const QString& ext, const ExportGeometry& g)
+{
+    if (ext == QLatin1String("dxf")) return dxf_document(g);
+    if (ext == QLatin1String("svg")) return svg_document(g);
+    return plt_document(g);
+}
+
+}  // namespace
+
+int run_trace_cli(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    Options o;
+    if (const QString why = parse(args, o); !why.isEmpty()) {
+        err << "velmora-trace: " << why << "\n" << USAGE;
+        err.flush();
+        return TRACE_USAGE;
+    }
+    const VectorParams params = normalize_params(o.params);
+    const bool arcs = params.path_mode == QLatin1String("arcs");
+    const QString saved = label_table(ui_lang()).value(QStringLiteral("ok_saved"));
+    int status = TRACE_OK;
+    const auto fail = [&](int code) {
+        if (status == TRACE_OK) status = code;
+    };
+
+    for (qsizetype k = 0; k < o.inputs.size(); ++k) {
+        const QString& input = o.inputs[k];
+        if (o.inputs.size() > 1) out << "[" << (k + 1) << "/" << o.inputs.size() << "] " << input << Qt::endl;
+        QJsonObject summary{{QStringLiteral("input"), input}};
+        QElapsedTimer clock;
+        clock.start();
+        const Decoded decoded = decode_asset(input);
+        const double load_ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        if (!decoded.ok()) {
+            err << "velmora-trace: " << input << ": cannot load: " << decoded.error << Qt::endl;
+            summary.insert(QStringLiteral("error"), QStringLiteral("load: ") + decoded.error);
+            if (o.json) out << QJsonDocument(summary).toJson(QJsonDocument::Compact) << Qt::endl;
+            fail(TRACE_LOAD);
+            continue;
+        }
+        RunParams rp;
+        static_cast<RasterParams&>(rp) = params;
+        rp.mm_width = o.width;
+        rp.hide_bg = true;
+        VectorizerWorker worker(decoded.bgr, rp);
+        ProcessOutput traced;
+        try {
+            traced = worker._process();
+        } catch (const std::exception& e) {
+            err << "velmora-trace: " << input << ": vectorization failed: " << e.what() << Qt::endl;
+            summary.insert(QStringLiteral("error"), QStringLiteral("vectorize: ") + QString::fromUtf8(e.what()));
+            if (o.json) out << QJsonDocument(summary).toJson(QJsonDocument::Compact) << Qt::endl;
+            fail(TRACE_VECTORIZE);
+            continue;
+        }
+        clock.restart();
+        const int w = decoded.bgr.cols, h = decoded.bgr.rows;
+        const ExportGeometry g = build_export_geometry(w, h, o.width, arcs, traced.contours, worker._potrace_geom);
+        const double geometry_ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+
+        QStringList targets = o.outputs;
+        for (const QString& f : o.formats)
+            targets << QDir(o.out_dir).filePath(QFileInfo(input).completeBaseName() + u'.' + f);
+        QJsonArray written;
+        clock.restart();
+        for (const QString& target : targets) {
+            const QString ext = QFileInfo(target).suffix().toLower();
+            const std::optional<QByteArray> bytes = document_for(ext, g);
+            if (!bytes) {
+                err << "velmora-trace: " << target << ": nothing to write (no outline)" << Qt::endl;
+                continue;
+            }
+            const QString why = save_file_atomically(target, *bytes);
+            if (!why.isEmpty()) {
+                err << "velmora-trace: " << target << ": cannot write: " << why << Qt::endl;
+                fail(TRACE_WRITE);
+                continue;
+            }
+            written << target;
+            if (!o.json) out << export_confirmation(ext.toUpper(), saved, target, g.mode, g.polylines) << Qt::endl;
+        }
+        const double write_ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        if (o.json) {
+            const RunTimings& t = worker.timings;
+            summary.insert(QStringLiteral("outlines"), static_cast<qint64>(g.polylines.size()));
+            summary.insert(QStringLiteral("arcs"), count_arcs(g.polylines));
+            summary.insert(QStringLiteral("mode"), g.mode);
+            summary.insert(QStringLiteral("width_mm"), o.width);
+            summary.insert(QStringLiteral("height_mm"), w == 0 ? 0.0 : static_cast<double>(h) / w * o.width);
+            summary.insert(QStringLiteral("files"), written);
+            summary.insert(QStringLiteral("stages_ms"),
+                           QJsonObject{{QStringLiteral("load"), load_ms},
+                                       {QStringLiteral("preprocess"), t.preprocess_ms},
+                                       {QStringLiteral("potrace"), t.potrace.write_ms + t.potrace.child_ms + t.potrace.read_ms},
+                                       {QStringLiteral("sampling"), t.sampling_ms},
+                                       {QStringLiteral("geometry"), geometry_ms},
+                                       {QStringLiteral("write"), write_ms}});
+            out << QJsonDocument(summary).toJson(QJsonDocument::Compact) << Qt::endl;
+        }
+    }
+    out.flush();
+    err.flush();
+    return status;
+}
+
+}  // namespace velmora

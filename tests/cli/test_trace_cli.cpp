@@ -1,0 +1,140 @@
+// velmora-trace in process: outputs by extension and by folder, a batch with a bad input, usage
+// errors, the JSON summary and parameter options.
+#include "cli/trace_cli.h"
+#include "test_main.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+using namespace velmora;
+
+namespace {
+struct Result {
+    int status;
+    QString out;
+    QString err;
+};
+
+Result trace(const QStringList& args)
+{
+    QString out, err;
+    QTextStream o(&out), e(&err);
+    const int status = run_trace_cli(args, o, e);
+    return {status, out, err};
+}
+
+QString picture(const QString& name)
+{
+    const QString path = QDir::temp().filePath(name);
+    cv::Mat img(120, 200, CV_8UC3, cv::Scalar(255, 255, 255));
+    cv::circle(img, cv::Point(60, 60), 40, cv::Scalar(0, 0, 0), cv::FILLED);
+    cv::rectangle(img, cv::Rect(120, 30, 60, 60), cv::Scalar(0, 0, 0), cv::FILLED);
+    cv::imwrite(path.toStdString(), img);
+    return path;
+}
+}  // namespace
+
+class TestTraceCli : public QObject {
+    Q_OBJECT
+private slots:
+    void outputs_by_extension()
+    {
+        const QString in = picture(QStringLiteral("shapes.png"));
+        const QString dxf = QDir::temp().filePath(QStringLiteral("a.dxf"));
+        const QString svg = QDir::temp().filePath(QStringLiteral("a.svg"));
+        const Result r = trace({in, QStringLiteral("-o"), dxf, QStringLiteral("-o"), svg, QStringLiteral("--width"),
+                                QStringLiteral("200")});
+        QCOMPARE(r.status, int(TRACE_OK));
+        QVERIFY(QFileInfo(dxf).size() > 0 && QFileInfo(svg).size() > 0);
+        QVERIFY2(r.out.contains(QStringLiteral("✔  DXF zapisano: ") + dxf + QStringLiteral("   (2 konturów, łuki: ")),
+                 qPrintable(r.out));
+        QVERIFY(r.out.contains(QStringLiteral("✔  SVG zapisano: ") + svg));
+        // 200 mm wide picture.
+        QFile f(svg);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().contains("mm\""));
+    }
+
+    void batch_goes_on_after_a_bad_input()
+    {
+        const QString good1 = picture(QStringLiteral("one.png"));
+        const QString good2 = picture(QStringLiteral("two.png"));
+        const QString bad = QDir::temp().filePath(QStringLiteral("broken.png"));
+        QFile b(bad);
+        QVERIFY(b.open(QIODevice::WriteOnly));
+        b.write("not a picture");
+        b.close();
+        const QString dir = QDir::temp().filePath(QStringLiteral("batch"));
+        QDir().mkpath(dir);
+        const Result r = trace({good1, bad, good2, QStringLiteral("--out-dir"), dir, QStringLiteral("--format"),
+                                QStringLiteral("dxf,svg,plt")});
+        QCOMPARE(r.status, int(TRACE_LOAD));
+        QVERIFY(r.err.contains(QStringLiteral("broken.png: cannot load")));
+        for (const char* n : {"one.dxf", "one.svg", "one.plt", "two.dxf", "two.svg", "two.plt"})
+            QVERIFY2(QFileInfo::exists(QDir(dir).filePath(QString::fromLatin1(n))), n);
+        QVERIFY(!QFileInfo::exists(QDir(dir).filePath(QStringLiteral("broken.dxf"))));
+        QVERIFY(r.out.contains(QStringLiteral("[2/3] ")));  // a progress line per file
+    }
+
+    void usage_errors_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("nothing") << QStringList();
+        QTest::newRow("no output") << QStringList({"in.png"});
+        QTest::newRow("unknown extension") << QStringList({"in.png", "-o", "out.pdf"});
+        QTest::newRow("format without folder") << QStringList({"in.png", "--format", "dxf"});
+        QTest::newRow("unknown format") << QStringList({"in.png", "--out-dir", "x", "--format", "dwg"});
+        QTest::newRow("bad mode") << QStringList({"in.png", "-o", "a.dxf", "--mode", "curves"});
+        QTest::newRow("bad width") << QStringList({"in.png", "-o", "a.dxf", "--width", "0"});
+        QTest::newRow("unknown option") << QStringList({"in.png", "-o", "a.dxf", "--fast"});
+        QTest::newRow("-o with two inputs") << QStringList({"a.png", "b.png", "-o", "a.dxf"});
+    }
+    void usage_errors()
+    {
+        QFETCH(QStringList, args);
+        const Result r = trace(args);
+        QCOMPARE(r.status, int(TRACE_USAGE));
+        QVERIFY(r.err.contains(QStringLiteral("usage: velmora-trace")));
+    }
+
+    void json_summary_and_parameters()
+    {
+        const QString in = picture(QStringLiteral("json.png"));
+        const QString dxf = QDir::temp().filePath(QStringLiteral("j.dxf"));
+        const QString params = QDir::temp().filePath(QStringLiteral("params.json"));
+        QFile p(params);
+        QVERIFY(p.open(QIODevice::WriteOnly));
+        p.write(R"({"path_mode": "lines", "min_area": 0})");
+        p.close();
+        Result r = trace({in, QStringLiteral("-o"), dxf, QStringLiteral("--params"), params, QStringLiteral("--json")});
+        QCOMPARE(r.status, int(TRACE_OK));
+        QJsonObject s = QJsonDocument::fromJson(r.out.trimmed().toUtf8()).object();
+        QCOMPARE(s.value("outlines").toInt(), 2);
+        QCOMPARE(s.value("mode").toString(), QStringLiteral("lines"));
+        QCOMPARE(s.value("arcs").toInt(), 0);
+        QCOMPARE(s.value("width_mm").toDouble(), 500.0);
+        QCOMPARE(s.value("height_mm").toDouble(), 300.0);
+        QVERIFY(s.value("stages_ms").toObject().contains("potrace"));
+        // --set after --params wins; a large filter removes both shapes.
+        r = trace({in, QStringLiteral("-o"), dxf, QStringLiteral("--params"), params, QStringLiteral("--set"),
+                   QStringLiteral("min_area=20000"), QStringLiteral("--mode"), QStringLiteral("arcs"), QStringLiteral("--json")});
+        s = QJsonDocument::fromJson(r.out.trimmed().toUtf8()).object();
+        QCOMPARE(s.value("mode").toString(), QStringLiteral("arcs"));
+        QCOMPARE(s.value("outlines").toInt(), 0);
+    }
+
+    void unwritable_output()
+    {
+        const QString in = picture(QStringLiteral("w.png"));
+        const Result r = trace({in, QStringLiteral("-o"), QDir::temp().filePath(QStringLiteral("no/such/dir/x.dxf"))});
+        QCOMPARE(r.status, int(TRACE_WRITE));
+        QVERIFY(r.err.contains(QStringLiteral("cannot write")));
+    }
+};
+
+VELMORA_TEST_MAIN(TestTraceCli)
+#include "test_trace_cli.moc"
