@@ -13,7 +13,7 @@ class TagWriter {
 public:
     void tag(int code, const QString& value);
     void tag(int code, const char* value) { tag(code, QString::fromLatin1(value)); }
-    void tag(int code, int value) { tag(code, QString::number(value)); }
+    void tag(int code, int value);
     // Reals with a fixed number of decimals, independent of the C locale.
     void real(int code, double value, int decimals);
     // A new handle, as DXF writes them (upper-case hexadecimal).
@@ -26,6 +26,7 @@ public:
     void replace(const QByteArray& placeholder, const QString& value);
 
 private:
+    void code(int code);
     QByteArray _text;
     std::uint64_t _next_handle = 1;
 };
