@@ -1,6 +1,7 @@
 #include "app/app_icon.h"
 
 #include "app/app_constants.h"
+#include "app/program_dirs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,8 +16,7 @@ namespace velmora {
 
 QStringList app_icon_dirs()
 {
-    const QString exe_dir = QCoreApplication::applicationDirPath();
-    return {QDir(exe_dir).filePath(QStringLiteral("../share/velmora")), exe_dir};
+    return program_data_dirs();
 }
 
 QString app_icon_path(const QStringList& dirs)

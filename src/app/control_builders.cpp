@@ -117,6 +117,15 @@ QPushButton* Velmora::create_btn(const QString& text, const QString& color)
     return b;
 }
 
+void Velmora::_request_runs_from(QSlider* slider)
+{
+    connect(slider, &QSlider::sliderReleased, this, [this] { _process_with_cursor(false); });
+    connect(slider, &QSlider::valueChanged, this, [this, slider](int) {
+        // While the handle is dragged only the label follows; the release requests the run.
+        if (!slider->isSliderDown()) _process_with_cursor(false);
+    });
+}
+
 QSlider* Velmora::create_slider(QVBoxLayout* layout, const QString& name, int min, int max, int value)
 {
     auto* label = new QLabel(QStringLiteral("%1: %2").arg(name).arg(value), this);
@@ -128,11 +137,7 @@ QSlider* Velmora::create_slider(QVBoxLayout* layout, const QString& name, int mi
     slider->setRange(min, max);
     slider->setValue(value);
     connect(slider, &QSlider::valueChanged, label, [label, name](int v) { label->setText(QStringLiteral("%1: %2").arg(name).arg(v)); });
-    connect(slider, &QSlider::sliderReleased, this, [this] { _process_with_cursor(false); });
-    connect(slider, &QSlider::valueChanged, this, [this, slider](int) {
-        // While the handle is dragged only the label follows; the release requests the run.
-        if (!slider->isSliderDown()) _process_with_cursor(false);
-    });
+    _request_runs_from(slider);
     layout->addWidget(label);
     layout->addWidget(slider);
     return slider;

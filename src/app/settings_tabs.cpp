@@ -44,10 +44,7 @@ QWidget* Velmora::_build_image_tab()
     sld_bw_thresh->setRange(0, 255);
     sld_bw_thresh->setValue(DEFAULT_PARAMS.bw_thresh);
     connect(sld_bw_thresh, &QSlider::valueChanged, this, [this](int v) { _bw_thresh_label->setText(T("Próg B&W: {v}", {{"v", v}})); });
-    connect(sld_bw_thresh, &QSlider::sliderReleased, this, [this] { _process_with_cursor(false); });
-    connect(sld_bw_thresh, &QSlider::valueChanged, this, [this](int) {
-        if (!sld_bw_thresh->isSliderDown()) _process_with_cursor(false);
-    });
+    _request_runs_from(sld_bw_thresh);
     layout->addWidget(_bw_thresh_label);
     layout->addWidget(sld_bw_thresh);
     _bw_thresh_label->hide();

@@ -153,6 +153,8 @@ public:
     QFrame* create_divider();
     QPushButton* create_btn(const QString& text, const QString& color);
     QSlider* create_slider(QVBoxLayout* layout, const QString& name, int min, int max, int value);
+    // A run on release after a drag, at once for any other change of the value.
+    void _request_runs_from(QSlider* slider);
     void _update_dims_label();
 
     // ---- settings tabs ----

@@ -14,7 +14,6 @@ struct CrashState {
     // The registered main window, seen through what the reports and recovery need of it.
     bool has_window = false;
     std::function<QStringList()> app_context;  // the state snapshot; safe to call on any thread
-    std::function<void()> recover_ui;          // GUI thread only
     // Shows recovery and the error dialog after an unhandled failure on the GUI thread.
     std::function<void(const QString& report, const QString& short_text)> on_unhandled;
 

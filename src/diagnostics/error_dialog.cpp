@@ -4,6 +4,7 @@
 #include "app/texts.h"
 #include "app/velmora.h"
 #include "diagnostics/crash_state.h"
+#include "diagnostics/error_report.h"
 #include "diagnostics/log.h"
 #include "velmora_build_config.h"
 
@@ -40,11 +41,6 @@ QString support_email()
     return QString::fromUtf8(config::SUPPORT_EMAIL);
 }
 
-bool on_gui_thread()
-{
-    return qApp && QThread::currentThread() == qApp->thread();
-}
-
 }  // namespace
 
 void set_crash_window(Velmora* window)
@@ -70,7 +66,6 @@ void set_crash_window(Velmora* window)
     CrashState& s = crash_state();
     s.has_window = window != nullptr;
     s.app_context = provider;
-    s.recover_ui = [] { _recover_ui(); };
     s.on_unhandled = [](const QString& report, const QString& short_text) {
         _recover_ui();
         if (!report.isEmpty()) _show_error_dialog(report, short_text);

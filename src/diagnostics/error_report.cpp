@@ -1,6 +1,7 @@
 #include "diagnostics/error_report.h"
 
 #include "app/app_constants.h"
+#include "app/program_dirs.h"
 #include "diagnostics/breadcrumbs.h"
 #include "diagnostics/crash_state.h"
 #include "diagnostics/failure.h"
@@ -9,7 +10,6 @@
 #include "vectorize/potrace_locator.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 #include <QSysInfo>
@@ -47,20 +47,13 @@ QString current_thread_name()
     return name.isEmpty() ? QStringLiteral("?") : name;
 }
 
+}  // namespace
+
 bool on_gui_thread()
 {
     const auto* app = QCoreApplication::instance();
     return app && QThread::currentThread() == app->thread();
 }
-
-// An installed program sits in …/bin with its data in …/share/velmora; a build tree does not.
-bool runs_packaged()
-{
-    const QString dir = QCoreApplication::applicationDirPath();
-    return !dir.isEmpty() && QFileInfo(QDir(dir).filePath(QStringLiteral("../share/velmora"))).isDir();
-}
-
-}  // namespace
 
 QString system_info()
 {
@@ -88,7 +81,7 @@ QString system_info()
         compiler = QStringLiteral("MSVC ") + QString::number(_MSC_VER);
 #endif
         return QStringLiteral("Środowisko: program natywny C++20 (") + compiler + QStringLiteral("), ") +
-               (runs_packaged() ? QStringLiteral("wersja zainstalowana") : QStringLiteral("uruchomiony spoza instalacji"));
+               (runs_installed() ? QStringLiteral("wersja zainstalowana") : QStringLiteral("uruchomiony spoza instalacji"));
     });
     add([] { return QStringLiteral("Qt: ") + QString::fromLatin1(qVersion()); });
     add([] {

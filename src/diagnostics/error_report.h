@@ -20,6 +20,9 @@ QString build_report(const QString& title, const QString& tb_text);
 QString system_info();
 QString app_context();
 
+// The calling thread is the application's main (GUI) thread.
+bool on_gui_thread();
+
 // A failure that nothing caught on the GUI thread: report, print, unlock the window, dialog.
 void excepthook(std::exception_ptr exc);
 // A failure that ended another thread: report only, with the place "wątek " + its name.

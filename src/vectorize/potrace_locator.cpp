@@ -1,6 +1,7 @@
 #include "vectorize/potrace_locator.h"
 
-#include <QCoreApplication>
+#include "app/program_dirs.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -18,9 +19,7 @@ QString potrace_file_name()
 
 QStringList potrace_dirs()
 {
-    if (!QCoreApplication::instance()) return {};
-    const QString exe_dir = QCoreApplication::applicationDirPath();
-    return {QDir(exe_dir).filePath(QStringLiteral("../share/velmora")), exe_dir};
+    return program_data_dirs();
 }
 
 QString potrace_exe(const QStringList& dirs)

@@ -1,6 +1,7 @@
 // Biarc fitting: the Part's cases, and a traced disc exported as arcs that stay on the circle.
 #include "export/biarc.h"
 #include "export/export_geometry.h"
+#include "curve_fixtures.h"
 #include "test_main.h"
 #include "vectorize/vectorizer_worker.h"
 
@@ -12,19 +13,8 @@
 
 using namespace velmora;
 
-namespace {
-Segment quarter_circle(double r)
-{
-    const double k = 4.0 / 3.0 * (std::sqrt(2.0) - 1.0) * r;
-    return Segment::cubic({r, 0}, {r, k}, {k, r}, {0, r});
-}
-
-PotracePath square_path(double x, double y, double s)
-{
-    return {Segment::line({x, y}, {x + s, y}), Segment::line({x + s, y}, {x + s, y + s}),
-            Segment::line({x + s, y + s}, {x, y + s}), Segment::line({x, y + s}, {x, y})};
-}
-}  // namespace
+using test::quarter_circle;
+using test::square_path;
 
 class TestBiarc : public QObject {
     Q_OBJECT

@@ -1,4 +1,5 @@
 // From potrace curves to contours: gaps, area filter, simplification.
+#include "curve_fixtures.h"
 #include "test_main.h"
 #include "vectorize/contour_sampling.h"
 
@@ -7,12 +8,8 @@
 using namespace velmora;
 
 namespace {
-// A closed square of side s (potrace units) starting at (x, y), as four lines.
-PotracePath square(double x, double y, double s)
-{
-    return {Segment::line({x, y}, {x + s, y}), Segment::line({x + s, y}, {x + s, y + s}),
-            Segment::line({x + s, y + s}, {x, y + s}), Segment::line({x, y + s}, {x, y})};
-}
+// A closed square of side s (potrace units) starting at (x, y).
+const auto square = test::square_path;
 }  // namespace
 
 class TestContourSampling : public QObject {

@@ -1,4 +1,5 @@
 // Segments: evaluation, halving, tight bounding box, arc length and sample counts.
+#include "curve_fixtures.h"
 #include "test_main.h"
 #include "vectorize/segment.h"
 
@@ -8,14 +9,7 @@
 
 using namespace velmora;
 
-namespace {
-// A quarter circle of radius r as the usual cubic (k = 4/3·(√2 − 1)).
-Segment quarter_circle(double r)
-{
-    const double k = 4.0 / 3.0 * (std::sqrt(2.0) - 1.0) * r;
-    return Segment::cubic({r, 0}, {r, k}, {k, r}, {0, r});
-}
-}  // namespace
+using test::quarter_circle;
 
 class TestSegment : public QObject {
     Q_OBJECT
