@@ -5,14 +5,30 @@
 
 namespace velmora {
 
+std::string_view fixed_chars(char* buf, double value, int decimals)
+{
+    const auto r = std::to_chars(buf, buf + FIXED_TEXT_CAPACITY, value, std::chars_format::fixed, decimals);
+    std::string_view s(buf, static_cast<std::size_t>(r.ptr - buf));
+    // "-0.0" reads badly in a file or on screen.
+    if (s.size() > 1 && s[0] == '-' && s.find_first_not_of("-0.") == std::string_view::npos) s.remove_prefix(1);
+    return s;
+}
+
+std::string_view fixed_chars_trimmed(char* buf, double value, int decimals)
+{
+    std::string_view s = fixed_chars(buf, value, decimals);
+    if (s.find('.') != std::string_view::npos) {
+        while (s.back() == '0') s.remove_suffix(1);
+        if (s.back() == '.') s.remove_suffix(1);
+    }
+    if (s == "-0") s = "0";
+    return s;
+}
+
 std::string fixed_text(double value, int decimals)
 {
-    char buf[400];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-    std::string s(buf, r.ptr);
-    // "-0.0" reads badly in a file or on screen.
-    if (s.size() > 1 && s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
-    return s;
+    char buf[FIXED_TEXT_CAPACITY];
+    return std::string(fixed_chars(buf, value, decimals));
 }
 
 QString fixed_qtext(double value, int decimals)

@@ -63,17 +63,39 @@ double _bulge_from_end_tangent(QPointF a, QPointF b, QPointF t)
     return std::tan(phi / 2.0);
 }
 
-double _dist_to_arc(QPointF a, QPointF b, double bulge, QPointF p)
+EdgeCircle _edge_circle(QPointF a, QPointF b, double bulge)
 {
+    EdgeCircle e;
+    e.a = a;
+    e.b = b;
     const QPointF c = b - a;
     const double l = norm(c);
-    if (l < 1e-12) return norm(p - a);
-    if (std::abs(bulge) < 1e-9) return dist_to_segment(a, b, p);
-    const double theta = 4.0 * std::atan(bulge);
-    const double r = l / (2.0 * std::abs(std::sin(theta / 2.0)));
-    const QPointF n(-c.y() / l, c.x() / l);
-    const QPointF centre = (a + b) / 2.0 + n * (l / 2.0 / std::tan(theta / 2.0));
+    if (l < 1e-12) {
+        e.kind = EdgeCircle::Kind::Point;
+    } else if (std::abs(bulge) < 1e-9) {
+        e.kind = EdgeCircle::Kind::Segment;
+    } else {
+        const double theta = 4.0 * std::atan(bulge);
+        e.r = l / (2.0 * std::abs(std::sin(theta / 2.0)));
+        const QPointF n(-c.y() / l, c.x() / l);
+        e.centre = (a + b) / 2.0 + n * (l / 2.0 / std::tan(theta / 2.0));
+    }
+    return e;
+}
+
+double EdgeCircle::distance(QPointF p) const
+{
+    switch (kind) {
+    case Kind::Point: return norm(p - a);
+    case Kind::Segment: return dist_to_segment(a, b, p);
+    case Kind::Circle: break;
+    }
     return std::abs(norm(p - centre) - r);
+}
+
+double _dist_to_arc(QPointF a, QPointF b, double bulge, QPointF p)
+{
+    return _edge_circle(a, b, bulge).distance(p);
 }
 
 std::optional<Biarc> _biarc(QPointF p1, QPointF t1, QPointF p2, QPointF t2)
@@ -95,28 +117,55 @@ std::optional<Biarc> _biarc(QPointF p1, QPointF t1, QPointF p2, QPointF t2)
     return Biarc{pm, _bulge_from_start_tangent(p1, pm, t1), _bulge_from_end_tangent(pm, p2, t2)};
 }
 
-std::vector<BulgeVertex> _bezier_to_biarcs(const Segment& s, double tol, int depth)
+namespace {
+bool within_bulge_limit(const Biarc& arc)
+{
+    return std::abs(arc.bulge1) <= ARC_MAX_BULGE && std::abs(arc.bulge2) <= ARC_MAX_BULGE;
+}
+}  // namespace
+
+bool _biarc_accepted(const Biarc& arc, double error, double tol, int depth)
+{
+    return within_bulge_limit(arc) && (error <= tol || depth >= ARC_MAX_DEPTH);
+}
+
+namespace {
+// The recursion of _bezier_to_biarcs, appending to one list instead of joining lists per level.
+void fit_cubic(const Segment& s, double tol, int depth, std::vector<BulgeVertex>& out)
 {
     const Tangents tan = _bez_tangents(s.p0, s.p1, s.p2, s.p3);
     std::optional<Biarc> arc;
     if (tan.start && tan.end) arc = _biarc(s.p0, *tan.start, s.p3, *tan.end);
-    if (arc && std::abs(arc->bulge1) <= ARC_MAX_BULGE && std::abs(arc->bulge2) <= ARC_MAX_BULGE) {
+    if (arc && within_bulge_limit(*arc)) {
+        // Each arc's circle once, not once per measured point.
+        const EdgeCircle first = _edge_circle(s.p0, arc->pm, arc->bulge1);
+        const EdgeCircle second = _edge_circle(arc->pm, s.p3, arc->bulge2);
         double error = 0;
         for (int k = 1; k <= 15; ++k) {
             const QPointF q = seg_point(s, k / 16.0);
-            error = std::max(error, std::min(_dist_to_arc(s.p0, arc->pm, arc->bulge1, q),
-                                             _dist_to_arc(arc->pm, s.p3, arc->bulge2, q)));
+            error = std::max(error, std::min(first.distance(q), second.distance(q)));
         }
-        if (error <= tol || depth >= ARC_MAX_DEPTH) {
+        if (_biarc_accepted(*arc, error, tol, depth)) {
             const auto clean = [](double b) { return std::abs(b) < 1e-7 ? 0.0 : b; };
-            return {{s.p0.x(), s.p0.y(), clean(arc->bulge1)}, {arc->pm.x(), arc->pm.y(), clean(arc->bulge2)}};
+            out.push_back({s.p0.x(), s.p0.y(), clean(arc->bulge1)});
+            out.push_back({arc->pm.x(), arc->pm.y(), clean(arc->bulge2)});
+            return;
         }
     }
-    if (depth >= ARC_MAX_DEPTH) return {{s.p0.x(), s.p0.y(), 0.0}};
-    const auto [first, second] = seg_halve(s);
-    std::vector<BulgeVertex> out = _bezier_to_biarcs(first, tol, depth + 1);
-    const std::vector<BulgeVertex> rest = _bezier_to_biarcs(second, tol, depth + 1);
-    out.insert(out.end(), rest.begin(), rest.end());
+    if (depth >= ARC_MAX_DEPTH) {
+        out.push_back({s.p0.x(), s.p0.y(), 0.0});
+        return;
+    }
+    const auto [head, tail] = seg_halve(s);
+    fit_cubic(head, tol, depth + 1, out);
+    fit_cubic(tail, tol, depth + 1, out);
+}
+}  // namespace
+
+std::vector<BulgeVertex> _bezier_to_biarcs(const Segment& s, double tol, int depth)
+{
+    std::vector<BulgeVertex> out;
+    fit_cubic(s, tol, depth, out);
     return out;
 }
 
@@ -133,14 +182,14 @@ std::vector<BulgePolyline> potrace_paths_to_arcs(const std::vector<PotracePath>&
         }
         if ((box.xmax - box.xmin) * (box.ymax - box.ymin) / 100.0 < min_area_px) return;
         BulgePolyline poly;
+        poly.reserve(2 * (end - begin));  // a biarc per curve, as most curves need
         for (std::size_t i = begin; i < end; ++i) {
             const Segment& s = path[i];
             if (s.kind == Segment::Kind::Line) {
                 if (_seg_length(s) < 1e-9) continue;
                 poly.push_back({s.p0.x(), s.p0.y(), 0.0});
             } else {
-                const std::vector<BulgeVertex> v = _bezier_to_biarcs(s, tol, 0);
-                poly.insert(poly.end(), v.begin(), v.end());
+                fit_cubic(s, tol, 0, poly);
             }
         }
         if (poly.size() >= 2) out.push_back(std::move(poly));

@@ -28,6 +28,14 @@ double _bulge_from_start_tangent(QPointF a, QPointF b, QPointF t);
 double _bulge_from_end_tangent(QPointF a, QPointF b, QPointF t);
 // Distance from p to the edge a → b of the given bulge (to the whole circle for an arc).
 double _dist_to_arc(QPointF a, QPointF b, double bulge, QPointF p);
+// The same measure with the edge's circle worked out once, for measuring many points.
+struct EdgeCircle {
+    enum class Kind { Point, Segment, Circle } kind = Kind::Circle;
+    QPointF a, b, centre;
+    double r = 0;
+    double distance(QPointF p) const;
+};
+EdgeCircle _edge_circle(QPointF a, QPointF b, double bulge);
 
 struct Biarc {
     QPointF pm;
@@ -35,6 +43,10 @@ struct Biarc {
     double bulge2 = 0;
 };
 std::optional<Biarc> _biarc(QPointF p1, QPointF t1, QPointF p2, QPointF t2);
+
+// A biarc is kept when both bulges are within ARC_MAX_BULGE and it fits, or the halving has gone as
+// deep as it may; beyond the bulge limit it is never kept.
+bool _biarc_accepted(const Biarc& arc, double error, double tol, int depth);
 
 // The vertices (point, bulge) of one cubic, ending before its end point.
 std::vector<BulgeVertex> _bezier_to_biarcs(const Segment& cubic, double tol, int depth = 0);

@@ -25,13 +25,13 @@ ExportGeometry build_export_geometry(int img_w, int img_h, double mm_width, bool
     if (want_arcs && geom) {
         out.mode = QStringLiteral("arcs");
         const double h = geom->img_h;
-        for (BulgePolyline poly : potrace_paths_to_arcs(geom->paths, arc_tolerance(o.scale), geom->min_area)) {
+        out.polylines = potrace_paths_to_arcs(geom->paths, arc_tolerance(o.scale), geom->min_area);
+        for (BulgePolyline& poly : out.polylines) {
             // A translation and a uniform scale without reflection: bulges keep value and sign.
             for (BulgeVertex& v : poly) {
                 v.x = (v.x / 10.0 - o.off_x) * o.scale;
                 v.y = -(h - v.y / 10.0 - o.off_y) * o.scale;
             }
-            out.polylines.push_back(std::move(poly));
         }
         return out;
     }

@@ -1,8 +1,9 @@
 #include "export/plt_writer.h"
 
 #include "common/number_text.h"
+#include "common/text_buffer.h"
 #include "export/biarc.h"
-#include "export/text_lines.h"
+#include "common/text_lines.h"
 
 #include <cmath>
 
@@ -15,32 +16,56 @@ long long hpgl_units(double mm)
 
 QByteArray plt_document(const ExportGeometry& g)
 {
-    const auto xy = [](double x, double y) {
-        return QByteArray::number(hpgl_units(x)) + ',' + QByteArray::number(hpgl_units(y));
+    std::size_t vertices = 0;
+    for (const BulgePolyline& poly : g.polylines) vertices += poly.size();
+    TextBuffer out(static_cast<qsizetype>(vertices * 32 + g.polylines.size() * 48 + 64));
+    const auto xy = [&](double x, double y) {
+        out.append_int(hpgl_units(x));
+        out.append(',');
+        out.append_int(hpgl_units(y));
     };
-    QList<QByteArray> lines{"IN;", "SP1;"};
+    const auto end_line = [&] {
+        out.append(';');
+        out.line_break();
+    };
+    out.append("IN;");
+    out.line_break();
+    out.append("SP1;");
     for (const BulgePolyline& poly : g.polylines) {
         if (poly.empty()) continue;
+        out.line_break();
         const BulgeVertex& first = poly.front();
-        lines << "PU" + xy(first.x, first.y) + ';';
-        lines << "PD;";
+        out.append("PU");
+        xy(first.x, first.y);
+        end_line();
+        out.append("PD;");
+        out.line_break();
         const std::size_t n = poly.size();
         for (std::size_t i = 0; i < n; ++i) {
             const BulgeVertex& a = poly[i];
             const BulgeVertex& b = poly[(i + 1) % n];
             const double sagitta = std::abs(a.bulge) * std::hypot(b.x - a.x, b.y - a.y) / 2.0;
             if (a.bulge == 0 || sagitta < 0.5 / HPGL_UNIT) {
-                lines << "PD" + xy(b.x, b.y) + ';';
+                out.append("PD");
+                xy(b.x, b.y);
             } else {
                 const CenterSweep cs = arc_center_sweep(a.x, a.y, b.x, b.y, a.bulge);
-                lines << "AA" + xy(cs.cx, cs.cy) + ',' + QByteArray::fromStdString(fixed_text(cs.sweep * 180.0 / M_PI, 4)) +
-                             ';';
+                out.append("AA");
+                xy(cs.cx, cs.cy);
+                out.append(',');
+                out.append_fixed(cs.sweep * 180.0 / M_PI, 4);
             }
+            end_line();
         }
-        lines << "PD" + xy(first.x, first.y) + ';';
+        out.append("PD");
+        xy(first.x, first.y);
+        out.append(';');
     }
-    lines << "PU;" << "SP0;";
-    return join_lines(lines);
+    out.line_break();
+    out.append("PU;");
+    out.line_break();
+    out.append("SP0;");
+    return out.take();
 }
 
 }  // namespace velmora

@@ -1,7 +1,8 @@
 #include "export/svg_writer.h"
 
 #include "common/number_text.h"
-#include "export/text_lines.h"
+#include "common/text_buffer.h"
+#include "common/text_lines.h"
 
 #include <algorithm>
 #include <charconv>
@@ -13,13 +14,9 @@ namespace velmora {
 
 QString svg_coord(double v)
 {
-    std::string s = fixed_text(v, 4);
-    if (s.find('.') != std::string::npos) {
-        while (s.back() == '0') s.pop_back();
-        if (s.back() == '.') s.pop_back();
-    }
-    if (s == "-0") s = "0";
-    return QString::fromStdString(s);
+    char buf[FIXED_TEXT_CAPACITY];
+    const std::string_view s = fixed_chars_trimmed(buf, v, 4);
+    return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
 }
 
 QString svg_size(double v)
@@ -63,45 +60,60 @@ std::optional<QByteArray> svg_document(const ExportGeometry& g)
     const double w_mm = w.toDouble(), h_mm = h.toDouble();
     const QString stroke = svg_size(std::max(w_mm, h_mm) * 0.002);
 
-    QList<QByteArray> lines;
-    lines << "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
-    lines << QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1mm\" height=\"%2mm\" viewBox=\"0 0 %1 %2\" "
-                            "xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\">")
-                 .arg(w, h)
-                 .toUtf8();
-    lines << "  <g inkscape:label=\"laser\" inkscape:groupmode=\"layer\" id=\"layer1\">";
+    std::size_t vertices = 0;
+    for (const BulgePolyline& poly : g.polylines) vertices += poly.size();
+    TextBuffer out(static_cast<qsizetype>(vertices * 48 + g.polylines.size() * 96 + 1024));
+    out.append(R"(<?xml version="1.0" encoding="utf-8"?>)");
+    out.line_break();
+    out.append(QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1mm\" height=\"%2mm\" viewBox=\"0 0 %1 %2\" "
+                              "xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\">")
+                   .arg(w, h)
+                   .toUtf8()
+                   .toStdString());
+    out.line_break();
+    out.append(R"(  <g inkscape:label="laser" inkscape:groupmode="layer" id="layer1">)");
+    out.line_break();
+    const std::string path_end = "\" fill=\"none\" stroke=\"#000000\" stroke-width=\"" + stroke.toStdString() + "\"/>";
+    const auto point = [&](double x, double y) {
+        out.append_fixed_trimmed(x, 4);
+        out.append(',');
+        out.append_fixed_trimmed(y, 4);
+    };
+    std::vector<BulgeVertex> v;
     for (const BulgePolyline& poly : g.polylines) {
         // Into the document's frame: y downwards from the top of the box, so bulges change sign.
-        std::vector<BulgeVertex> v;
-        v.reserve(poly.size());
+        v.clear();
         for (const BulgeVertex& p : poly) v.push_back({p.x - min_x, max_y - p.y, -p.bulge});
-        QStringList d;
-        d << QStringLiteral("M") + svg_coord(v[0].x) + u',' + svg_coord(v[0].y);
+        out.append(R"(    <path d="M)");
+        point(v[0].x, v[0].y);
         const std::size_t n = v.size();
         for (std::size_t i = 0; i < n; ++i) {
             const BulgeVertex& a = v[i];
             const BulgeVertex& b = v[(i + 1) % n];
             if (a.bulge == 0) {
-                if (i < n - 1) d << QStringLiteral("L") + svg_coord(b.x) + u',' + svg_coord(b.y);
+                if (i < n - 1) {
+                    out.append(" L");
+                    point(b.x, b.y);
+                }
                 continue;
             }
             const double l = std::hypot(b.x - a.x, b.y - a.y);
             const double theta = 4.0 * std::atan(std::abs(a.bulge));
             const double r = l / (2.0 * std::sin(theta / 2.0));
-            d << QStringLiteral("A%1,%1 0 %2 %3 %4,%5")
-                     .arg(svg_coord(r))
-                     .arg(theta > M_PI ? 1 : 0)
-                     .arg(a.bulge > 0 ? 1 : 0)
-                     .arg(svg_coord(b.x), svg_coord(b.y));
+            out.append(" A");
+            point(r, r);
+            out.append(theta > M_PI ? " 0 1 " : " 0 0 ");
+            out.append(a.bulge > 0 ? "1 " : "0 ");
+            point(b.x, b.y);
         }
-        d << QStringLiteral("Z");
-        lines << QStringLiteral("    <path d=\"%1\" fill=\"none\" stroke=\"#000000\" stroke-width=\"%2\"/>")
-                     .arg(d.join(u' '), stroke)
-                     .toUtf8();
+        out.append(" Z");
+        out.append(path_end);
+        out.line_break();
     }
-    lines << "  </g>";
-    lines << "</svg>";
-    return join_lines(lines);
+    out.append("  </g>");
+    out.line_break();
+    out.append("</svg>");
+    return out.take();
 }
 
 }  // namespace velmora

@@ -10,7 +10,8 @@ namespace {
 
 using dxf::TagWriter;
 
-constexpr const char* HANDSEED_PLACEHOLDER = "@@HANDSEED@@";
+// Room kept in front of the tables for the header, which is written last.
+constexpr qsizetype HEADER_ROOM = 1024;
 
 struct Handles {
     QString vport_table, ltype_table, layer_table, style_table, view_table, ucs_table, appid_table, dimstyle_table,
@@ -53,7 +54,7 @@ void point3(TagWriter& w, int code, double x, double y, double z)
     w.real(code + 20, z, 1);
 }
 
-void header(TagWriter& w)
+void header(TagWriter& w, const QString& handseed)
 {
     w.tag(0, "SECTION");
     w.tag(2, "HEADER");
@@ -64,7 +65,7 @@ void header(TagWriter& w)
     w.tag(9, "$INSBASE");
     point3(w, 10, 0, 0, 0);
     w.tag(9, "$HANDSEED");
-    w.tag(5, HANDSEED_PLACEHOLDER);
+    w.tag(5, handseed);
     w.tag(9, "$MEASUREMENT");
     w.tag(70, 1);
     w.tag(9, "$INSUNITS");
@@ -197,7 +198,7 @@ void entities(TagWriter& w, const Handles& h, const ExportGeometry& g)
     w.tag(2, "ENTITIES");
     for (const BulgePolyline& poly : g.polylines) {
         w.tag(0, "LWPOLYLINE");
-        w.tag(5, w.new_handle());
+        w.new_handle_tag(5);
         w.tag(330, h.model_record);
         w.tag(100, "AcDbEntity");
         w.tag(8, "0");
@@ -295,14 +296,16 @@ void objects(TagWriter& w, const Handles& h)
 
 QByteArray dxf_document(const ExportGeometry& geometry)
 {
-    TagWriter w;
+    std::size_t vertices = 0;
+    for (const BulgePolyline& poly : geometry.polylines) vertices += poly.size();
+    // About 50 bytes per vertex and 150 per outline; guessing high saves copying a large buffer.
+    TagWriter w(static_cast<qsizetype>(vertices * 56 + geometry.polylines.size() * 160 + 16384), HEADER_ROOM);
     Handles h;
     for (QString* handle : {&h.vport_table, &h.ltype_table, &h.layer_table, &h.style_table, &h.view_table, &h.ucs_table,
                             &h.appid_table, &h.dimstyle_table, &h.block_record_table, &h.model_record, &h.paper_record,
                             &h.root_dict, &h.group_dict, &h.layout_dict, &h.model_layout, &h.paper_layout})
         *handle = w.new_handle();
 
-    header(w);
     w.tag(0, "SECTION");
     w.tag(2, "CLASSES");
     w.tag(0, "ENDSEC");
@@ -311,8 +314,11 @@ QByteArray dxf_document(const ExportGeometry& geometry)
     entities(w, h, geometry);
     objects(w, h);
     w.tag(0, "EOF");
-    w.replace(HANDSEED_PLACEHOLDER, w.handseed());
-    return w.text();
+
+    // The header comes first in the file but names the handle seed, known only now.
+    TagWriter head;
+    header(head, w.handseed());
+    return w.take_text(head.take_text());
 }
 
 }  // namespace velmora

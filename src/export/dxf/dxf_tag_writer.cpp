@@ -1,46 +1,57 @@
 #include "export/dxf/dxf_tag_writer.h"
 
-#include "common/number_text.h"
-#include "export/text_lines.h"
-
-#include <cstdio>
+#include <charconv>
 
 namespace velmora::dxf {
 
 void TagWriter::code(int c)
 {
     // Group codes are right-aligned in three columns, as DXF writers traditionally do.
-    char buf[16];
-    const int n = std::snprintf(buf, sizeof buf, "%3d", c);
-    _text.append(buf, n);
-    _text.append(LINE_BREAK);
+    if (c >= 0 && c < 10) {
+        _text.append("  ");
+    } else if (c >= 10 && c < 100) {
+        _text.append(' ');
+    }
+    _text.append_int(c);
+    _text.line_break();
 }
 
 void TagWriter::tag(int c, const QString& value)
 {
+    const QByteArray utf8 = value.toUtf8();
+    tag(c, std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+}
+
+void TagWriter::tag(int c, std::string_view value)
+{
     code(c);
-    _text.append(value.toUtf8());
-    _text.append(LINE_BREAK);
+    _text.append(value);
+    _text.line_break();
 }
 
 void TagWriter::tag(int c, int value)
 {
     code(c);
-    _text.append(QByteArray::number(value));
-    _text.append(LINE_BREAK);
+    _text.append_int(value);
+    _text.line_break();
 }
 
 void TagWriter::real(int c, double value, int decimals)
 {
-    // Written straight into the buffer: a halftone page has millions of coordinates.
     code(c);
-    _text.append(QByteArray::fromStdString(fixed_text(value, decimals)));
-    _text.append(LINE_BREAK);
+    _text.append_fixed(value, decimals);
+    _text.line_break();
 }
 
-void TagWriter::replace(const QByteArray& placeholder, const QString& value)
+void TagWriter::new_handle_tag(int c)
 {
-    _text.replace(placeholder, value.toUtf8());
+    code(c);
+    char* const at = _text.room(24);
+    char* const end = std::to_chars(at, at + 24, _next_handle++, 16).ptr;
+    for (char* p = at; p != end; ++p)
+        if (*p >= 'a' && *p <= 'f') *p = static_cast<char>(*p - 'a' + 'A');
+    _text.commit(end - at);
+    _text.line_break();
 }
 
 }  // namespace velmora::dxf

@@ -2,32 +2,45 @@
 // of a drawing. The drawing writer builds on it; a reader will share the tag form.
 #pragma once
 
+#include "common/text_buffer.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <cstdint>
+#include <string_view>
 
 namespace velmora::dxf {
 
 class TagWriter {
 public:
+    // front_gap: room kept in front of the first tag for tags written last; see take_text.
+    explicit TagWriter(qsizetype expected_bytes = 0, qsizetype front_gap = 0) : _text(expected_bytes, front_gap) {}
+
     void tag(int code, const QString& value);
-    void tag(int code, const char* value) { tag(code, QString::fromLatin1(value)); }
+    // ASCII values, written as they are.
+    void tag(int code, std::string_view value);
+    void tag(int code, const char* value) { tag(code, std::string_view(value)); }
     void tag(int code, int value);
     // Reals with a fixed number of decimals, independent of the C locale.
     void real(int code, double value, int decimals);
     // A new handle, as DXF writes them (upper-case hexadecimal).
-    QString new_handle() { return QString::number(_next_handle++, 16).toUpper(); }
+    QString new_handle() { return handle_text(_next_handle++); }
+    // A tag holding a new handle.
+    void new_handle_tag(int code);
     // The first handle not yet given out: the drawing's $HANDSEED.
-    QString handseed() const { return QString::number(_next_handle, 16).toUpper(); }
+    QString handseed() const { return handle_text(_next_handle); }
 
-    const QByteArray& text() const { return _text; }
-    // Replaces a placeholder value written earlier (the handle seed is only known at the end).
-    void replace(const QByteArray& placeholder, const QString& value);
+    // The tags written, led by front (which must fit into the front gap).
+    QByteArray take_text(const QByteArray& front = {})
+    {
+        return _text.take({front.constData(), static_cast<std::size_t>(front.size())});
+    }
 
 private:
+    static QString handle_text(std::uint64_t h) { return QString::number(h, 16).toUpper(); }
     void code(int code);
-    QByteArray _text;
+    TextBuffer _text;
     std::uint64_t _next_handle = 1;
 };
 
