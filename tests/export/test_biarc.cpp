@@ -1,4 +1,5 @@
-// Biarc fitting: the Part's cases, and a traced disc exported as arcs that stay on the circle.
+// Biarc fitting: straight, circular and degenerate cubics, the bulge limit, sub-paths, and a traced
+// disc exported as arcs that stay on the circle.
 #include "export/biarc.h"
 #include "export/export_geometry.h"
 #include "curve_fixtures.h"
@@ -48,6 +49,86 @@ private slots:
         QVERIFY(!_biarc(u.p0, *t.start, u.p3, *t.end));
         QVERIFY(_bezier_to_biarcs(u, 0.01).size() > 2);
         QVERIFY(_bezier_to_biarcs(s, 0.01).size() >= 2);
+    }
+
+    void bulge_limit_data()
+    {
+        QTest::addColumn<double>("bulge1");
+        QTest::addColumn<double>("bulge2");
+        QTest::addColumn<double>("error");
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("accepted");
+        // tol is 1 throughout.
+        QTest::newRow("fits") << 0.3 << -0.2 << 0.5 << 0 << true;
+        QTest::newRow("fits exactly") << 0.3 << 0.2 << 1.0 << 3 << true;
+        QTest::newRow("too far, may halve") << 0.3 << 0.2 << 1.5 << 11 << false;
+        QTest::newRow("too far, deepest level") << 0.3 << 0.2 << 1e9 << ARC_MAX_DEPTH << true;
+        QTest::newRow("half circle") << 1.0 << -1.0 << 0.0 << 0 << true;
+        QTest::newRow("bulge 1.2, deepest level") << 1.2 << 0.1 << 0.0 << ARC_MAX_DEPTH << false;
+        QTest::newRow("bulge -1.2 second") << 0.1 << -1.2 << 0.0 << 0 << false;
+    }
+
+    void bulge_limit()
+    {
+        QFETCH(double, bulge1);
+        QFETCH(double, bulge2);
+        QFETCH(double, error);
+        QFETCH(int, depth);
+        QFETCH(bool, accepted);
+        QCOMPARE(_biarc_accepted(Biarc{{5, 5}, bulge1, bulge2}, error, 1.0, depth), accepted);
+    }
+
+    void equal_tangent_biarcs_never_pass_a_half_circle()
+    {
+        // The joint is p1 + d·(t1 + u) with u a unit vector, so it never lies behind p1's tangent:
+        // the bulge limit only guards against rounding. Checked over many random cases.
+        QRandomGenerator rng(7);
+        const auto angle = [&] { return rng.generateDouble() * 2 * M_PI; };
+        for (int i = 0; i < 20000; ++i) {
+            const QPointF p2(rng.generateDouble() * 200 - 100, rng.generateDouble() * 200 - 100);
+            const double a1 = angle(), a2 = angle();
+            const auto arc = _biarc({0, 0}, {std::cos(a1), std::sin(a1)}, p2, {std::cos(a2), std::sin(a2)});
+            if (!arc) continue;
+            QVERIFY2(std::abs(arc->bulge1) <= 1 + 1e-9 && std::abs(arc->bulge2) <= 1 + 1e-9, qPrintable(QString::number(i)));
+        }
+    }
+
+    void no_biarc_at_the_deepest_level_gives_a_chord()
+    {
+        const Segment u = Segment::cubic({0, 0}, {0, 10}, {10, -10}, {10, 0});
+        const auto v = _bezier_to_biarcs(u, 0.01, ARC_MAX_DEPTH);
+        QCOMPARE(v.size(), std::size_t(1));
+        QCOMPARE(v[0], (BulgeVertex{0, 0, 0}));
+    }
+
+    void circular_curves_keep_their_radius()
+    {
+        // A circle of radius 1000 units as 12 cubics of 30° each, starting at an odd angle: every
+        // fitted arc has the circle's radius and centre, and every vertex lies on it.
+        const double r = 1000, cx = 300, cy = -200, step = M_PI / 6, k = 4.0 / 3.0 * std::tan(step / 4) * r;
+        const auto on_circle = [&](int i) {
+            const double a = 0.37 + (i % 12) * step;  // the same point at both ends of a joint
+            return std::pair{QPointF(cx + r * std::cos(a), cy + r * std::sin(a)), QPointF(-std::sin(a), std::cos(a))};
+        };
+        PotracePath circle;
+        for (int i = 0; i < 12; ++i) {
+            const auto [p0, t0] = on_circle(i);
+            const auto [p3, t3] = on_circle(i + 1);
+            circle.push_back(Segment::cubic(p0, p0 + t0 * k, p3 - t3 * k, p3));
+        }
+        const auto polys = potrace_paths_to_arcs({circle}, 2.5, 4);
+        QCOMPARE(polys.size(), std::size_t(1));
+        const BulgePolyline& poly = polys[0];
+        QVERIFY(poly.size() >= 24);
+        for (std::size_t i = 0; i < poly.size(); ++i) {
+            const BulgeVertex& a = poly[i];
+            const BulgeVertex& b = poly[(i + 1) % poly.size()];
+            QVERIFY(std::abs(std::hypot(a.x - cx, a.y - cy) - r) < 0.01);
+            QVERIFY(a.bulge > 0);  // counterclockwise all round
+            const CenterSweep cs = arc_center_sweep(a.x, a.y, b.x, b.y, a.bulge);
+            QVERIFY2(std::abs(std::hypot(a.x - cs.cx, a.y - cs.cy) - r) < 0.01 * r, qPrintable(QString::number(i)));
+            QVERIFY(std::hypot(cs.cx - cx, cs.cy - cy) < 0.01 * r);
+        }
     }
 
     void sub_path_area_and_zero_lines()
