@@ -29,6 +29,11 @@ inline constexpr TextPair EN_TEXT_PAIRS[] = {
      "material — you draw it on the preview\nand set its width in mm. Sliders keep working, bridges stay in place."},
     {"Zapisz bieżące ustawienia jako preset…", "Save current settings as a preset…"},
     {"Usuń wybrany preset użytkownika", "Delete the selected user preset"},
+
+    // Built-in presets (the Polish name is the identity; the English one is only shown).
+    {"Grafika AI / czarno-biała", "AI graphic / black & white"},
+    {"Logo / tekst", "Logo / text"},
+    {"Skan / zdjęcie", "Scan / photo"},
     {"SZEROKOŚĆ", "WIDTH"},
     {"Szerokość całego obrazu (kadru) w eksporcie — razem z białym marginesem.\nAby wymiar dotyczył samego motywu, "
      "wykadruj obraz ciasno (PPM na podglądzie).",

@@ -1,6 +1,7 @@
 #include "cli/trace_cli.h"
 
 #include "app/language.h"
+#include "app/texts.h"
 #include "export/dxf/dxf_document.h"
 #include "export/export_confirmation.h"
 #include "export/export_geometry.h"
@@ -8,6 +9,7 @@
 #include "export/safe_save.h"
 #include "export/svg_writer.h"
 #include "import/picture_decoder.h"
+#include "presets/builtin_presets.h"
 #include "vectorize/vector_params.h"
 #include "vectorize/vectorizer_worker.h"
 
@@ -18,6 +20,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonParseError>
 
 #include <optional>
 
@@ -26,10 +29,11 @@ namespace velmora {
 namespace {
 
 const char* const USAGE =
-    "usage: velmora-trace INPUT -o OUT [-o OUT...] [--width MM] [--mode arcs|lines] [--params FILE.json]\n"
-    "                     [--set KEY=VALUE...] [--json]\n"
+    "usage: velmora-trace INPUT -o OUT [-o OUT...] [--width MM] [--mode arcs|lines] [--preset NAME]\n"
+    "                     [--params FILE.json] [--set KEY=VALUE...] [--json]\n"
     "       velmora-trace INPUT... --out-dir DIR --format dxf[,svg,plt] [same options]\n"
     "The format of each output comes from its extension (.dxf, .svg, .plt).\n"
+    "Settings: a built-in preset (Polish or English name), then the file's entries, then each --set.\n"
     "Exit status: 0 done, 1 bad usage, 2 an input could not be loaded, 3 vectorization failed, 4 writing failed.\n";
 
 struct Options {
@@ -38,7 +42,9 @@ struct Options {
     QString out_dir;
     QStringList formats;
     double width = DEFAULT_MM_WIDTH;
-    QJsonObject params;
+    QJsonObject preset;  // the settings in order of precedence: preset, file, --mode and --set
+    QJsonObject file;
+    QJsonObject sets;
     bool json = false;
 };
 
@@ -75,16 +81,30 @@ QString parse(const QStringList& args, Options& o)
         } else if (a == QLatin1String("--mode")) {
             if (!next(v) || (v != QLatin1String("arcs") && v != QLatin1String("lines")))
                 return QStringLiteral("--mode is arcs or lines");
-            o.params.insert(QStringLiteral("path_mode"), v);
+            o.sets.insert(QStringLiteral("path_mode"), v);
         } else if (a == QLatin1String("--params")) {
             if (!next(v)) return QStringLiteral("--params needs a file");
             QFile f(v);
             if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("cannot read ") + v + QStringLiteral(": ") + f.errorString();
-            const QJsonObject stored = QJsonDocument::fromJson(f.readAll()).object();
-            for (auto it = stored.begin(); it != stored.end(); ++it) o.params.insert(it.key(), it.value());
+            QJsonParseError parse_error;
+            const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &parse_error);
+            if (parse_error.error != QJsonParseError::NoError)
+                return v + QStringLiteral(" is not valid JSON: ") + parse_error.errorString();
+            if (!doc.isObject()) return v + QStringLiteral(" does not hold a parameter set (a JSON object)");
+            o.file = doc.object();
+        } else if (a == QLatin1String("--preset")) {
+            if (!next(v)) return QStringLiteral("--preset needs a name");
+            const std::optional<QString> name = find_builtin_preset(v);
+            if (!name) {
+                QStringList names;
+                for (const BuiltinPreset& p : builtin_presets())
+                    names << QString::fromUtf8(p.name) + QStringLiteral(" / ") + EN_TEXTS.value(QString::fromUtf8(p.name));
+                return QStringLiteral("no built-in preset ") + v + QStringLiteral("; there are: ") + names.join(QStringLiteral("; "));
+            }
+            o.preset = params_json(*builtin_preset_params(*name));
         } else if (a == QLatin1String("--set")) {
             if (!next(v) || !v.contains(u'=')) return QStringLiteral("--set needs KEY=VALUE");
-            o.params.insert(v.section(u'=', 0, 0), parse_value(v.section(u'=', 1)));
+            o.sets.insert(v.section(u'=', 0, 0), parse_value(v.section(u'=', 1)));
         } else if (a == QLatin1String("--json")) {
             o.json = true;
         } else if (a.startsWith(u'-') && a.size() > 1) {
@@ -127,7 +147,10 @@ int run_trace_cli(const QStringList& args, QTextStream& out, QTextStream& err)
         err.flush();
         return TRACE_USAGE;
     }
-    const VectorParams params = normalize_params(o.params);
+    QJsonObject merged = o.preset;
+    for (const QJsonObject* layer : {&o.file, &o.sets})
+        for (auto it = layer->begin(); it != layer->end(); ++it) merged.insert(it.key(), it.value());
+    const VectorParams params = normalize_params(merged);
     const bool arcs = params.path_mode == QLatin1String("arcs");
     const QString saved = label_table(ui_lang()).value(QStringLiteral("ok_saved"));
     int status = TRACE_OK;

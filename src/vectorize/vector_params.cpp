@@ -106,4 +106,24 @@ VectorParams normalize_params(const QJsonValue& value)
     return p;
 }
 
+QJsonObject params_json(const VectorParams& p)
+{
+    return {{QStringLiteral("blur"), p.blur},
+            {QStringLiteral("thresh"), p.thresh},
+            {QStringLiteral("adaptive"), p.adaptive},
+            {QStringLiteral("block"), p.block},
+            {QStringLiteral("canny"), p.canny},
+            {QStringLiteral("canny_lo"), p.canny_lo},
+            {QStringLiteral("canny_hi"), p.canny_hi},
+            {QStringLiteral("smooth"), p.smooth},
+            {QStringLiteral("epsilon"), p.epsilon},
+            {QStringLiteral("min_area"), p.min_area},
+            {QStringLiteral("bw_method"), p.bw_method},
+            {QStringLiteral("bw_thresh"), p.bw_thresh},
+            {QStringLiteral("brightness"), p.brightness},
+            {QStringLiteral("contrast"), p.contrast},
+            {QStringLiteral("invert"), p.invert},
+            {QStringLiteral("path_mode"), p.path_mode}};
+}
+
 }  // namespace velmora

@@ -3,6 +3,7 @@
 
 #include "corrections/mask_edit.h"
 
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
 
@@ -59,5 +60,9 @@ struct RunParams : RasterParams {
 // Any stored value (the parsed JSON of a preset or of the session) as a complete, well-typed set.
 // Never fails: what cannot be converted keeps its default; nothing is clamped.
 VectorParams normalize_params(const QJsonValue& value);
+
+// The stored form of a set: the 16 keys, integers and booleans as JSON numbers and true/false.
+// normalize_params reads it back unchanged.
+QJsonObject params_json(const VectorParams& p);
 
 }  // namespace velmora

@@ -92,6 +92,9 @@ private slots:
         QTest::newRow("bad width") << QStringList({"in.png", "-o", "a.dxf", "--width", "0"});
         QTest::newRow("unknown option") << QStringList({"in.png", "-o", "a.dxf", "--fast"});
         QTest::newRow("-o with two inputs") << QStringList({"a.png", "b.png", "-o", "a.dxf"});
+        QTest::newRow("unknown preset") << QStringList({"in.png", "-o", "a.dxf", "--preset", "Photo"});
+        QTest::newRow("preset without name") << QStringList({"in.png", "-o", "a.dxf", "--preset"});
+        QTest::newRow("missing params file") << QStringList({"in.png", "-o", "a.dxf", "--params", "no-such.json"});
     }
     void usage_errors()
     {
@@ -125,6 +128,50 @@ private slots:
         s = QJsonDocument::fromJson(r.out.trimmed().toUtf8()).object();
         QCOMPARE(s.value("mode").toString(), QStringLiteral("arcs"));
         QCOMPARE(s.value("outlines").toInt(), 0);
+    }
+
+    void presets_and_their_precedence()
+    {
+        // Two shapes and a 3 × 3 speck: the default settings keep the speck, "Logo / tekst"
+        // (smallest contour 20 px²) drops it.
+        const QString in = QDir::temp().filePath(QStringLiteral("speck.png"));
+        cv::Mat img = cv::imread(picture(QStringLiteral("speck-base.png")).toStdString());
+        cv::rectangle(img, cv::Rect(100, 100, 3, 3), cv::Scalar(0, 0, 0), cv::FILLED);
+        cv::imwrite(in.toStdString(), img);
+        const QString dxf = QDir::temp().filePath(QStringLiteral("p.dxf"));
+        const auto outlines = [&](QStringList extra) {
+            const Result r = trace(QStringList({in, QStringLiteral("-o"), dxf, QStringLiteral("--json")}) + extra);
+            if (r.status != TRACE_OK) return -1;
+            return QJsonDocument::fromJson(r.out.trimmed().toUtf8()).object().value("outlines").toInt();
+        };
+        QCOMPARE(outlines({}), 3);
+        QCOMPARE(outlines({"--preset", "Logo / tekst"}), 2);
+        QCOMPARE(outlines({"--preset", "logo / TEXT"}), 2);  // English, any case
+        // A parameter file and --set go over the preset, whatever their place on the line.
+        const QString params = QDir::temp().filePath(QStringLiteral("small.json"));
+        QFile p(params);
+        QVERIFY(p.open(QIODevice::WriteOnly));
+        p.write(R"({"min_area": 0})");
+        p.close();
+        QCOMPARE(outlines({"--params", params, "--preset", "Logo / tekst"}), 3);
+        QCOMPARE(outlines({"--set", "min_area=0", "--preset", "Logo / tekst"}), 3);
+    }
+
+    void broken_params_file_is_a_usage_error()
+    {
+        const QString in = picture(QStringLiteral("b.png"));
+        const QString params = QDir::temp().filePath(QStringLiteral("broken.json"));
+        for (const QByteArray& content : {QByteArray("{\"min_area\": "), QByteArray("[1, 2]")}) {
+            QFile p(params);
+            QVERIFY(p.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            p.write(content);
+            p.close();
+            const Result r = trace({in, QStringLiteral("-o"), QDir::temp().filePath(QStringLiteral("b.dxf")),
+                                    QStringLiteral("--params"), params});
+            QCOMPARE(r.status, int(TRACE_USAGE));
+            QVERIFY2(r.err.contains(QStringLiteral("broken.json")), qPrintable(r.err));
+            QVERIFY(!QFileInfo::exists(QDir::temp().filePath(QStringLiteral("b.dxf"))));
+        }
     }
 
     void unwritable_output()

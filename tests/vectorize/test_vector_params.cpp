@@ -178,6 +178,15 @@ private slots:
         e.invert = true;
         e.path_mode = QStringLiteral("lines");
         QVERIFY(p == e);
+
+        // The stored form reads back as the same set, with exactly the 16 keys and JSON types.
+        const QJsonObject stored = params_json(e);
+        QCOMPARE(stored.size(), qsizetype(PARAM_KEYS.size()));
+        for (const char* key : PARAM_KEYS) QVERIFY2(stored.contains(QLatin1String(key)), key);
+        QVERIFY(stored.value(QStringLiteral("adaptive")).isBool());
+        QVERIFY(stored.value(QStringLiteral("blur")).isDouble());
+        QVERIFY(normalize_params(stored) == e);
+        QVERIFY(normalize_params(params_json(DEFAULT_PARAMS)) == DEFAULT_PARAMS);
     }
 
     void equality_sees_every_field()
