@@ -3,6 +3,7 @@
 #include "app/settings_store.h"
 #include "app/velmora.h"
 #include "diagnostics/breadcrumbs.h"
+#include "file_size_limit.h"
 #include "log_reader.h"
 #include "preview/preview_widget.h"
 #include "test_main.h"
@@ -115,6 +116,38 @@ private slots:
         w.export_plt();
         QVERIFY(w.statusBar()->currentMessage().startsWith(QStringLiteral("Błąd eksportu PLT: ")));
         QCOMPARE(QApplication::overrideCursor(), nullptr);  // the cursor is back
+    }
+
+    void a_full_disk_keeps_the_earlier_export()
+    {
+        Velmora w;
+        w.show();
+        traced_disc(w);
+        const struct {
+            void (Velmora::*action)();
+            const char* name;
+            const char* error;
+        } formats[] = {{&Velmora::export_dxf, "kept.dxf", "Błąd eksportu: "},
+                       {&Velmora::export_svg, "kept.svg", "Błąd eksportu SVG: "},
+                       {&Velmora::export_plt, "kept.plt", "Błąd eksportu PLT: "}};
+        for (const auto& f : formats) {
+            answer = QDir::temp().filePath(QString::fromLatin1(f.name));
+            QFile old(answer);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("earlier export");
+            old.close();
+            {
+                test::FileSizeLimit full(64);  // smaller than any of the three documents
+                QVERIFY(full.active());
+                (w.*f.action)();
+            }
+            QVERIFY2(w.statusBar()->currentMessage().startsWith(QString::fromUtf8(f.error)),
+                     qPrintable(w.statusBar()->currentMessage()));
+            QVERIFY(old.open(QIODevice::ReadOnly));
+            QCOMPARE(old.readAll(), QByteArray("earlier export"));
+            old.close();
+        }
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
     }
 
     void cancelling_does_nothing()

@@ -4,12 +4,15 @@
 #include "export/plt_writer.h"
 #include "export/safe_save.h"
 #include "export/svg_writer.h"
+#include "file_size_limit.h"
 #include "test_main.h"
 
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QtTest>
+
+#include <unistd.h>
 
 #include <cmath>
 
@@ -169,6 +172,41 @@ private slots:
         // A target that cannot be written: the reason comes back.
         QVERIFY(!save_file_atomically(dir + QStringLiteral("/missing/cut.svg"), "x").isEmpty());
         QVERIFY(!save_file_atomically(dir, "x").isEmpty());  // a folder
+    }
+
+    void a_full_disk_leaves_the_old_file()
+    {
+        const QString dir = QDir::temp().filePath(QStringLiteral("full"));
+        QDir().mkpath(dir);
+        const QString path = dir + QStringLiteral("/cut.dxf");
+        QCOMPARE(save_file_atomically(path, "old drawing"), QString());
+        {
+            test::FileSizeLimit full(4096);
+            QVERIFY(full.active());
+            // Larger than Qt's write buffer, and small enough to sit in it until the end.
+            QVERIFY(!save_file_atomically(path, QByteArray(100000, 'x')).isEmpty());
+            QVERIFY(!save_file_atomically(path, QByteArray(8000, 'x')).isEmpty());
+        }
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("old drawing"));
+        QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 1);  // the partial file is gone
+    }
+
+    void a_read_only_folder_leaves_the_old_file()
+    {
+        if (geteuid() == 0) QSKIP("root writes into read-only folders; the full-disk case covers root");
+        const QString dir = QDir::temp().filePath(QStringLiteral("locked"));
+        QDir().mkpath(dir);
+        const QString path = dir + QStringLiteral("/cut.plt");
+        QCOMPARE(save_file_atomically(path, "old"), QString());
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner);
+        const QString why = save_file_atomically(path, "new");
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(!why.isEmpty());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("old"));
     }
 };
 
