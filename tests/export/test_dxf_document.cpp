@@ -2,6 +2,7 @@
 // tag by tag for what that reader forgives: sections, tables, unique handles, the handle seed,
 // owners, vertex counts and the end of file.
 #include "export/dxf/dxf_document.h"
+#include "vectorize/vectorizer_worker.h"
 #include "test_main.h"
 
 #include <QJsonArray>
@@ -9,6 +10,10 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QtTest>
+
+#include <opencv2/imgproc.hpp>
+
+#include <cmath>
 
 using namespace velmora;
 
@@ -83,6 +88,44 @@ private slots:
         QVERIFY(r.value("errors").toArray().isEmpty());
         QVERIFY(r.value("fixes").toArray().isEmpty());
         QCOMPARE(r.value("polylines").toArray().size(), 0);
+    }
+
+    void traced_lettering_reads_back_the_same_data()
+    {
+        QTest::addColumn<bool>("arcs");
+        QTest::newRow("arcs") << true;
+        QTest::newRow("lines") << false;
+    }
+    void traced_lettering_reads_back_the_same()
+    {
+        // Real tracer output (letters with holes, a ring, a speck) rather than hand-made outlines.
+        QFETCH(bool, arcs);
+        cv::Mat img(400, 900, CV_8UC3, cv::Scalar(255, 255, 255));
+        cv::putText(img, "Ogrod 2026 &", cv::Point(20, 160), cv::FONT_HERSHEY_SIMPLEX, 3.2, cv::Scalar(0, 0, 0), 14);
+        cv::circle(img, cv::Point(700, 300), 80, cv::Scalar(0, 0, 0), 30);
+        cv::rectangle(img, cv::Rect(60, 330, 3, 3), cv::Scalar(0, 0, 0), cv::FILLED);
+        VectorizerWorker worker(img, RunParams{});
+        const ProcessOutput out = worker._process();
+        QVERIFY(worker._potrace_geom.has_value());
+        const ExportGeometry g = build_export_geometry(img.cols, img.rows, 300, arcs, out.contours, worker._potrace_geom);
+        QVERIFY(g.polylines.size() >= 12);
+
+        const QJsonObject r = read_with_ezdxf(dxf_document(g));
+        QVERIFY2(r.value("errors").toArray().isEmpty(), QJsonDocument(r.value("errors").toArray()).toJson().constData());
+        QVERIFY2(r.value("fixes").toArray().isEmpty(), QJsonDocument(r.value("fixes").toArray()).toJson().constData());
+        const QJsonArray polys = r.value("polylines").toArray();
+        QCOMPARE(polys.size(), qsizetype(g.polylines.size()));
+        for (qsizetype i = 0; i < polys.size(); ++i) {
+            const QJsonArray pts = polys[i].toObject().value("points").toArray();
+            const BulgePolyline& ours = g.polylines[static_cast<std::size_t>(i)];
+            QCOMPARE(pts.size(), qsizetype(ours.size()));
+            for (qsizetype k = 0; k < pts.size(); ++k) {
+                const QJsonArray p = pts[k].toArray();
+                const BulgeVertex& v = ours[static_cast<std::size_t>(k)];
+                QVERIFY(std::abs(p[0].toDouble() - v.x) <= 0.5e-4 + 1e-9 && std::abs(p[1].toDouble() - v.y) <= 0.5e-4 + 1e-9);
+                QVERIFY(std::abs(p[2].toDouble() - v.bulge) <= 0.5e-6 + 1e-12);
+            }
+        }
     }
 
     void raw_structure()
