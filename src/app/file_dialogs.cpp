@@ -5,32 +5,23 @@
 namespace velmora {
 
 namespace {
-OpenFileHook& hook()
+FileDialogHook& open_hook()
 {
-    static OpenFileHook h;
+    static FileDialogHook h;
     return h;
 }
-OpenFileHook& save_hook()
+FileDialogHook& save_hook()
 {
-    static OpenFileHook h;
+    static FileDialogHook h;
     return h;
 }
 }  // namespace
 
 QString ask_open_file_name(QWidget* parent, const QString& title, const QString& dir, const QString& filter)
 {
-    if (hook()) return hook()(title, dir, filter);
+    if (open_hook()) return open_hook()(title, dir, filter);
     return QFileDialog::getOpenFileName(parent, title, dir, filter);
 }
-
-void set_open_file_hook(OpenFileHook h)
-{
-    hook() = std::move(h);
-}
-
-}  // namespace velmora
-
-namespace velmora {
 
 QString ask_save_file_name(QWidget* parent, const QString& title, const QString& proposed, const QString& filter)
 {
@@ -38,7 +29,12 @@ QString ask_save_file_name(QWidget* parent, const QString& title, const QString&
     return QFileDialog::getSaveFileName(parent, title, proposed, filter);
 }
 
-void set_save_file_hook(OpenFileHook h)
+void set_open_file_hook(FileDialogHook h)
+{
+    open_hook() = std::move(h);
+}
+
+void set_save_file_hook(FileDialogHook h)
 {
     save_hook() = std::move(h);
 }

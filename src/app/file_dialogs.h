@@ -17,9 +17,9 @@ QString ask_save_file_name(QWidget* parent, const QString& title, const QString&
 
 // Tests: every later dialog is answered by the hook (an empty text cancels). An empty hook restores
 // the real dialog.
-using OpenFileHook = std::function<QString(const QString& title, const QString& dir, const QString& filter)>;
-void set_open_file_hook(OpenFileHook hook);
+using FileDialogHook = std::function<QString(const QString& title, const QString& dir, const QString& filter)>;
+void set_open_file_hook(FileDialogHook hook);
 // The same for save dialogs; the hook gets the proposed path in place of the folder.
-void set_save_file_hook(OpenFileHook hook);
+void set_save_file_hook(FileDialogHook hook);
 
 }  // namespace velmora

@@ -23,6 +23,19 @@ namespace velmora {
 
 namespace {
 const char* const ACTION_COLOR = "#FDEAE0";
+
+QCheckBox* styled_check(const QString& text, QWidget* parent)
+{
+    auto* check = new QCheckBox(text, parent);
+    check->setStyleSheet(QString::fromLatin1(CHECK_QSS));
+    return check;
+}
+
+// The label that create_slider put directly above its slider.
+QLabel* slider_label(QVBoxLayout* layout, QSlider* slider)
+{
+    return qobject_cast<QLabel*>(layout->itemAt(layout->indexOf(slider) - 1)->widget());
+}
 }  // namespace
 
 QWidget* Velmora::_build_image_tab()
@@ -58,8 +71,7 @@ QWidget* Velmora::_build_image_tab()
     sld_blur = create_slider(layout, txt.value(QStringLiteral("edge")), 0, 15, 0);
     sld_blur->setToolTip(T("Rozmycie Gaussa przed binaryzacją — pomaga przy skanach i zdjęciach."));
     layout->addSpacing(6);
-    chk_invert = new QCheckBox(txt.value(QStringLiteral("invert")), this);
-    chk_invert->setStyleSheet(QString::fromLatin1(CHECK_QSS));
+    chk_invert = styled_check(txt.value(QStringLiteral("invert")), this);
     connect(chk_invert, &QCheckBox::stateChanged, this, [this](int state) { process_image(state != 0, false); });
     layout->addWidget(chk_invert);
     layout->addSpacing(8);
@@ -87,25 +99,23 @@ QWidget* Velmora::_build_contour_tab()
     sld_thresh->setToolTip(T("0 = automatyczny próg (Otsu)."));
     layout->addSpacing(6);
 
-    chk_adaptive = new QCheckBox(T("Próg adaptacyjny (detale)"), this);
-    chk_adaptive->setStyleSheet(QString::fromLatin1(CHECK_QSS));
+    chk_adaptive = styled_check(T("Próg adaptacyjny (detale)"), this);
     chk_adaptive->setToolTip(T("Adaptacyjny próg — każdy fragment obrazu ma własny próg.\nLepiej wykrywa małe detale przy "
                                "niejednolitym kontraście."));
     layout->addWidget(chk_adaptive);
     sld_block = create_slider(layout, T("Blok adaptacyjny"), 5, 100, 17);
-    _block_label = qobject_cast<QLabel*>(layout->itemAt(layout->indexOf(sld_block) - 1)->widget());
+    _block_label = slider_label(layout, sld_block);
     sld_block->hide();
     _block_label->hide();
 
-    chk_canny = new QCheckBox(T("Tryb krawędzi (Canny)"), this);
-    chk_canny->setStyleSheet(QString::fromLatin1(CHECK_QSS));
+    chk_canny = styled_check(T("Tryb krawędzi (Canny)"), this);
     chk_canny->setToolTip(T("Canny — wykrywa dokładną granicę jasny/ciemny.\nLinie siedzą precyzyjnie na krawędzi, nie w "
                             "środku przejścia."));
     layout->addWidget(chk_canny);
     sld_canny_lo = create_slider(layout, T("Canny dolny próg"), 0, 255, 50);
-    _canny_lo_label = qobject_cast<QLabel*>(layout->itemAt(layout->indexOf(sld_canny_lo) - 1)->widget());
+    _canny_lo_label = slider_label(layout, sld_canny_lo);
     sld_canny_hi = create_slider(layout, T("Canny górny próg"), 0, 255, 150);
-    _canny_hi_label = qobject_cast<QLabel*>(layout->itemAt(layout->indexOf(sld_canny_hi) - 1)->widget());
+    _canny_hi_label = slider_label(layout, sld_canny_hi);
     for (QWidget* w : std::initializer_list<QWidget*>{sld_canny_lo, _canny_lo_label, sld_canny_hi, _canny_hi_label}) w->hide();
     connect(chk_adaptive, &QCheckBox::stateChanged, this, &Velmora::_on_adaptive_toggle);
     connect(chk_canny, &QCheckBox::stateChanged, this, &Velmora::_on_canny_toggle);
@@ -115,7 +125,7 @@ QWidget* Velmora::_build_contour_tab()
     sld_smooth = create_slider(layout, txt.value(QStringLiteral("path")), 0, 100, 0);
     sld_smooth->setToolTip(T("Morfologiczne wygładzanie maski (zamknięcie + otwarcie)."));
     sld_epsilon = create_slider(layout, txt.value(QStringLiteral("epsilon")), 0, 100, 0);
-    _epsilon_label = qobject_cast<QLabel*>(layout->itemAt(layout->indexOf(sld_epsilon) - 1)->widget());
+    _epsilon_label = slider_label(layout, sld_epsilon);
     connect(sld_epsilon, &QSlider::valueChanged, this, [this] { _epsilon_label_refresh(); });
     sld_min_area = create_slider(layout, txt.value(QStringLiteral("filter")), 0, 2000, 0);
     sld_min_area->setToolTip(T("Pomija kontury mniejsze niż podana powierzchnia [px²]."));
@@ -173,8 +183,7 @@ QWidget* Velmora::_build_output_tab()
                                    {{"v", APP_VERSION}, {"site", config::SITE_NAME}}));
     connect(btn_check_update, &QPushButton::clicked, this, [this] { _check_updates(true); });
     layout->addWidget(btn_check_update);
-    chk_update_auto = new QCheckBox(T("Sprawdzaj aktualizacje przy starcie"), this);
-    chk_update_auto->setStyleSheet(QString::fromLatin1(CHECK_QSS));
+    chk_update_auto = styled_check(T("Sprawdzaj aktualizacje przy starcie"), this);
     chk_update_auto->setChecked(_setting_bool(QStringLiteral("update/auto"), true));
     connect(chk_update_auto, &QCheckBox::toggled, this, [this](bool on) {
         settings->setValue(QStringLiteral("update/auto"), on);

@@ -2,16 +2,19 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace velmora {
 
 std::string_view fixed_chars(char* buf, double value, int decimals)
 {
     const auto r = std::to_chars(buf, buf + FIXED_TEXT_CAPACITY, value, std::chars_format::fixed, decimals);
-    std::string_view s(buf, static_cast<std::size_t>(r.ptr - buf));
-    // "-0.0" reads badly in a file or on screen.
-    if (s.size() > 1 && s[0] == '-' && s.find_first_not_of("-0.") == std::string_view::npos) s.remove_prefix(1);
-    return s;
+    std::size_t n = static_cast<std::size_t>(r.ptr - buf);
+    // "-0.0" reads badly in a file or on screen; the text stays at the start of buf.
+    if (n > 1 && buf[0] == '-' && std::string_view(buf, n).find_first_not_of("-0.") == std::string_view::npos) {
+        std::memmove(buf, buf + 1, --n);
+    }
+    return {buf, n};
 }
 
 std::string_view fixed_chars_trimmed(char* buf, double value, int decimals)
@@ -21,7 +24,6 @@ std::string_view fixed_chars_trimmed(char* buf, double value, int decimals)
         while (s.back() == '0') s.remove_suffix(1);
         if (s.back() == '.') s.remove_suffix(1);
     }
-    if (s == "-0") s = "0";
     return s;
 }
 

@@ -12,11 +12,11 @@ namespace velmora {
 
 // Fixed notation with the given number of decimals, correctly rounded (ties to even, as printf).
 std::string fixed_text(double value, int decimals);
-// The same text written into buf, which holds at least FIXED_TEXT_CAPACITY characters; for writers
-// of millions of numbers.
+// The same text written at the start of buf, which holds at least FIXED_TEXT_CAPACITY characters;
+// for writers of millions of numbers.
 inline constexpr std::size_t FIXED_TEXT_CAPACITY = 400;
 std::string_view fixed_chars(char* buf, double value, int decimals);
-// Fixed notation without trailing zeros or a bare point ("12.5", "3", "0"), written into buf.
+// Fixed notation without trailing zeros or a bare point ("12.5", "3", "0"), written the same way.
 std::string_view fixed_chars_trimmed(char* buf, double value, int decimals);
 QString fixed_qtext(double value, int decimals);
 

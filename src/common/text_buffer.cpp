@@ -10,6 +10,10 @@
 
 namespace velmora {
 
+namespace {
+constexpr qsizetype FIXED_ROOM = static_cast<qsizetype>(FIXED_TEXT_CAPACITY);
+}  // namespace
+
 TextBuffer::TextBuffer(qsizetype expected_bytes, qsizetype front_gap) : _gap(front_gap), _used(front_gap)
 {
     // Qt leaves the bytes of a grown array unset, so a generous guess costs no writing.
@@ -37,18 +41,12 @@ void TextBuffer::append_int(long long value)
 
 void TextBuffer::append_fixed(double value, int decimals)
 {
-    char* const at = room(static_cast<qsizetype>(FIXED_TEXT_CAPACITY));
-    const std::string_view number = fixed_chars(at, value, decimals);
-    if (number.data() != at) std::memmove(at, number.data(), number.size());  // a dropped "-"
-    _used += static_cast<qsizetype>(number.size());
+    _used += static_cast<qsizetype>(fixed_chars(room(FIXED_ROOM), value, decimals).size());
 }
 
 void TextBuffer::append_fixed_trimmed(double value, int decimals)
 {
-    char* const at = room(static_cast<qsizetype>(FIXED_TEXT_CAPACITY));
-    const std::string_view number = fixed_chars_trimmed(at, value, decimals);
-    if (number.data() != at) std::memmove(at, number.data(), number.size());
-    _used += static_cast<qsizetype>(number.size());
+    _used += static_cast<qsizetype>(fixed_chars_trimmed(room(FIXED_ROOM), value, decimals).size());
 }
 
 void TextBuffer::line_break()

@@ -199,14 +199,10 @@ void PreviewWidget::render_contour_cache()
         for (const Contour& c : _contours) {
             const qsizetype n = c.size();
             if (n < 2) continue;
-            double xmin = c[0].x(), xmax = xmin, ymin = c[0].y(), ymax = ymin;
-            for (const QPointF& q : c) {
-                xmin = std::min(xmin, q.x());
-                xmax = std::max(xmax, q.x());
-                ymin = std::min(ymin, q.y());
-                ymax = std::max(ymax, q.y());
-            }
-            if (ox + xmax * z < -1 || ox + xmin * z > w + 1 || oy + ymax * z < -1 || oy + ymin * z > h + 1) continue;
+            const QRectF box = c.boundingRect();
+            if (ox + box.right() * z < -1 || ox + box.left() * z > w + 1 || oy + box.bottom() * z < -1 ||
+                oy + box.top() * z > h + 1)
+                continue;
             QPointF last(ox + c[0].x() * z, oy + c[0].y() * z);
             const QPointF first = last;
             for (qsizetype i = 1; i <= n; ++i) {

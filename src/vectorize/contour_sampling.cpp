@@ -86,14 +86,8 @@ ContourList sample_potrace_paths(const std::vector<PotracePath>& paths, int img_
 void _finalize_contour(const Contour& points, int min_area, double rdp_tol, ContourList& contours)
 {
     if (points.size() < 3) return;
-    double xmin = points[0].x(), xmax = xmin, ymin = points[0].y(), ymax = ymin;
-    for (const QPointF& p : points) {
-        xmin = std::min(xmin, p.x());
-        xmax = std::max(xmax, p.x());
-        ymin = std::min(ymin, p.y());
-        ymax = std::max(ymax, p.y());
-    }
-    if ((xmax - xmin) * (ymax - ymin) < min_area) return;
+    const QRectF box = points.boundingRect();
+    if (box.width() * box.height() < min_area) return;
     Contour simple = _rdp_simplify(points, rdp_tol);
     if (simple.size() >= 3) contours.push_back(std::move(simple));
 }

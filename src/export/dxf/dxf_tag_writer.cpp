@@ -43,14 +43,25 @@ void TagWriter::real(int c, double value, int decimals)
     _text.line_break();
 }
 
+std::string_view TagWriter::handle_chars(char* buf, std::uint64_t h)
+{
+    char* const end = std::to_chars(buf, buf + HANDLE_ROOM, h, 16).ptr;
+    for (char* p = buf; p != end; ++p)
+        if (*p >= 'a' && *p <= 'f') *p = static_cast<char>(*p - 'a' + 'A');
+    return {buf, static_cast<std::size_t>(end - buf)};
+}
+
+QString TagWriter::handle_text(std::uint64_t h)
+{
+    char buf[HANDLE_ROOM];
+    const std::string_view text = handle_chars(buf, h);
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 void TagWriter::new_handle_tag(int c)
 {
     code(c);
-    char* const at = _text.room(24);
-    char* const end = std::to_chars(at, at + 24, _next_handle++, 16).ptr;
-    for (char* p = at; p != end; ++p)
-        if (*p >= 'a' && *p <= 'f') *p = static_cast<char>(*p - 'a' + 'A');
-    _text.commit(end - at);
+    _text.commit(static_cast<qsizetype>(handle_chars(_text.room(HANDLE_ROOM), _next_handle++).size()));
     _text.line_break();
 }
 

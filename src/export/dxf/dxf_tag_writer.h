@@ -38,7 +38,10 @@ public:
     }
 
 private:
-    static QString handle_text(std::uint64_t h) { return QString::number(h, 16).toUpper(); }
+    // Upper-case hexadecimal written at the start of buf (at least HANDLE_ROOM characters).
+    static constexpr int HANDLE_ROOM = 24;
+    static std::string_view handle_chars(char* buf, std::uint64_t h);
+    static QString handle_text(std::uint64_t h);
     void code(int code);
     TextBuffer _text;
     std::uint64_t _next_handle = 1;
