@@ -1,12 +1,12 @@
 // Export of one vectorization run (default parameters) per picture: the time of each stage against
 // the run itself, and how many vertices arcs mode writes against lines mode.
 //   bench_export PICTURE... [--width MM]
-#include "export/dxf/dxf_document.h"
+#include "dxf/dxf_document.h"
 #include "export/export_geometry.h"
 #include "export/plt_writer.h"
 #include "export/safe_save.h"
 #include "export/svg_writer.h"
-#include "vectorize/vectorizer_worker.h"
+#include "vectorize/pipeline.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -53,8 +53,7 @@ std::size_t line_vertices(const cv::Mat& img, int epsilon, double width)
 {
     RunParams params;
     params.epsilon = epsilon;
-    VectorizerWorker worker(img, params);
-    const ProcessOutput out = worker._process();
+    const RunResult out = *vectorize_picture(img, params);
     return vertices(build_export_geometry(img.cols, img.rows, width, false, out.contours, std::nullopt));
 }
 
@@ -83,16 +82,16 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s: cannot read\n", qPrintable(picture));
             return 2;
         }
-        VectorizerWorker worker(img, RunParams{});
+        cv::Mat copy = img.clone();
         QElapsedTimer t;
         t.start();
-        const ProcessOutput out = worker._process();
+        const RunResult out = *vectorize_picture(std::move(copy), RunParams{});
         const double run_ms = ms_since(t);
 
         // Each export stage is timed three times and the best time kept: this is a shared machine.
         ExportGeometry arcs;
         const double geometry_ms = best_of_three([&] {
-            arcs = build_export_geometry(img.cols, img.rows, width, true, out.contours, worker._potrace_geom);
+            arcs = build_export_geometry(img.cols, img.rows, width, true, out.contours, out.geometry);
         });
         QByteArray dxf, svg, plt;
         const double dxf_ms = best_of_three([&] { dxf = dxf_document(arcs); });

@@ -1,8 +1,8 @@
 // Preview repaint with a traced page: the time of one repaint at several zoom levels and pans
 // (from the contour cache), and of redrawing the cache itself.
 //   bench_preview PICTURE
-#include "preview/preview_widget.h"
-#include "vectorize/vectorizer_worker.h"
+#include "gui/preview_widget.h"
+#include "vectorize/pipeline.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -35,15 +35,14 @@ int main(int argc, char** argv)
     }
     const cv::Mat img = cv::imread(argv[1], cv::IMREAD_COLOR);
     if (img.empty()) return 2;
-    VectorizerWorker worker(img, RunParams{});
-    ProcessOutput out = worker._process();
+    RunResult out = *vectorize_picture(img, RunParams{});
     std::size_t points = 0;
     for (const Contour& c : out.contours) points += static_cast<std::size_t>(c.size());
     std::printf("%s: %zu contours, %zu points; preview 1200 x 800\n", argv[1], out.contours.size(), points);
 
     PreviewWidget preview;
     preview.resize(1200, 800);
-    preview.set_source_pixmap(QPixmap::fromImage(out.bg_qimage));
+    preview.set_source_pixmap(QPixmap::fromImage(out.background));
     preview.set_contours(out.contours);
     QImage target(preview.size(), QImage::Format_ARGB32_Premultiplied);
     {

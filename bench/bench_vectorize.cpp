@@ -1,7 +1,7 @@
 // One whole vectorization run (default parameters) per picture, with the time of each stage, the
 // potrace child's own time on the same mask, and the peak memory of the process.
 //   bench_vectorize PICTURE...
-#include "vectorize/vectorizer_worker.h"
+#include "vectorize/pipeline.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -30,18 +30,18 @@ int main(int argc, char** argv)
             return 2;
         }
         RunParams params;
-        VectorizerWorker worker(img, params);
+        cv::Mat copy = img.clone();  // the run lets its picture go early, as the window's does
         QElapsedTimer t;
         t.start();
-        const ProcessOutput out = worker._process();
+        const RunResult out = *vectorize_picture(std::move(copy), params);
         const double whole = static_cast<double>(t.nsecsElapsed()) / 1e6;
-        const RunTimings& s = worker.timings;
+        const RunTimings& s = out.timings;
         const double base = s.preprocess_ms + s.potrace.child_ms;
         std::size_t points = 0;
         for (const Contour& c : out.contours) points += static_cast<std::size_t>(c.size());
         std::size_t segments = 0;
-        if (worker._potrace_geom) {
-            for (const PotracePath& p : worker._potrace_geom->paths) segments += p.size();
+        if (out.geometry) {
+            for (const PotracePath& p : out.geometry->paths) segments += p.size();
         }
         rusage ru{};
         getrusage(RUSAGE_SELF, &ru);
@@ -54,7 +54,7 @@ int main(int argc, char** argv)
         std::printf("  potrace child       %8.1f ms\n", s.potrace.child_ms);
         std::printf("  SVG read            %8.1f ms\n", s.potrace.read_ms);
         std::printf("  sampling + RDP      %8.1f ms\n", s.sampling_ms);
-        std::printf("  background + texts  %8.1f ms\n", s.outputs_ms);
+        std::printf("  background picture  %8.1f ms\n", s.outputs_ms);
         std::printf("  ratio whole / (potrace child + preprocessing) = %.3f  (goal <= 1.3)\n", whole / base);
         std::printf("  potrace curves: %zu segments (%.1f MB); contours: %.1f MB of points\n", segments,
                     segments * sizeof(Segment) / 1048576.0, points * sizeof(QPointF) / 1048576.0);

@@ -1,11 +1,11 @@
 // Entry sequence of the Velmora program.
-#include "app/app_icon.h"
-#include "app/display_check.h"
-#include "app/language.h"
-#include "app/velmora.h"
+#include "gui/app_icon.h"
+#include "gui/display_check.h"
+#include "common/language.h"
+#include "gui/velmora.h"
 #include "diagnostics/crash_logging.h"
-#include "diagnostics/error_dialog.h"
-#include "diagnostics/velmora_application.h"
+#include "gui/error_dialog.h"
+#include "gui/velmora_application.h"
 
 #include <QTimer>
 

@@ -1,5 +1,5 @@
 // velmora-trace: command-line tracing and export on the program's own engine.
-#include "app/language.h"
+#include "common/language.h"
 #include "cli/trace_cli.h"
 
 #include <QCoreApplication>

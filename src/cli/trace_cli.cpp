@@ -1,17 +1,15 @@
 #include "cli/trace_cli.h"
 
-#include "app/language.h"
-#include "app/texts.h"
-#include "export/dxf/dxf_document.h"
+#include "common/language.h"
+#include "common/texts.h"
 #include "export/export_confirmation.h"
+#include "export/export_formats.h"
 #include "export/export_geometry.h"
-#include "export/plt_writer.h"
 #include "export/safe_save.h"
-#include "export/svg_writer.h"
 #include "import/picture_decoder.h"
 #include "presets/builtin_presets.h"
 #include "vectorize/vector_params.h"
-#include "vectorize/vectorizer_worker.h"
+#include "vectorize/pipeline.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -119,22 +117,13 @@ QString parse(const QStringList& args, Options& o)
     if (o.out_dir.isEmpty() && o.outputs.isEmpty()) return QStringLiteral("no output (-o or --out-dir)");
     if (!o.outputs.isEmpty() && o.inputs.size() != 1) return QStringLiteral("-o takes one input; use --out-dir for many");
     for (const QString& f : o.formats) {
-        if (f != QLatin1String("dxf") && f != QLatin1String("svg") && f != QLatin1String("plt"))
-            return QStringLiteral("unknown format ") + f;
+        if (!export_format_for(f)) return QStringLiteral("unknown format ") + f;
     }
     for (const QString& out : o.outputs) {
-        const QString ext = QFileInfo(out).suffix().toLower();
-        if (ext != QLatin1String("dxf") && ext != QLatin1String("svg") && ext != QLatin1String("plt"))
+        if (!export_format_for(QFileInfo(out).suffix()))
             return QStringLiteral("cannot tell the format of ") + out + QStringLiteral(" (use .dxf, .svg or .plt)");
     }
     return {};
-}
-
-std::optional<QByteArray> document_for(const QString& ext, const ExportGeometry& g)
-{
-    if (ext == QLatin1String("dxf")) return dxf_document(g);
-    if (ext == QLatin1String("svg")) return svg_document(g);
-    return plt_document(g);
 }
 
 }  // namespace
@@ -152,7 +141,7 @@ int run_trace_cli(const QStringList& args, QTextStream& out, QTextStream& err)
         for (auto it = layer->begin(); it != layer->end(); ++it) merged.insert(it.key(), it.value());
     const VectorParams params = normalize_params(merged);
     const bool arcs = params.path_mode == QLatin1String("arcs");
-    const QString saved = label_table(ui_lang()).value(QStringLiteral("ok_saved"));
+    const QString saved = get_strings().value(QStringLiteral("ok_saved"));
     int status = TRACE_OK;
     const auto fail = [&](int code) {
         if (status == TRACE_OK) status = code;
@@ -164,7 +153,7 @@ int run_trace_cli(const QStringList& args, QTextStream& out, QTextStream& err)
         QJsonObject summary{{QStringLiteral("input"), input}};
         QElapsedTimer clock;
         clock.start();
-        const Decoded decoded = decode_asset(input);
+        Decoded decoded = decode_asset(input);
         const double load_ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
         if (!decoded.ok()) {
             err << "velmora-trace: " << input << ": cannot load: " << decoded.error << Qt::endl;
@@ -177,10 +166,10 @@ int run_trace_cli(const QStringList& args, QTextStream& out, QTextStream& err)
         static_cast<RasterParams&>(rp) = params;
         rp.mm_width = o.width;
         rp.hide_bg = true;
-        VectorizerWorker worker(decoded.bgr, rp);
-        ProcessOutput traced;
+        const int w = decoded.bgr.cols, h = decoded.bgr.rows;
+        RunResult traced;
         try {
-            traced = worker._process();
+            traced = *vectorize_picture(std::move(decoded.bgr), rp);
         } catch (const std::exception& e) {
             err << "velmora-trace: " << input << ": vectorization failed: " << e.what() << Qt::endl;
             summary.insert(QStringLiteral("error"), QStringLiteral("vectorize: ") + QString::fromUtf8(e.what()));
@@ -189,8 +178,7 @@ int run_trace_cli(const QStringList& args, QTextStream& out, QTextStream& err)
             continue;
         }
         clock.restart();
-        const int w = decoded.bgr.cols, h = decoded.bgr.rows;
-        const ExportGeometry g = build_export_geometry(w, h, o.width, arcs, traced.contours, worker._potrace_geom);
+        const ExportGeometry g = build_export_geometry(w, h, o.width, arcs, traced.contours, traced.geometry);
         const double geometry_ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
 
         QStringList targets = o.outputs;
@@ -199,8 +187,8 @@ int run_trace_cli(const QStringList& args, QTextStream& out, QTextStream& err)
         QJsonArray written;
         clock.restart();
         for (const QString& target : targets) {
-            const QString ext = QFileInfo(target).suffix().toLower();
-            const std::optional<QByteArray> bytes = document_for(ext, g);
+            const ExportFormat& format = *export_format_for(QFileInfo(target).suffix());
+            const std::optional<QByteArray> bytes = format.document(g);
             if (!bytes) {
                 err << "velmora-trace: " << target << ": nothing to write (no outline)" << Qt::endl;
                 continue;
@@ -212,11 +200,11 @@ int run_trace_cli(const QStringList& args, QTextStream& out, QTextStream& err)
                 continue;
             }
             written << target;
-            if (!o.json) out << export_confirmation(ext.toUpper(), saved, target, g.mode, g.polylines) << Qt::endl;
+            if (!o.json) out << export_confirmation(QString::fromLatin1(format.tag), saved, target, g.mode, g.polylines) << Qt::endl;
         }
         const double write_ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
         if (o.json) {
-            const RunTimings& t = worker.timings;
+            const RunTimings& t = traced.timings;
             summary.insert(QStringLiteral("outlines"), static_cast<qint64>(g.polylines.size()));
             summary.insert(QStringLiteral("arcs"), count_arcs(g.polylines));
             summary.insert(QStringLiteral("mode"), g.mode);

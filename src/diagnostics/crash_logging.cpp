@@ -1,6 +1,6 @@
 #include "diagnostics/crash_logging.h"
 
-#include "app/app_constants.h"
+#include "common/product.h"
 #include "diagnostics/crash_state.h"
 #include "diagnostics/error_report.h"
 #include "diagnostics/fatal_fault.h"
@@ -28,7 +28,7 @@ namespace velmora {
 namespace {
 QString version_tag()
 {
-    return QStringLiteral("ZEVO ") + QString::fromUtf8(APP_VERSION) + QStringLiteral(" (FULL)");
+    return product_line();
 }
 
 int open_crash_log()

@@ -1,7 +1,7 @@
 #include "diagnostics/error_report.h"
 
-#include "app/app_constants.h"
-#include "app/program_dirs.h"
+#include "common/product.h"
+#include "common/program_dirs.h"
 #include "diagnostics/breadcrumbs.h"
 #include "diagnostics/crash_state.h"
 #include "diagnostics/failure.h"
@@ -65,7 +65,7 @@ QString system_info()
         } catch (...) {
         }
     };
-    add([] { return QStringLiteral("ZEVO ") + QString::fromUtf8(APP_VERSION) + QStringLiteral(" (FULL)"); });
+    add([] { return product_line(); });
     add([] {
         return QStringLiteral("System: ") + QSysInfo::prettyProductName() + QStringLiteral(" (") +
                QSysInfo::kernelType() + u' ' + QSysInfo::kernelVersion() + u' ' + QSysInfo::currentCpuArchitecture() +

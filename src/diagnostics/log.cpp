@@ -1,5 +1,7 @@
 #include "diagnostics/log.h"
 
+#include "common/product.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -14,21 +16,19 @@ std::recursive_mutex& log_lock()
 
 QString log_dir()
 {
-    QString base = qEnvironmentVariable("APPDATA");
-    if (base.isEmpty()) base = QDir::homePath() + QStringLiteral("/.config");
-    const QString dir = QDir(base).filePath(QStringLiteral("Vantory/ZEVO/logs"));
+    const QString dir = QDir(user_data_dir()).filePath(QStringLiteral("logs"));
     QDir().mkpath(dir);  // a failure shows later as a write that does not happen
     return QDir::cleanPath(dir);
 }
 
 QString error_log_path()
 {
-    return QDir(log_dir()).filePath(QStringLiteral("ZEVO_error.log"));
+    return QDir(log_dir()).filePath(tagged(QStringLiteral("_error.log")));
 }
 
 QString crash_log_path()
 {
-    return QDir(log_dir()).filePath(QStringLiteral("ZEVO_crash.log"));
+    return QDir(log_dir()).filePath(tagged(QStringLiteral("_crash.log")));
 }
 
 QString lock_path()

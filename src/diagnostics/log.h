@@ -8,7 +8,7 @@
 
 namespace velmora {
 
-// APPDATA (or ~/.config when it is unset or empty) / Vantory / ZEVO / logs; created at every use.
+// The user-data folder's "logs" (…/Vantory/ZEVO/logs); created at every use.
 QString log_dir();
 QString error_log_path();  // ZEVO_error.log
 QString crash_log_path();  // ZEVO_crash.log

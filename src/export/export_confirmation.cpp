@@ -1,6 +1,6 @@
 #include "export/export_confirmation.h"
 
-#include "app/texts.h"
+#include "common/texts.h"
 
 namespace velmora {
 

@@ -1,6 +1,6 @@
 #include "presets/builtin_presets.h"
 
-#include "app/texts.h"
+#include "common/texts.h"
 
 namespace velmora {
 

@@ -1,6 +1,6 @@
 #include "vectorize/potrace_locator.h"
 
-#include "app/program_dirs.h"
+#include "common/program_dirs.h"
 
 #include <QDir>
 #include <QFileInfo>

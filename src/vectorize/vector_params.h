@@ -51,7 +51,6 @@ inline constexpr double DEFAULT_MM_WIDTH = 500.0;
 struct RunParams : RasterParams {
     double mm_width = DEFAULT_MM_WIDTH;  // export width of the working picture
     bool hide_bg = false;                // no background picture wanted
-    double zoom_pct = 100.0;             // preview zoom × 100 when the run starts
     bool material_white = false;         // which mask colour is material
     bool find_islands = false;           // island and loose-part detection on
     std::vector<MaskEdit> edits;         // correction strokes, drawing order; empty when none

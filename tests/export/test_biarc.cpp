@@ -4,7 +4,7 @@
 #include "export/export_geometry.h"
 #include "curve_fixtures.h"
 #include "test_main.h"
-#include "vectorize/vectorizer_worker.h"
+#include "vectorize/pipeline.h"
 
 #include <QtTest>
 
@@ -182,10 +182,9 @@ private slots:
         for (int y = 0; y < 600; ++y)
             for (int x = 0; x < 600; ++x)
                 if (std::hypot(x + 0.5 - 300, y + 0.5 - 300) <= 200) img.at<cv::Vec3b>(y, x) = {0, 0, 0};
-        VectorizerWorker worker(img, RunParams{});
-        const ProcessOutput out = worker._process();
-        QVERIFY(worker._potrace_geom.has_value());
-        const ExportGeometry g = build_export_geometry(600, 600, 300, true, out.contours, worker._potrace_geom);
+        const RunResult out = *vectorize_picture(img, RunParams{});
+        QVERIFY(out.geometry.has_value());
+        const ExportGeometry g = build_export_geometry(600, 600, 300, true, out.contours, out.geometry);
         QCOMPARE(g.mode, QStringLiteral("arcs"));
         QCOMPARE(g.polylines.size(), std::size_t(1));
         const double cx = -150, cy = 150, r = 100;  // the disc in millimetres

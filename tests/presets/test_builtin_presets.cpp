@@ -1,6 +1,6 @@
 // The built-in presets: their parameters, exact lookup by the Polish name, and the lenient lookup
 // by either language that the command line uses.
-#include "app/language.h"
+#include "common/language.h"
 #include "presets/builtin_presets.h"
 #include "test_main.h"
 

@@ -57,6 +57,7 @@ double boundary_distance(QPointF p)
 struct Run {
     QList<QVariantList> finished;
     QList<QVariantList> errors;
+    RunResult result;  // of the first finished signal
     ContourList contours;
     std::optional<TraceGeometry> geom;
 };
@@ -65,8 +66,7 @@ struct Run {
 Run run_worker(const cv::Mat& img, RunParams params, const PotraceSettings* potrace = nullptr,
                int abort_after_ms = -1)
 {
-    VectorizerWorker worker(img, std::move(params));
-    if (potrace) worker.set_potrace_settings(*potrace);
+    VectorizerWorker worker(img, std::move(params), potrace ? *potrace : default_potrace_settings());
     QSignalSpy finished(worker.results(), &VectorizerResults::finished);
     QSignalSpy errors(worker.results(), &VectorizerResults::error);
     worker.start();
@@ -75,10 +75,11 @@ Run run_worker(const cv::Mat& img, RunParams params, const PotraceSettings* potr
         worker.abort();
     }
     worker.wait();
-    Run r{finished, errors, {}, {}};
+    Run r{finished, errors, {}, {}, {}};
     if (!finished.isEmpty()) {
-        r.contours = finished[0][0].value<ContourList>();
-        r.geom = finished[0][4].value<std::optional<TraceGeometry>>();
+        r.result = finished[0][0].value<RunResult>();
+        r.contours = r.result.contours;
+        r.geom = r.result.geometry;
     }
     return r;
 }
@@ -241,21 +242,19 @@ private slots:
         QCOMPARE(r.contours[0].size(), 6);
         QVERIFY(r.geom.has_value());
         QCOMPARE(r.geom->paths.size(), std::size_t(1));
-        QCOMPARE(r.finished[0][3].toString(), QStringLiteral("Kontury: 1  |  Zoom: 100%"));
     }
 
-    void texts_and_background()
+    void size_and_background()
     {
         RunParams p;
         p.mm_width = 500;
-        p.zoom_pct = 150.5;  // rounds to even
         cv::Mat img(500, 1000, CV_8UC3, cv::Scalar(255, 255, 255));
         img(cv::Rect(0, 0, 500, 500)).setTo(cv::Scalar(0, 0, 0));
         Run r = run_worker(img, p);
         QCOMPARE(r.finished.size(), 1);
-        QCOMPARE(r.finished[0][2].toString(), QStringLiteral("📐  1000 × 500 px  →  500.0 × 250.0 mm"));
-        QVERIFY(r.finished[0][3].toString().endsWith(QStringLiteral("  |  Zoom: 150%")));
-        const QImage bg = r.finished[0][1].value<QImage>();
+        QCOMPARE(r.result.width, 1000);
+        QCOMPARE(r.result.height, 500);
+        const QImage bg = r.result.background;
         QCOMPARE(bg.format(), QImage::Format_RGB888);
         QCOMPARE(bg.size(), QSize(1000, 500));
         // After auto-contrast and equalisation black stays 0 and white 255; a quarter of it shows.
@@ -264,15 +263,7 @@ private slots:
 
         p.hide_bg = true;
         r = run_worker(img, p);
-        QVERIFY(r.finished[0][1].value<QImage>().isNull());
-    }
-
-    void texts_by_themselves()
-    {
-        QCOMPARE(dims_text(0, 10, 500), QStringLiteral("📐  0 × 10 px  →  500.0 × 0.0 mm"));
-        QCOMPARE(dims_text(3, 1, 100), QStringLiteral("📐  3 × 1 px  →  100.0 × 33.3 mm"));
-        QCOMPARE(count_text(12, 100), QStringLiteral("Kontury: 12  |  Zoom: 100%"));
-        QCOMPARE(count_text(0, 2.5), QStringLiteral("Kontury: 0  |  Zoom: 2%"));
+        QVERIFY(r.result.background.isNull());
     }
 
     void odd_pictures_do_not_fail_data()
@@ -306,12 +297,10 @@ private slots:
         std::size_t received = 0;
         bool on_this_thread = false;
         QObject receiver;
-        connect(worker.results(), &VectorizerResults::finished, &receiver,
-                [&](const ContourList& c, const QImage&, const QString&, const QString&,
-                    const std::optional<TraceGeometry>& g) {
-                    received = c.size();
-                    on_this_thread = QThread::currentThread() == receiver.thread() && g.has_value();
-                });
+        connect(worker.results(), &VectorizerResults::finished, &receiver, [&](const RunResult& r) {
+            received = r.contours.size();
+            on_this_thread = QThread::currentThread() == receiver.thread() && r.geometry.has_value();
+        });
         worker.start();
         QTRY_COMPARE_WITH_TIMEOUT(received, std::size_t(4), 20000);
         QVERIFY(on_this_thread);

@@ -1,0 +1,175 @@
+// The English catalogue: every Polish text the interface shows, with its English form.
+// Keys are exact (emoji, runs of blanks, line breaks, typographic quotes); a key and its value
+// carry the same {placeholders}. Texts shown as is in both languages have no entry.
+// Included by texts.cpp only.
+#pragma once
+
+#include "common/texts.h"
+
+namespace velmora {
+
+inline constexpr TextPair EN_TEXT_PAIRS[] = {
+    // Language selector (Output tab).
+    {"JĘZYK / LANGUAGE", "LANGUAGE / JĘZYK"},
+
+    // Processing cycle and preview.
+    {"Kontury: {n}", "Contours: {n}"},
+    {"Trwa wektoryzacja...", "Vectorizing..."},
+    {"Błąd wektoryzacji: {msg}", "Vectorization error: {msg}"},
+    {"🔄  Trwa wektoryzacja...\n\nProszę czekać", "🔄  Vectorizing...\n\nPlease wait"},
+    {"Proszę czekać...", "Please wait..."},
+
+
+    // Window frame: top bar, tabs, status bar.
+    {"Velmora — wersja {v}", "Velmora — version {v}"},
+    {"✏  Mostki", "✏  Bridges"},
+    {"Tryb rysowania: mostek, wycięcie i gumka (wł./wył., Esc wyłącza).\nMostek łączy wyspę z resztą materiału — "
+     "rysujesz go na podglądzie,\nszerokość podajesz w mm. Suwaki nadal działają, mostki zostają na miejscu.",
+     "Drawing mode: bridge, cut and eraser (on/off, Esc turns it off).\nA bridge connects an island to the rest of the "
+     "material — you draw it on the preview\nand set its width in mm. Sliders keep working, bridges stay in place."},
+    {"Zapisz bieżące ustawienia jako preset…", "Save current settings as a preset…"},
+    {"Usuń wybrany preset użytkownika", "Delete the selected user preset"},
+
+    // Labels of the window by key (get_strings).
+    {"↩  PRZYWRÓĆ CAŁY OBRAZ", "↩  RESTORE FULL IMAGE"},
+    {"PARAMETRY WEKTORYZACJI:", "VECTORIZATION SETTINGS:"},
+    {"Wygładzanie krawędzi", "Edge smoothing"},
+    {"Próg czułości (Threshold)", "Sensitivity threshold (Threshold)"},
+    {"Gładkość ścieżki (Path)", "Path smoothness (Path)"},
+    {"Uproszczenie odcinków (Epsilon)", "Simplify segments (Epsilon)"},
+    {"Filtr drobnych detali", "Small detail filter"},
+    {"Odwróć kolory (Negatyw)", "Invert colors (negative)"},
+    {"Jasność", "Brightness"},
+    {"Kontrast", "Contrast"},
+    {"🧹 USUŃ SZUM", "🧹 REMOVE NOISE"},
+    {"WGRAJ PLIK (PDF/DXF/IMG)\nUstaw szerokość (mm)\n\nZoom: kółko myszy\nPan: LPM\nCrop: PPM",
+     "LOAD FILE (PDF/DXF/IMG)\nSet width (mm)\n\nZoom: mouse wheel\nPan: LMB\nCrop: RMB"},
+    {"Błąd wczytywania", "Load error"},
+    {"Błąd eksportu", "Export error"},
+    {"Zapisano", "Saved"},
+
+    // Built-in presets (the Polish name is the identity; the English one is only shown).
+    {"Grafika AI / czarno-biała", "AI graphic / black & white"},
+    {"Logo / tekst", "Logo / text"},
+    {"Skan / zdjęcie", "Scan / photo"},
+    {"SZEROKOŚĆ", "WIDTH"},
+    {"Szerokość całego obrazu (kadru) w eksporcie — razem z białym marginesem.\nAby wymiar dotyczył samego motywu, "
+     "wykadruj obraz ciasno (PPM na podglądzie).",
+     "Width of the whole image (crop) in the export — including the white margin.\nTo size only the design itself, "
+     "crop the image tightly (RMB on the preview)."},
+    {"Eksportuj jako DXF (laser CO2/fiber, CNC)", "Export as DXF (CO2/fiber laser, CNC)"},
+    {"Eksportuj jako SVG (LightBurn, Inkscape, web)", "Export as SVG (LightBurn, Inkscape, web)"},
+    {"Eksportuj jako PLT/HPGL (plotery, plazmówki)", "Export as PLT/HPGL (plotters, plasma cutters)"},
+    {"Obraz", "Image"},
+    {"Kontur", "Contour"},
+    {"Wyjście", "Output"},
+    {"↺  Przywróć domyślne", "↺  Restore defaults"},
+    {"Przywraca fabryczne ustawienia wektoryzacji (szerokość bez zmian).",
+     "Restores the factory vectorization settings (width unchanged)."},
+    {"Tryb: Łuki", "Mode: Arcs"},
+    {"Tryb: Odcinki", "Mode: Segments"},
+
+    // Settings tabs.
+    {"KOLOR → B&W", "COLOR → B&W"},
+    {"Luminancja (naturalny)", "Luminance (natural)"},
+    {"Próg (czarno-biały)", "Threshold (black & white)"},
+    {"Kanał R (czerwony)", "Channel R (red)"},
+    {"Kanał G (zielony)", "Channel G (green)"},
+    {"Kanał B (niebieski)", "Channel B (blue)"},
+    {"Próg B&W: {v}", "B&W threshold: {v}"},
+    {"KOREKTA OBRAZU", "IMAGE CORRECTION"},
+    {"Rozmycie Gaussa przed binaryzacją — pomaga przy skanach i zdjęciach.",
+     "Gaussian blur before binarization — helps with scans and photos."},
+    {"0 = automatyczny próg (Otsu).", "0 = automatic threshold (Otsu)."},
+    {"Próg adaptacyjny (detale)", "Adaptive threshold (details)"},
+    {"Adaptacyjny próg — każdy fragment obrazu ma własny próg.\nLepiej wykrywa małe detale przy niejednolitym kontraście.",
+     "Adaptive threshold — each part of the image gets its own threshold.\nDetects small details better when contrast is "
+     "uneven."},
+    {"Blok adaptacyjny", "Adaptive block"},
+    {"Tryb krawędzi (Canny)", "Edge mode (Canny)"},
+    {"Canny — wykrywa dokładną granicę jasny/ciemny.\nLinie siedzą precyzyjnie na krawędzi, nie w środku przejścia.",
+     "Canny — detects the exact light/dark boundary.\nLines sit precisely on the edge, not in the middle of the transition."},
+    {"Canny dolny próg", "Canny lower threshold"},
+    {"Canny górny próg", "Canny upper threshold"},
+    {"Morfologiczne wygładzanie maski (zamknięcie + otwarcie).",
+     "Morphological smoothing of the mask (closing + opening)."},
+    {"Pomija kontury mniejsze niż podana powierzchnia [px²].", "Skips contours smaller than the given area [px²]."},
+    {"TRYB ŚCIEŻKI", "PATH MODE"},
+    {"Łuki (zalecane)", "Arcs (recommended)"},
+    {"Krzywe zapisywane jako prawdziwe łuki.\nPłynny ruch głowicy — bez szarpania stołu, mniejszy plik.\nDXF: łuki w "
+     "polilinii, SVG: łuki (A), PLT: łuki (AA).",
+     "Curves are saved as true arcs.\nSmooth head motion — no table jerking, smaller file.\nDXF: arcs in polylines, SVG: "
+     "arcs (A), PLT: arcs (AA)."},
+    {"Odcinki (starsze sterowniki)", "Segments (older controllers)"},
+    {"Krzywe rozbite na krótkie odcinki.\nTylko dla programów, które nie czytają łuków z DXF/SVG/PLT.",
+     "Curves split into short line segments.\nOnly for software that cannot read arcs from DXF/SVG/PLT."},
+    {"Łuki: płynny ruch lasera, mniejszy plik.\nOdcinki: tylko gdy program nie czyta łuków.",
+     "Arcs: smooth laser motion, smaller file.\nSegments: only when your software cannot read arcs."},
+    {"PUNKT ZERO (0,0)", "ZERO POINT (0,0)"},
+    {"Prawy dolny narożnik detalu", "Bottom right corner of the part"},
+    {"NARZĘDZIA DXF", "DXF TOOLS"},
+    {"🔄  KONWERTUJ SPLINE → POLILINIA", "🔄  CONVERT SPLINE → POLYLINE"},
+    {"Zamienia wszystkie SPLINE w istniejącym pliku DXF na LWPOLYLINE.",
+     "Converts all SPLINEs in an existing DXF file to LWPOLYLINE."},
+    {"POMOC TECHNICZNA", "TECHNICAL SUPPORT"},
+    {"🔄  SPRAWDŹ AKTUALIZACJE", "🔄  CHECK FOR UPDATES"},
+    {"Zainstalowana wersja: {v}.\nSprawdza na {site}, czy jest nowsza.", "Installed version: {v}.\nChecks {site} for a newer one."},
+    {"Sprawdzaj aktualizacje przy starcie", "Check for updates at startup"},
+    {"Tryb Canny: mostki są wyłączone — wrócą po wyłączeniu trybu krawędzi.",
+     "Canny mode: bridges are disabled — they come back when edge mode is turned off."},
+    {" — tylko tryb Odcinki", " — Segments only"},
+    {"W trybie Łuki uproszczenie odcinków nie wpływa na eksport.\nPrzełącz na 'Odcinki' w zakładce Wyjście, aby go użyć.",
+     "In Arcs mode, segment simplification does not affect the export.\nSwitch to 'Segments' on the Output tab to use it."},
+    {"Działa tylko w trybie ścieżki 'Odcinki'.\nWiększa wartość = mniej punktów, mniejszy plik.",
+     "Works only in the 'Segments' path mode.\nHigher value = fewer points, smaller file."},
+
+    // Export.
+    {"Zapisz DXF", "Save DXF"},
+    {"Zapisz SVG", "Save SVG"},
+    {"Zapisz PLT (HPGL)", "Save PLT (HPGL)"},
+    {"łuki: {n}", "arcs: {n}"},
+    {"odcinki", "segments"},
+    {"{n} konturów", "{n} contours"},
+    {"Błąd eksportu SVG: {e}", "SVG export error: {e}"},
+    {"Błąd eksportu PLT: {e}", "PLT export error: {e}"},
+
+    // Import.
+    {"📂  Importuj", "📂  Import"},
+    {"Otwórz plik: PDF, DXF, JPG, PNG, BMP, TIFF, WebP, AVIF", "Open file: PDF, DXF, JPG, PNG, BMP, TIFF, WebP, AVIF"},
+    {"🗑  Ukryj tło", "🗑  Hide image"},
+    {"🖼  Pokaż tło", "🖼  Show image"},
+    {"Ukryj/pokaż grafikę pod konturami", "Hide/show the image under the contours"},
+    {"Jednorazowy filtr medianowy — usuwa plamki i artefakty JPEG.\nMożna klikać wielokrotnie.",
+     "One-time median filter — removes specks and JPEG artifacts.\nCan be clicked several times."},
+    {"Przywraca cały wczytany obraz — cofa kadrowanie i „Usuń szum”.\nUstawienia suwaków i szerokość bez zmian.",
+     "Restores the whole loaded image — undoes cropping and “Remove noise”.\nSlider settings and width stay unchanged."},
+    {"Wszystkie obsługiwane", "All supported"},
+    {"Wszystkie pliki", "All files"},
+    {"Otwórz plik", "Open file"},
+    {"Nowy import", "New import"},
+    {"Wczytanie nowego pliku usunie poprawki (mostki / wycięcia / gumka): {n}.\nKontynuować?",
+     "Loading a new file will remove the corrections (bridges / cuts / eraser): {n}.\nContinue?"},
+    {"↩  Przywrócono cały obraz", "↩  Full image restored"},
+    {"✔  Szum usunięty", "✔  Noise removed"},
+    {"Tło grafiki ukryte — widoczne tylko kontury", "Image background hidden — only contours are visible"},
+
+    // Diagnostics: previous-crash dialog, error dialog, log-folder button.
+    {"{tag} — poprzednie zamknięcie", "{tag} — previous shutdown"},
+    {"<b>Ostatnim razem program zamknął się nieoczekiwanie.</b>", "<b>Last time the program closed unexpectedly.</b>"},
+    {"Informacje o awarii zapisano w folderze:\n{path}\n\nPomóż nam naprawić problem — wyślij pliki {tag}_error.log i "
+     "{tag}_crash.log na {email}.",
+     "Crash information was saved in the folder:\n{path}\n\nHelp us fix the problem — send the files {tag}_error.log and "
+     "{tag}_crash.log to {email}."},
+    {"📂  Otwórz folder z logiem", "📂  Open log folder"},
+    {"{tag} — wystąpił błąd", "{tag} — an error occurred"},
+    {"<b>Wystąpił nieoczekiwany błąd.</b><br>Program działa dalej — spróbuj powtórzyć operację.",
+     "<b>An unexpected error occurred.</b><br>The program keeps running — try the operation again."},
+    {"Szczegóły zapisano w pliku:\n{path}\n\nJeśli błąd się powtarza, wyślij ten plik na {email}.",
+     "Details were saved in the file:\n{path}\n\nIf the error keeps happening, send this file to {email}."},
+    {"📋  Kopiuj raport", "📋  Copy report"},
+    {"📄  FOLDER Z LOGAMI BŁĘDÓW", "📄  ERROR LOG FOLDER"},
+    {"Otwiera folder z plikami {tag}_error.log i {tag}_crash.log.\nPrzy problemach wyślij je na {email}.",
+     "Opens the folder with {tag}_error.log and {tag}_crash.log.\nIf you have problems, send them to {email}."},
+};
+
+}  // namespace velmora

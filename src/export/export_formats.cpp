@@ -1,0 +1,42 @@
+#include "export/export_formats.h"
+
+#include "dxf/dxf_document.h"
+#include "export/plt_writer.h"
+#include "export/svg_writer.h"
+
+#include <array>
+
+namespace velmora {
+
+namespace {
+std::optional<QByteArray> dxf_bytes(const ExportGeometry& g)
+{
+    return dxf_document(g);
+}
+
+std::optional<QByteArray> plt_bytes(const ExportGeometry& g)
+{
+    return plt_document(g);
+}
+
+const std::array<ExportFormat, 3> FORMATS = {{
+    {"DXF", "dxf", "laser_export.dxf", "DXF (*.dxf)", dxf_bytes},
+    {"SVG", "svg", "laser_export.svg", "SVG (*.svg)", svg_document},
+    {"PLT", "plt", "laser_export.plt", "PLT HPGL (*.plt)", plt_bytes},
+}};
+}  // namespace
+
+std::span<const ExportFormat> export_formats()
+{
+    return FORMATS;
+}
+
+const ExportFormat* export_format_for(const QString& extension)
+{
+    for (const ExportFormat& f : FORMATS) {
+        if (extension.compare(QLatin1String(f.extension), Qt::CaseInsensitive) == 0) return &f;
+    }
+    return nullptr;
+}
+
+}  // namespace velmora

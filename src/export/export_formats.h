@@ -1,0 +1,28 @@
+// The export formats, one row each: what the window's export buttons and velmora-trace share.
+#pragma once
+
+#include "export/export_geometry.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <span>
+
+namespace velmora {
+
+struct ExportFormat {
+    const char* tag;           // "DXF": in confirmations and crumbs
+    const char* extension;     // "dxf": lower case, no dot
+    const char* default_name;  // proposed by the save dialog
+    const char* filter;        // the save dialog's filter
+    // The file's bytes, or nullopt when there is nothing to write.
+    std::optional<QByteArray> (*document)(const ExportGeometry&);
+};
+
+// DXF, SVG and PLT, in the order of the window's buttons.
+std::span<const ExportFormat> export_formats();
+// The format of an extension (any case, without the dot), or null.
+const ExportFormat* export_format_for(const QString& extension);
+
+}  // namespace velmora

@@ -1,0 +1,138 @@
+// The window's import actions: open a file into the full picture, and derive the working picture
+// from it (restore, crop, noise removal); hide or show the picture under the contours.
+#include "gui/file_dialogs.h"
+#include "gui/message_box.h"
+#include "common/texts.h"
+#include "gui/velmora.h"
+#include "diagnostics/breadcrumbs.h"
+#include "diagnostics/error_report.h"
+#include "diagnostics/failure.h"
+#include "import/picture_decoder.h"
+#include "gui/preview_widget.h"
+#include "gui/top_bar.h"
+#include "common/language.h"
+
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QStatusBar>
+
+#include <opencv2/imgproc.hpp>
+
+#include <cmath>
+
+namespace velmora {
+
+void Velmora::load_asset()
+{
+    const QString filter = T("Wszystkie obsługiwane") +
+                           QStringLiteral(" (*.pdf *.dxf *.jpg *.jpeg *.png *.bmp *.tiff *.tif *.webp *.avif);;PDF (*.pdf);;"
+                                          "DXF (*.dxf);;JPEG (*.jpg *.jpeg);;PNG (*.png);;BMP (*.bmp);;TIFF (*.tiff *.tif);;"
+                                          "WebP / AVIF (*.webp *.avif);;") +
+                           T("Wszystkie pliki") + QStringLiteral(" (*.*)");
+    const QString path =
+        ask_open_file_name(this, T("Otwórz plik"), settings->value(QStringLiteral("last_import_dir")).toString(), filter);
+    if (path.isEmpty()) return;
+
+    if (!_edits.empty()) {
+        QMessageBox ask(QMessageBox::Question, T("Nowy import"),
+                        T("Wczytanie nowego pliku usunie poprawki (mostki / wycięcia / gumka): {n}.\nKontynuować?",
+                          {{"n", static_cast<long long>(_edits.size())}}),
+                        QMessageBox::Yes | QMessageBox::No, this);
+        if (exec_message_box(ask) != ask.button(QMessageBox::Yes)) return;
+    }
+
+    const QFileInfo info(path);
+    crumb(info.exists() ? QStringLiteral("Import: ") + info.fileName() + QStringLiteral(" (") +
+                              QString::number(std::llround(static_cast<double>(info.size()) / 1024.0)) +
+                              QStringLiteral(" KB)")
+                        : QStringLiteral("Import pliku"));
+
+    current_view_img.release();
+    try {
+        Decoded decoded = decode_asset(path);
+        if (!decoded.ok()) throw Error(decoded.error);
+        load_picture(std::move(decoded.bgr));
+        settings->setValue(QStringLiteral("last_import_dir"), info.absolutePath());
+    } catch (const std::exception& e) {
+        log_exception(QStringLiteral("Import pliku"));
+        statusBar()->showMessage(get_strings().value(QStringLiteral("err_load")) + QStringLiteral(": ") +
+                                     QString::fromUtf8(e.what()),
+                                 7000);
+    }
+}
+
+void Velmora::load_picture(cv::Mat picture)
+{
+    full_res_img = std::move(picture);
+    _edits.clear();
+    reset_to_full();
+}
+
+void Velmora::reset_to_full()
+{
+    if (full_res_img.empty()) return;
+    current_view_img = full_res_img.clone();
+    _view_off = QPoint(0, 0);
+    preview->cancel_drawing();
+    preview->forget_fit();
+    // The correction strokes are re-derived here once the bridge bar exists.
+    process_image(false, true);
+}
+
+void Velmora::_restore_full_image()
+{
+    crumb(QStringLiteral("Przywróć cały obraz"));
+    if (full_res_img.empty()) return;
+    reset_to_full();
+    statusBar()->showMessage(T("↩  Przywrócono cały obraz"), 3000);
+}
+
+void Velmora::_on_crop(int x1, int y1, int w, int h)
+{
+    crumb(QStringLiteral("Crop %1×%2").arg(w).arg(h));
+    if (current_view_img.empty() || !preview->source_pixmap()) return;
+    const QPixmap& bg = *preview->source_pixmap();
+    if (bg.width() <= 0 || bg.height() <= 0) return;
+    const double sx = static_cast<double>(current_view_img.cols) / bg.width();
+    const double sy = static_cast<double>(current_view_img.rows) / bg.height();
+    const int ix1 = static_cast<int>(x1 * sx), iy1 = static_cast<int>(y1 * sy);
+    const int iw = static_cast<int>(w * sx), ih = static_cast<int>(h * sy);
+    if (iw <= 10 || ih <= 10) return;
+    const cv::Rect want(ix1, iy1, iw, ih);
+    const cv::Rect cut = want & cv::Rect(0, 0, current_view_img.cols, current_view_img.rows);
+    if (cut.empty()) return;
+    current_view_img = current_view_img(cut).clone();
+    _view_off += QPoint(ix1, iy1);
+    preview->cancel_drawing();
+    preview->forget_fit();
+    process_image(false, true);
+}
+
+void Velmora::apply_denoise()
+{
+    crumb(QStringLiteral("Usuń szum"));
+    if (current_view_img.empty()) return;
+    cv::Mat grey, filtered;
+    cv::cvtColor(current_view_img, grey, cv::COLOR_BGR2GRAY);
+    cv::medianBlur(grey, filtered, 3);
+    cv::cvtColor(filtered, current_view_img, cv::COLOR_GRAY2BGR);
+    process_image(false, false);
+    statusBar()->showMessage(T("✔  Szum usunięty"), 3000);
+}
+
+void Velmora::clear_preview()
+{
+    crumb(QStringLiteral("Ukryj/pokaż tło"));
+    _hide_bg = !_hide_bg;
+    top_bar->show_background_hidden(_hide_bg);
+    if (_hide_bg) {
+        preview->set_source_pixmap(QPixmap());
+        statusBar()->showMessage(T("Tło grafiki ukryte — widoczne tylko kontury"), 3000);
+    } else {
+        process_image(false, false);
+    }
+}
+
+}  // namespace velmora

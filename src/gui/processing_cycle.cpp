@@ -1,0 +1,85 @@
+#include "gui/processing_cycle.h"
+
+#include "vectorize/vectorizer_worker.h"
+
+#include <QTimer>
+
+#include <utility>
+
+namespace velmora {
+
+ProcessingCycle::ProcessingCycle(QObject* parent) : QObject(parent), _debounce_timer(new QTimer(this))
+{
+    _debounce_timer->setSingleShot(true);
+    connect(_debounce_timer, &QTimer::timeout, this, &ProcessingCycle::due);
+}
+
+ProcessingCycle::~ProcessingCycle() = default;
+
+void ProcessingCycle::request(bool fit)
+{
+    ++_requests;
+    _pending_fit = fit;
+    _debounce_timer->start(DEBOUNCE_MS);
+}
+
+bool ProcessingCycle::waiting() const
+{
+    return _debounce_timer->isActive();
+}
+
+void ProcessingCycle::after_next_result(std::function<void()> action)
+{
+    _after = std::move(action);
+}
+
+void ProcessingCycle::start(const cv::Mat& picture, RunParams params)
+{
+    const bool fit = _pending_fit;
+    if (_worker) {
+        VectorizerWorker* old = _worker;
+        _worker = nullptr;  // whatever it still delivers is discarded by the handlers below
+        if (old->isRunning()) {
+            old->abort();
+            old->quit();
+            old->wait(SUPERSEDE_WAIT_MS);
+        }
+        // Every worker deletes itself when its thread ends, also one still running after the wait.
+    }
+
+    auto* worker = new VectorizerWorker(picture, std::move(params), _tracer.value_or(default_potrace_settings()));
+    QPointer<VectorizerWorker> guard(worker);
+    connect(worker->results(), &VectorizerResults::finished, this, [this, guard, fit](const RunResult& result) {
+        if (!guard || guard != _worker) return;  // superseded
+        _cleanup_worker();
+        emit succeeded(result, fit);
+        if (auto after = std::exchange(_after, nullptr)) QTimer::singleShot(0, this, after);
+    });
+    connect(worker->results(), &VectorizerResults::error, this, [this, guard](const QString& msg) {
+        if (!guard || guard != _worker) return;
+        _cleanup_worker();
+        _after = nullptr;  // a deferred action is dropped, not performed
+        emit failed(msg);
+    });
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    _worker = worker;
+    worker->start();
+}
+
+void ProcessingCycle::stop(int wait_ms)
+{
+    _debounce_timer->stop();
+    if (!_worker || !_worker->isRunning()) return;
+    VectorizerWorker* worker = std::exchange(_worker, nullptr);
+    worker->abort();
+    worker->quit();
+    worker->wait(wait_ms);
+    // Whether or not it stopped, it deletes itself when its thread ends (connected at start).
+}
+
+void ProcessingCycle::_cleanup_worker()
+{
+    _worker = nullptr;
+}
+
+}  // namespace velmora

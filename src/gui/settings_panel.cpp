@@ -1,0 +1,437 @@
+#include "gui/settings_panel.h"
+
+#include "common/language.h"
+#include "common/product.h"
+#include "common/settings_store.h"
+#include "common/texts.h"
+#include "diagnostics/breadcrumbs.h"
+#include "diagnostics/log.h"
+#include "gui/controls.h"
+#include "gui/error_dialog.h"
+#include "gui/message_box.h"
+#include "gui/no_wheel_widgets.h"
+#include "gui/palette.h"
+#include "gui/styles.h"
+#include "velmora_build_config.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSettings>
+#include <QSlider>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+const char* const ACTION_COLOR = PAL_ACCENT_SOFT;
+
+QCheckBox* styled_check(const QString& text, QWidget* parent)
+{
+    auto* check = new QCheckBox(text, parent);
+    check->setStyleSheet(QString::fromLatin1(CHECK_QSS));
+    return check;
+}
+}  // namespace
+
+SettingsPanel::SettingsPanel(QSettings& store, QWidget* parent) : QFrame(parent), settings(store), txt(get_strings())
+{
+    QFrame* left = this;
+    setObjectName(QStringLiteral("leftpanel"));
+    setFixedWidth(292);
+    setStyleSheet(QStringLiteral("QFrame#leftpanel { background: " PAL_WHITE "; border-right: 1px solid " PAL_BORDER "; }"));
+    auto* left_layout = new QVBoxLayout(left);
+    left_layout->setContentsMargins(0, 0, 0, 10);
+    left_layout->setSpacing(6);
+
+    tabs = new QTabWidget(left);
+    tabs->setDocumentMode(true);
+    tabs->tabBar()->setExpanding(true);
+    tabs->tabBar()->setDrawBase(false);
+    tabs->setStyleSheet(QStringLiteral(
+        "QTabWidget::pane { border: none; border-top: 1px solid " PAL_RULE "; background: " PAL_WHITE "; }"
+        "QTabBar::tab { background: " PAL_WHITE "; color: " PAL_MUTED "; font-size: 11px; font-weight: bold; padding: 10px 0;"
+        " min-width: 80px; border-bottom: 3px solid transparent; }"
+        "QTabBar::tab:selected { color: " PAL_ACCENT "; border-bottom: 3px solid " PAL_ACCENT_BRIGHT "; }"
+        "QTabBar::tab:hover:!selected { color: " PAL_INK "; background: " PAL_PAPER "; }"));
+    tabs->addTab(_build_image_tab(), T("Obraz"));
+    tabs->addTab(_build_contour_tab(), T("Kontur"));
+    tabs->addTab(_build_output_tab(), T("Wyjście"));
+    bool ok = false;
+    const int stored_tab = settings.value(QStringLiteral("ui/tab"), 1).toInt(&ok);
+    tabs->setCurrentIndex(ok ? std::clamp(stored_tab, 0, 2) : 1);
+    left_layout->addWidget(tabs, 1);
+
+    btn_reset_defaults = new QPushButton(T("↺  Przywróć domyślne"), left);
+    btn_reset_defaults->setToolTip(T("Przywraca fabryczne ustawienia wektoryzacji (szerokość bez zmian)."));
+    btn_reset_defaults->setCursor(Qt::PointingHandCursor);
+    btn_reset_defaults->setStyleSheet(QStringLiteral(
+        "QPushButton { background: transparent; color: " PAL_MUTED "; font-size: 11px; font-weight: bold; padding: 7px;"
+        " border: 1px dashed " PAL_BORDER "; border-radius: 4px; }"
+        "QPushButton:hover { color: " PAL_ACCENT "; border: 1px dashed " PAL_ACCENT "; background: " PAL_ACCENT_SOFT "; }"));
+    connect(btn_reset_defaults, &QPushButton::clicked, this, &SettingsPanel::reset_defaults_clicked);
+    auto* reset_row = new QHBoxLayout();
+    reset_row->setContentsMargins(12, 0, 12, 0);
+    reset_row->addWidget(btn_reset_defaults);
+    left_layout->addLayout(reset_row);
+
+    _on_path_mode_changed();
+    for (QSlider* s : {sld_bw_thresh, sld_brightness, sld_contrast, sld_blur, sld_thresh, sld_block, sld_canny_lo,
+                       sld_canny_hi, sld_smooth, sld_epsilon, sld_min_area})
+        connect(s, &QSlider::valueChanged, this, [this] { if (!_applying_params) emit edited(); });
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{chk_adaptive, chk_canny, chk_invert, rb_arcs})
+        connect(b, &QAbstractButton::toggled, this, [this] { if (!_applying_params) emit edited(); });
+    connect(combo_bw_method, &QComboBox::currentIndexChanged, this, [this] { if (!_applying_params) emit edited(); });
+
+    // Object names for the window's tests and style.
+    for (auto [w, name] : std::initializer_list<std::pair<QWidget*, const char*>>{
+             {tabs, "tabs"}, {btn_reset_defaults, "btn_reset_defaults"}, {combo_bw_method, "combo_bw_method"},
+             {_bw_thresh_label, "_bw_thresh_label"}, {sld_bw_thresh, "sld_bw_thresh"}, {sld_brightness, "sld_brightness"},
+             {sld_contrast, "sld_contrast"}, {sld_blur, "sld_blur"}, {chk_invert, "chk_invert"}, {btn_denoise, "btn_denoise"},
+             {btn_full_img, "btn_full_img"}, {sld_thresh, "sld_thresh"}, {chk_adaptive, "chk_adaptive"},
+             {sld_block, "sld_block"}, {_block_label, "_block_label"}, {chk_canny, "chk_canny"},
+             {sld_canny_lo, "sld_canny_lo"}, {_canny_lo_label, "_canny_lo_label"}, {sld_canny_hi, "sld_canny_hi"},
+             {_canny_hi_label, "_canny_hi_label"}, {sld_smooth, "sld_smooth"}, {sld_epsilon, "sld_epsilon"},
+             {_epsilon_label, "_epsilon_label"}, {sld_min_area, "sld_min_area"}, {rb_arcs, "rb_arcs"},
+             {rb_lines, "rb_lines"}, {lbl_path_hint, "lbl_path_hint"}, {btn_convert_dxf, "btn_convert_dxf"},
+             {btn_logs, "btn_logs"}, {btn_check_update, "btn_check_update"}, {chk_update_auto, "chk_update_auto"},
+             {combo_lang, "combo_lang"}})
+        w->setObjectName(QString::fromLatin1(name));
+}
+
+QSlider* SettingsPanel::_slider(QVBoxLayout* layout, const QString& name, int min, int max, int value)
+{
+    QSlider* s = create_slider(layout, name, min, max, value, this);
+    _request_runs_from(s, [this] { _request_run(); });
+    return s;
+}
+
+void SettingsPanel::_request_run()
+{
+    if (!_applying_params) emit run_requested();
+}
+
+VectorParams SettingsPanel::params() const
+{
+    VectorParams p;
+    p.invert = chk_invert->isChecked();
+    p.brightness = sld_brightness->value();
+    p.contrast = sld_contrast->value();
+    p.blur = sld_blur->value();
+    p.canny_lo = sld_canny_lo->value();
+    p.canny_hi = sld_canny_hi->value();
+    p.block = sld_block->value();
+    p.thresh = sld_thresh->value();
+    p.smooth = sld_smooth->value();
+    p.epsilon = sld_epsilon->value();
+    p.min_area = sld_min_area->value();
+    p.bw_thresh = sld_bw_thresh->value();
+    p.canny = chk_canny->isChecked();
+    p.adaptive = chk_adaptive->isChecked();
+    p.bw_method = combo_bw_method->currentIndex();
+    p.path_mode = rb_arcs->isChecked() ? QStringLiteral("arcs") : QStringLiteral("lines");
+    return p;
+}
+
+void SettingsPanel::show_params(const VectorParams& p)
+{
+    _applying_params = true;
+    combo_bw_method->setCurrentIndex(p.bw_method);
+    sld_bw_thresh->setValue(p.bw_thresh);
+    sld_brightness->setValue(p.brightness);
+    sld_contrast->setValue(p.contrast);
+    sld_blur->setValue(p.blur);
+    chk_invert->setChecked(p.invert);
+    sld_thresh->setValue(p.thresh);
+    chk_adaptive->setChecked(p.adaptive);
+    sld_block->setValue(p.block);
+    chk_canny->setChecked(p.canny);
+    sld_canny_lo->setValue(p.canny_lo);
+    sld_canny_hi->setValue(p.canny_hi);
+    sld_smooth->setValue(p.smooth);
+    sld_epsilon->setValue(p.epsilon);
+    sld_min_area->setValue(p.min_area);
+    (p.path_mode == QLatin1String("lines") ? rb_lines : rb_arcs)->setChecked(true);
+    _applying_params = false;
+}
+
+bool SettingsPanel::arcs_mode() const
+{
+    return rb_arcs->isChecked();
+}
+
+int SettingsPanel::current_tab() const
+{
+    return tabs->currentIndex();
+}
+
+void SettingsPanel::set_actions_enabled(bool enabled)
+{
+    for (QPushButton* b : {btn_denoise, btn_full_img, btn_convert_dxf}) b->setEnabled(enabled);
+}
+
+
+QWidget* SettingsPanel::_build_image_tab()
+{
+    auto [page, layout] = _make_tab(this);
+    layout->addWidget(create_side_label(T("KOLOR → B&W"), this));
+    combo_bw_method = new NoWheelComboBox(this);
+    combo_bw_method->setStyleSheet(combo_qss());
+    combo_bw_method->addItems({T("Luminancja (naturalny)"), T("Próg (czarno-biały)"), T("Kanał R (czerwony)"),
+                               T("Kanał G (zielony)"), T("Kanał B (niebieski)")});
+    connect(combo_bw_method, &QComboBox::currentIndexChanged, this, &SettingsPanel::_on_bw_method_changed);
+    layout->addWidget(combo_bw_method);
+
+    // The B&W threshold slider is made by hand: its label reads differently from create_slider's.
+    _bw_thresh_label = new QLabel(T("Próg B&W: {v}", {{"v", 128}}), this);
+    _bw_thresh_label->setStyleSheet(QStringLiteral("font-size: 10px; color: " PAL_MUTED "; margin-top: 8px; background: transparent;"));
+    sld_bw_thresh = new NoWheelSlider(Qt::Horizontal, this);
+    sld_bw_thresh->setStyleSheet(QString::fromLatin1(SLIDER_QSS));
+    sld_bw_thresh->setRange(0, 255);
+    sld_bw_thresh->setValue(DEFAULT_PARAMS.bw_thresh);
+    connect(sld_bw_thresh, &QSlider::valueChanged, this, [this](int v) { _bw_thresh_label->setText(T("Próg B&W: {v}", {{"v", v}})); });
+    _request_runs_from(sld_bw_thresh, [this] { _request_run(); });
+    layout->addWidget(_bw_thresh_label);
+    layout->addWidget(sld_bw_thresh);
+    _bw_thresh_label->hide();
+    sld_bw_thresh->hide();
+
+    layout->addSpacing(6);
+    layout->addWidget(create_divider(this));
+    layout->addWidget(create_side_label(T("KOREKTA OBRAZU"), this));
+    sld_brightness = _slider(layout, txt.value(QStringLiteral("brightness")), -100, 100, 0);
+    sld_contrast = _slider(layout, txt.value(QStringLiteral("contrast")), -100, 100, 0);
+    sld_blur = _slider(layout, txt.value(QStringLiteral("edge")), 0, 15, 0);
+    sld_blur->setToolTip(T("Rozmycie Gaussa przed binaryzacją — pomaga przy skanach i zdjęciach."));
+    layout->addSpacing(6);
+    chk_invert = styled_check(txt.value(QStringLiteral("invert")), this);
+    connect(chk_invert, &QCheckBox::stateChanged, this, [this] { _request_run(); });
+    layout->addWidget(chk_invert);
+    layout->addSpacing(8);
+    btn_denoise = create_btn(txt.value(QStringLiteral("denoise")), QString::fromLatin1(ACTION_COLOR), this);
+    btn_denoise->setToolTip(T("Jednorazowy filtr medianowy — usuwa plamki i artefakty JPEG.\nMożna klikać wielokrotnie."));
+    connect(btn_denoise, &QPushButton::clicked, this, &SettingsPanel::denoise_clicked);
+    layout->addWidget(btn_denoise);
+    layout->addSpacing(4);
+    btn_full_img = create_btn(txt.value(QStringLiteral("reset")), QString::fromLatin1(ACTION_COLOR), this);
+    btn_full_img->setToolTip(T("Przywraca cały wczytany obraz — cofa kadrowanie i „Usuń szum”.\nUstawienia suwaków i "
+                               "szerokość bez zmian."));
+    connect(btn_full_img, &QPushButton::clicked, this, &SettingsPanel::restore_clicked);
+    layout->addWidget(btn_full_img);
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget* SettingsPanel::_build_contour_tab()
+{
+    auto [page, layout] = _make_tab(this);
+    QString caption = txt.value(QStringLiteral("params"));
+    if (caption.endsWith(u':')) caption.chop(1);
+    layout->addWidget(create_side_label(caption, this));
+    sld_thresh = _slider(layout, txt.value(QStringLiteral("thresh")), 0, 255, 128);
+    sld_thresh->setToolTip(T("0 = automatyczny próg (Otsu)."));
+    layout->addSpacing(6);
+
+    chk_adaptive = styled_check(T("Próg adaptacyjny (detale)"), this);
+    chk_adaptive->setToolTip(T("Adaptacyjny próg — każdy fragment obrazu ma własny próg.\nLepiej wykrywa małe detale przy "
+                               "niejednolitym kontraście."));
+    layout->addWidget(chk_adaptive);
+    sld_block = _slider(layout, T("Blok adaptacyjny"), 5, 100, 17);
+    _block_label = slider_label(layout, sld_block);
+    sld_block->hide();
+    _block_label->hide();
+
+    chk_canny = styled_check(T("Tryb krawędzi (Canny)"), this);
+    chk_canny->setToolTip(T("Canny — wykrywa dokładną granicę jasny/ciemny.\nLinie siedzą precyzyjnie na krawędzi, nie w "
+                            "środku przejścia."));
+    layout->addWidget(chk_canny);
+    sld_canny_lo = _slider(layout, T("Canny dolny próg"), 0, 255, 50);
+    _canny_lo_label = slider_label(layout, sld_canny_lo);
+    sld_canny_hi = _slider(layout, T("Canny górny próg"), 0, 255, 150);
+    _canny_hi_label = slider_label(layout, sld_canny_hi);
+    for (QWidget* w : std::initializer_list<QWidget*>{sld_canny_lo, _canny_lo_label, sld_canny_hi, _canny_hi_label}) w->hide();
+    connect(chk_adaptive, &QCheckBox::stateChanged, this, &SettingsPanel::_on_adaptive_toggle);
+    connect(chk_canny, &QCheckBox::stateChanged, this, &SettingsPanel::_on_canny_toggle);
+
+    layout->addSpacing(6);
+    layout->addWidget(create_divider(this));
+    sld_smooth = _slider(layout, txt.value(QStringLiteral("path")), 0, 100, 0);
+    sld_smooth->setToolTip(T("Morfologiczne wygładzanie maski (zamknięcie + otwarcie)."));
+    sld_epsilon = _slider(layout, txt.value(QStringLiteral("epsilon")), 0, 100, 0);
+    _epsilon_label = slider_label(layout, sld_epsilon);
+    connect(sld_epsilon, &QSlider::valueChanged, this, [this] { _epsilon_label_refresh(); });
+    sld_min_area = _slider(layout, txt.value(QStringLiteral("filter")), 0, 2000, 0);
+    sld_min_area->setToolTip(T("Pomija kontury mniejsze niż podana powierzchnia [px²]."));
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget* SettingsPanel::_build_output_tab()
+{
+    auto [page, layout] = _make_tab(this);
+    layout->addWidget(create_side_label(T("TRYB ŚCIEŻKI"), this));
+    layout->addSpacing(4);
+    rb_arcs = new QRadioButton(T("Łuki (zalecane)"), this);
+    rb_arcs->setStyleSheet(QString::fromLatin1(RADIO_QSS));
+    rb_arcs->setToolTip(T("Krzywe zapisywane jako prawdziwe łuki.\nPłynny ruch głowicy — bez szarpania stołu, mniejszy "
+                          "plik.\nDXF: łuki w polilinii, SVG: łuki (A), PLT: łuki (AA)."));
+    rb_lines = new QRadioButton(T("Odcinki (starsze sterowniki)"), this);
+    rb_lines->setStyleSheet(QString::fromLatin1(RADIO_QSS));
+    rb_lines->setToolTip(T("Krzywe rozbite na krótkie odcinki.\nTylko dla programów, które nie czytają łuków z DXF/SVG/PLT."));
+    // The stored choice is shown before the handler is connected.
+    if (settings.value(QStringLiteral("path_mode")).toString() == QLatin1String("lines")) rb_lines->setChecked(true);
+    else rb_arcs->setChecked(true);
+    connect(rb_arcs, &QRadioButton::toggled, this, [this] { _on_path_mode_changed(); });
+    layout->addWidget(rb_arcs);
+    layout->addWidget(rb_lines);
+    lbl_path_hint = new QLabel(T("Łuki: płynny ruch lasera, mniejszy plik.\nOdcinki: tylko gdy program nie czyta łuków."), this);
+    lbl_path_hint->setWordWrap(true);
+    lbl_path_hint->setStyleSheet(QStringLiteral("font-size: 10px; color: " PAL_HINT "; padding-top: 4px; padding-left: 4px;"));
+    layout->addWidget(lbl_path_hint);
+
+    layout->addSpacing(10);
+    layout->addWidget(create_divider(this));
+    layout->addWidget(create_side_label(T("PUNKT ZERO (0,0)"), this));
+    auto* zero = new QLabel(T("Prawy dolny narożnik detalu"), this);
+    zero->setStyleSheet(QStringLiteral("font-size: 11px; color: " PAL_INK "; padding-top: 4px; padding-left: 4px;"));
+    layout->addWidget(zero);
+
+    layout->addSpacing(10);
+    layout->addWidget(create_divider(this));
+    layout->addWidget(create_side_label(T("NARZĘDZIA DXF"), this));
+    layout->addSpacing(4);
+    btn_convert_dxf = create_btn(T("🔄  KONWERTUJ SPLINE → POLILINIA"), QString::fromLatin1(ACTION_COLOR), this);
+    btn_convert_dxf->setToolTip(T("Zamienia wszystkie SPLINE w istniejącym pliku DXF na LWPOLYLINE."));
+    connect(btn_convert_dxf, &QPushButton::clicked, this, &SettingsPanel::convert_dxf_clicked);
+    layout->addWidget(btn_convert_dxf);
+
+    layout->addSpacing(10);
+    layout->addWidget(create_divider(this));
+    layout->addWidget(create_side_label(T("POMOC TECHNICZNA"), this));
+    layout->addSpacing(4);
+    layout->addWidget(_build_log_button());
+    layout->addSpacing(4);
+    btn_check_update = create_btn(T("🔄  SPRAWDŹ AKTUALIZACJE"), QString::fromLatin1(ACTION_COLOR), this);
+    btn_check_update->setToolTip(T("Zainstalowana wersja: {v}.\nSprawdza na {site}, czy jest nowsza.",
+                                   {{"v", APP_VERSION}, {"site", config::SITE_NAME}}));
+    connect(btn_check_update, &QPushButton::clicked, this, &SettingsPanel::check_updates_clicked);
+    layout->addWidget(btn_check_update);
+    chk_update_auto = styled_check(T("Sprawdzaj aktualizacje przy starcie"), this);
+    chk_update_auto->setChecked(setting_bool(settings, QStringLiteral("update/auto"), true));
+    connect(chk_update_auto, &QCheckBox::toggled, this, [this](bool on) {
+        settings.setValue(QStringLiteral("update/auto"), on);
+        settings.sync();
+    });
+    layout->addWidget(chk_update_auto);
+
+    layout->addSpacing(8);
+    _build_lang_section(layout);
+    layout->addStretch(1);
+    return page;
+}
+
+void SettingsPanel::_on_bw_method_changed(int index)
+{
+    const bool visible = index == 1;
+    _bw_thresh_label->setVisible(visible);
+    sld_bw_thresh->setVisible(visible);
+    _request_run();
+}
+
+void SettingsPanel::_on_adaptive_toggle(int /*state*/)
+{
+    const bool visible = chk_adaptive->isChecked();
+    sld_block->setVisible(visible);
+    _block_label->setVisible(visible);
+    if (visible) chk_canny->setChecked(false);
+    _request_run();
+}
+
+void SettingsPanel::_on_canny_toggle(int /*state*/)
+{
+    const bool visible = chk_canny->isChecked();
+    for (QWidget* w : std::initializer_list<QWidget*>{sld_canny_lo, _canny_lo_label, sld_canny_hi, _canny_hi_label})
+        w->setVisible(visible);
+    if (visible) chk_adaptive->setChecked(false);
+    emit canny_toggled(visible);
+    _request_run();
+}
+
+void SettingsPanel::_on_path_mode_changed()
+{
+    const bool arcs = rb_arcs->isChecked();
+    crumb(QStringLiteral("Tryb ścieżki: ") + (arcs ? QStringLiteral("łuki") : QStringLiteral("odcinki")));
+    settings.setValue(QStringLiteral("path_mode"), arcs ? QStringLiteral("arcs") : QStringLiteral("lines"));
+    sld_epsilon->setEnabled(!arcs);
+    _epsilon_label_refresh();
+    emit path_mode_changed(arcs);
+}
+
+void SettingsPanel::_epsilon_label_refresh()
+{
+    if (!_epsilon_label) return;
+    const bool arcs = rb_arcs && rb_arcs->isChecked();
+    QString text = txt.value(QStringLiteral("epsilon")) + QStringLiteral(": ") + QString::number(sld_epsilon->value());
+    if (arcs) text += T(" — tylko tryb Odcinki");
+    _epsilon_label->setText(text);
+    _epsilon_label->setStyleSheet(QStringLiteral("font-size: 10px; margin-top: 8px; background: transparent; color: %1;")
+                                      .arg(arcs ? QStringLiteral(PAL_FAINT) : QStringLiteral(PAL_MUTED)));
+    const QString arcs_tip = T("W trybie Łuki uproszczenie odcinków nie wpływa na eksport.\nPrzełącz na 'Odcinki' w zakładce "
+                               "Wyjście, aby go użyć.");
+    _epsilon_label->setToolTip(arcs ? arcs_tip : QString());
+    sld_epsilon->setToolTip(arcs ? arcs_tip
+                                 : T("Działa tylko w trybie ścieżki 'Odcinki'.\nWiększa wartość = mniej punktów, mniejszy plik."));
+}
+
+
+void SettingsPanel::_build_lang_section(QVBoxLayout* layout)
+{
+    layout->addWidget(create_side_label(T("JĘZYK / LANGUAGE"), this));
+    combo_lang = new NoWheelComboBox(this);
+    combo_lang->setFixedHeight(30);
+    combo_lang->setStyleSheet(combo_qss());
+    combo_lang->addItem(QStringLiteral("Polski"), QStringLiteral("pl"));
+    combo_lang->addItem(QStringLiteral("English"), QStringLiteral("en"));
+    combo_lang->setToolTip(QStringLiteral(
+        "Zmiana po ponownym uruchomieniu programu.\nTakes effect after restarting the program."));
+    // Index first, signal second: building the selector shows no message.
+    combo_lang->setCurrentIndex(ui_lang() == QLatin1String("en") ? 1 : 0);
+    connect(combo_lang, &QComboBox::currentIndexChanged, this, &SettingsPanel::_on_lang_changed);
+    layout->addWidget(combo_lang);
+}
+
+void SettingsPanel::_on_lang_changed(int index)
+{
+    QString lang = combo_lang ? combo_lang->itemData(index).toString() : QString();
+    if (lang.isEmpty()) lang = QStringLiteral("pl");
+    settings.setValue(QStringLiteral("ui/lang"), lang);
+    settings.sync();
+    log_line(QStringLiteral("Język interfejsu: ") + lang + QStringLiteral(" (od następnego uruchomienia)"));
+
+    QMessageBox box(QMessageBox::Information, tagged(QString()),
+                    QStringLiteral("Język zostanie zmieniony po ponownym uruchomieniu programu.\n\n"
+                                   "The language will change after you restart the program."),
+                    QMessageBox::Ok, this);
+    exec_message_box(box);
+}
+
+
+QPushButton* SettingsPanel::_build_log_button()
+{
+    btn_logs = create_btn(T("📄  FOLDER Z LOGAMI BŁĘDÓW"), QStringLiteral(PAL_ACCENT_SOFT), this);
+    btn_logs->setToolTip(T("Otwiera folder z plikami {tag}_error.log i {tag}_crash.log.\nPrzy problemach wyślij je na {email}.",
+                           {{"email", QString::fromUtf8(config::SUPPORT_EMAIL)}, {"tag", config::PRODUCT_TAG}}));
+    connect(btn_logs, &QPushButton::clicked, this, [] { open_log_folder(); });
+    return btn_logs;
+}
+
+}  // namespace velmora

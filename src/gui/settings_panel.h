@@ -1,0 +1,99 @@
+// The left panel: the Image, Contour and Output tabs and the reset button. It reads and shows a
+// parameter set, and says when the user changed one; what a change means is the window's business.
+#pragma once
+
+#include "vectorize/vector_params.h"
+
+#include <QFrame>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QSettings;
+class QSlider;
+class QTabWidget;
+class QVBoxLayout;
+
+namespace velmora {
+
+class SettingsPanel : public QFrame {
+    Q_OBJECT
+public:
+    SettingsPanel(QSettings& settings, QWidget* parent = nullptr);
+
+    // The parameter set the controls show.
+    VectorParams params() const;
+    // Shows a set; neither edited() nor run_requested() follow.
+    void show_params(const VectorParams& p);
+    bool arcs_mode() const;
+    int current_tab() const;
+    // Noise removal, restore and the DXF tool are locked while a run is in progress.
+    void set_actions_enabled(bool enabled);
+
+signals:
+    void edited();                 // the user changed a parameter
+    void run_requested();          // a change the picture must be traced again for
+    void canny_toggled(bool on);   // before the run it requests
+    void path_mode_changed(bool arcs);
+    void denoise_clicked();
+    void restore_clicked();
+    void convert_dxf_clicked();
+    void check_updates_clicked();
+    void reset_defaults_clicked();
+
+private:
+    QWidget* _build_image_tab();
+    QWidget* _build_contour_tab();
+    QWidget* _build_output_tab();
+    void _build_lang_section(QVBoxLayout* layout);
+    QPushButton* _build_log_button();
+    QSlider* _slider(QVBoxLayout* layout, const QString& name, int min, int max, int value);
+    void _request_run();
+    void _on_bw_method_changed(int index);
+    void _on_adaptive_toggle(int state);
+    void _on_canny_toggle(int state);
+    void _on_path_mode_changed();
+    void _epsilon_label_refresh();
+    void _on_lang_changed(int index);
+
+    QSettings& settings;
+    QHash<QString, QString> txt;   // labels of the interface language
+    bool _applying_params = false; // a parameter set is being shown on the controls
+
+    QTabWidget* tabs = nullptr;
+    QPushButton* btn_reset_defaults = nullptr;
+    QComboBox* combo_bw_method = nullptr;
+    QLabel* _bw_thresh_label = nullptr;
+    QSlider* sld_bw_thresh = nullptr;
+    QSlider* sld_brightness = nullptr;
+    QSlider* sld_contrast = nullptr;
+    QSlider* sld_blur = nullptr;
+    QCheckBox* chk_invert = nullptr;
+    QPushButton* btn_denoise = nullptr;
+    QPushButton* btn_full_img = nullptr;
+    QSlider* sld_thresh = nullptr;
+    QCheckBox* chk_adaptive = nullptr;
+    QSlider* sld_block = nullptr;
+    QLabel* _block_label = nullptr;
+    QCheckBox* chk_canny = nullptr;
+    QSlider* sld_canny_lo = nullptr;
+    QLabel* _canny_lo_label = nullptr;
+    QSlider* sld_canny_hi = nullptr;
+    QLabel* _canny_hi_label = nullptr;
+    QSlider* sld_smooth = nullptr;
+    QSlider* sld_epsilon = nullptr;
+    QLabel* _epsilon_label = nullptr;
+    QSlider* sld_min_area = nullptr;
+    QRadioButton* rb_arcs = nullptr;
+    QRadioButton* rb_lines = nullptr;
+    QLabel* lbl_path_hint = nullptr;
+    QPushButton* btn_convert_dxf = nullptr;
+    QPushButton* btn_logs = nullptr;
+    QPushButton* btn_check_update = nullptr;
+    QCheckBox* chk_update_auto = nullptr;
+    QComboBox* combo_lang = nullptr;
+};
+
+}  // namespace velmora

@@ -1,0 +1,184 @@
+#include "gui/top_bar.h"
+
+#include "common/product.h"
+#include "common/texts.h"
+#include "export/export_formats.h"
+#include "gui/controls.h"
+#include "gui/no_wheel_widgets.h"
+#include "gui/palette.h"
+#include "gui/styles.h"
+#include "vectorize/vector_params.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+namespace {
+const char* const CAPTION_QSS = "font-size: 10px; font-weight: bold; color: " PAL_MUTED "; background: transparent;";
+
+QLabel* word_part(QWidget* parent, const QString& text, const char* color)
+{
+    auto* l = new QLabel(text, parent);
+    l->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 800; color: %1; background: transparent;")
+                         .arg(QLatin1String(color)));
+    return l;
+}
+}  // namespace
+
+TopBar::TopBar(QWidget* parent) : QFrame(parent)
+{
+    QFrame* bar = this;
+    setObjectName(QStringLiteral("topbar"));
+    setFixedHeight(60);
+    setStyleSheet(QStringLiteral("QFrame#topbar { background: " PAL_WHITE "; border-bottom: 1px solid " PAL_BORDER "; }"
+                                      "QFrame#topbar QLabel { background: transparent; }"));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(14, 8, 14, 8);
+    row->setSpacing(8);
+
+    // Word mark in two rows, the version badge after the second.
+    auto* mark = new QWidget(bar);
+    auto* rows = new QVBoxLayout(mark);
+    rows->setContentsMargins(0, 0, 4, 0);
+    rows->setSpacing(0);
+    auto* first = new QHBoxLayout();
+    first->setSpacing(5);
+    first->addWidget(word_part(mark, QStringLiteral("VEL"), PAL_INK));
+    first->addWidget(word_part(mark, QStringLiteral("MORA"), PAL_ACCENT_BRIGHT));
+    first->addStretch(1);
+    auto* second = new QHBoxLayout();
+    second->setSpacing(5);
+    second->addWidget(word_part(mark, QStringLiteral("VEC"), PAL_INK));
+    second->addWidget(word_part(mark, QStringLiteral("TOR"), PAL_STONE));
+    lbl_version = new QLabel(QStringLiteral("V") + QString::fromUtf8(APP_VERSION), mark);
+    lbl_version->setToolTip(T("Velmora — wersja {v}", {{"v", APP_VERSION}}));
+    lbl_version->setStyleSheet(QStringLiteral("font-size: 10px; font-weight: bold; color: " PAL_ACCENT "; background: " PAL_ACCENT_SOFT ";"
+                                              " border: 1px solid " PAL_ACCENT_BORDER "; border-radius: 4px; padding: 1px 6px;"
+                                              " margin-left: 3px;"));
+    second->addWidget(lbl_version, 0, Qt::AlignVCenter);
+    second->addStretch(1);
+    rows->addLayout(first);
+    rows->addLayout(second);
+    mark->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    row->addWidget(mark);
+    row->addWidget(_vsep(bar));
+
+    btn_load = _top_btn(T("📂  Importuj"), bar);
+    btn_load->setToolTip(T("Otwórz plik: PDF, DXF, JPG, PNG, BMP, TIFF, WebP, AVIF"));
+    connect(btn_load, &QPushButton::clicked, this, &TopBar::import_clicked);
+    btn_clear = _top_btn(T("🗑  Ukryj tło"), bar);
+    btn_clear->setToolTip(T("Ukryj/pokaż grafikę pod konturami"));
+    btn_clear->setFixedWidth(112);
+    connect(btn_clear, &QPushButton::clicked, this, &TopBar::hide_clicked);
+    btn_bridge = _top_btn(T("✏  Mostki"), bar);
+    btn_bridge->setCheckable(true);
+    btn_bridge->setToolTip(T("Tryb rysowania: mostek, wycięcie i gumka (wł./wył., Esc wyłącza).\nMostek łączy wyspę z resztą "
+                             "materiału — rysujesz go na podglądzie,\nszerokość podajesz w mm. Suwaki nadal działają, "
+                             "mostki zostają na miejscu."));
+    connect(btn_bridge, &QPushButton::toggled, this, &TopBar::bridge_toggled);
+    row->addWidget(btn_load);
+    row->addWidget(btn_clear);
+    row->addWidget(btn_bridge);
+    row->addWidget(_vsep(bar));
+
+    auto* preset_caption = new QLabel(QStringLiteral("PRESET"), bar);
+    preset_caption->setStyleSheet(QString::fromLatin1(CAPTION_QSS));
+    combo_preset = new NoWheelComboBox(bar);
+    combo_preset->setMinimumWidth(210);
+    combo_preset->setFixedHeight(32);
+    combo_preset->setStyleSheet(combo_qss());
+    connect(combo_preset, &QComboBox::activated, this, &TopBar::preset_activated);
+    btn_preset_save = _top_btn(QStringLiteral("💾"), bar);
+    btn_preset_save->setFixedWidth(36);
+    btn_preset_save->setStyleSheet(btn_preset_save->styleSheet() + QStringLiteral("QPushButton { padding: 0; }"));
+    btn_preset_save->setToolTip(T("Zapisz bieżące ustawienia jako preset…"));
+    connect(btn_preset_save, &QPushButton::clicked, this, &TopBar::preset_save_clicked);
+    btn_preset_del = _top_btn(QStringLiteral("✕"), bar);
+    btn_preset_del->setFixedWidth(36);
+    btn_preset_del->setStyleSheet(btn_preset_del->styleSheet() + QStringLiteral("QPushButton { padding: 0; }"));
+    btn_preset_del->setToolTip(T("Usuń wybrany preset użytkownika"));
+    connect(btn_preset_del, &QPushButton::clicked, this, &TopBar::preset_delete_clicked);
+    row->addWidget(preset_caption);
+    row->addWidget(combo_preset);
+    row->addWidget(btn_preset_save);
+    row->addWidget(btn_preset_del);
+    row->addStretch(1);
+
+    auto* width_caption = new QLabel(T("SZEROKOŚĆ"), bar);
+    width_caption->setStyleSheet(QString::fromLatin1(CAPTION_QSS));
+    spin_val = new QDoubleSpinBox(bar);  // a plain one: the wheel changes the width
+    spin_val->setRange(0.1, 99999.0);
+    spin_val->setDecimals(2);
+    spin_val->setValue(DEFAULT_MM_WIDTH);
+    spin_val->setSuffix(QStringLiteral(" mm"));
+    spin_val->setFixedSize(118, 32);
+    spin_val->setToolTip(T("Szerokość całego obrazu (kadru) w eksporcie — razem z białym marginesem.\nAby wymiar dotyczył "
+                           "samego motywu, wykadruj obraz ciasno (PPM na podglądzie)."));
+    spin_val->setStyleSheet(QStringLiteral("QDoubleSpinBox { background: " PAL_PAPER "; color: " PAL_INK "; border: 1px solid " PAL_BORDER ";"
+                                           " border-radius: 4px; padding: 3px 6px; font-weight: bold; }"
+                                           "QDoubleSpinBox:focus { border: 1px solid " PAL_ACCENT "; }"));
+    row->addWidget(width_caption);
+    row->addWidget(spin_val);
+    row->addWidget(_vsep(bar));
+
+    btn_export = _top_btn(QStringLiteral("💾  DXF"), bar, true);
+    btn_export->setToolTip(T("Eksportuj jako DXF (laser CO2/fiber, CNC)"));
+    connect(btn_export, &QPushButton::clicked, this, [this] { emit export_clicked(export_formats()[0]); });
+    btn_export_svg = _top_btn(QStringLiteral("💾  SVG"), bar, true);
+    btn_export_svg->setToolTip(T("Eksportuj jako SVG (LightBurn, Inkscape, web)"));
+    connect(btn_export_svg, &QPushButton::clicked, this, [this] { emit export_clicked(export_formats()[1]); });
+    btn_export_plt = _top_btn(QStringLiteral("💾  PLT"), bar, true);
+    btn_export_plt->setToolTip(T("Eksportuj jako PLT/HPGL (plotery, plazmówki)"));
+    connect(btn_export_plt, &QPushButton::clicked, this, [this] { emit export_clicked(export_formats()[2]); });
+    row->addWidget(btn_export);
+    row->addWidget(btn_export_svg);
+    row->addWidget(btn_export_plt);
+    connect(spin_val, &QDoubleSpinBox::valueChanged, this, &TopBar::width_changed);
+
+    // Object names for the window's tests and style.
+    for (auto [w, name] : std::initializer_list<std::pair<QWidget*, const char*>>{
+             {btn_load, "btn_load"}, {btn_clear, "btn_clear"}, {btn_bridge, "btn_bridge"},
+             {combo_preset, "combo_preset"}, {btn_preset_save, "btn_preset_save"}, {btn_preset_del, "btn_preset_del"},
+             {spin_val, "spin_val"}, {btn_export, "btn_export"}, {btn_export_svg, "btn_export_svg"},
+             {btn_export_plt, "btn_export_plt"}, {lbl_version, "lbl_version"}})
+        w->setObjectName(QString::fromLatin1(name));
+}
+
+double TopBar::mm_width() const
+{
+    return spin_val->value();
+}
+
+void TopBar::set_mm_width(double mm)
+{
+    spin_val->setValue(mm);
+}
+
+bool TopBar::bridge_mode() const
+{
+    return btn_bridge->isChecked();
+}
+
+void TopBar::set_bridge_mode(bool on)
+{
+    const QSignalBlocker quiet(btn_bridge);
+    btn_bridge->setChecked(on);
+}
+
+void TopBar::show_background_hidden(bool hidden)
+{
+    btn_clear->setText(hidden ? T("🖼  Pokaż tło") : T("🗑  Ukryj tło"));
+}
+
+void TopBar::set_actions_enabled(bool enabled)
+{
+    for (QPushButton* b : {btn_load, btn_export, btn_export_svg, btn_export_plt, btn_clear}) b->setEnabled(enabled);
+}
+
+}  // namespace velmora

@@ -1,0 +1,158 @@
+// The main window. It wires its parts together (top bar, settings panel, preview, processing
+// cycle), keeps the session's pictures and results, and owns the status bar and closing.
+// GUI thread only.
+#pragma once
+
+#include "corrections/mask_edit.h"
+#include "export/export_geometry.h"
+#include "vectorize/contour.h"
+#include "vectorize/pipeline.h"
+#include "vectorize/trace_geometry.h"
+
+#include <QMainWindow>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <opencv2/core.hpp>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class QSettings;
+
+namespace velmora {
+
+struct ExportFormat;
+class PreviewWidget;
+class ProcessingCycle;
+class SettingsPanel;
+class SpinnerOverlay;
+class TopBar;
+class UpdateBridge;
+
+class Velmora : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit Velmora(QWidget* parent = nullptr);
+    ~Velmora() override;
+
+    // ---- what the controls do ----
+    void load_asset();                       // asks for a file and imports it
+    void load_picture(cv::Mat picture);      // a decoded picture becomes the full picture
+    void process_image(bool draw_overlay = false, bool fit = false);
+    void _restore_full_image();
+    void _on_crop(int x1, int y1, int w, int h);  // a band in the preview's picture pixels
+    void apply_denoise();
+    void clear_preview();                    // hides or shows the picture under the contours
+    void export_dxf();
+    void export_svg();
+    void export_plt();
+
+    // ---- the session ----
+    const cv::Mat& full_picture() const { return full_res_img; }
+    const cv::Mat& working_picture() const { return current_view_img; }
+    QPoint view_offset() const { return _view_off; }
+    const ContourList& contours() const { return processed_contours; }
+    const std::optional<TraceGeometry>& geometry() const { return processed_geom; }
+    bool background_hidden() const { return _hide_bg; }
+    // Correction strokes in full-picture pixels, and whether a run has still to take them in.
+    const std::vector<EditStroke>& strokes() const { return _edits; }
+    void set_strokes(std::vector<EditStroke> strokes) { _edits = std::move(strokes); }
+    bool bridge_pending() const { return _bridge_pending; }
+    ProcessingCycle& cycle() const { return *_cycle; }
+
+    // ---- diagnostics ----
+    // The state snapshot of error reports (GUI thread only), and unlocking the window after a
+    // failure that nothing handled.
+    QStringList _crash_context() const;
+    void _recover_after_failure();
+    void _set_controls_enabled(bool enabled);
+
+public slots:
+    void _check_updates(bool manual);
+    void _on_update_result(const QVariant& info, const QString& err);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void init_ui();
+    void _connect_parts();
+    void reset_to_full();
+    void _process_with_cursor(bool fit = false);
+    void _do_process();
+    RunParams _collect_params() const;
+    void _on_vectorization_done(const RunResult& result, bool fit);
+    void _on_vectorization_error(const QString& message);
+    void _update_dims_label();
+    void _on_canny_toggled(bool on);
+    void _on_path_mode_changed(bool arcs);
+
+    // Export: the deferral for pending corrections, then the format's dialog and writer.
+    void _export(const ExportFormat& format);
+    ExportGeometry _build_export_geometry() const;
+    QString _ask_export_path(const QString& title, const QString& default_name, const QString& filter);
+    void _export_finished(const QString& path, const QString& tag, const QString& mode,
+                          const std::vector<BulgePolyline>& polylines);
+
+    // Seams of the subsystems still to come (pending_actions.cpp).
+    void _bridge_toggle(bool on);
+    void _bridge_sync();
+    void _bridge_undo();
+    void _bridge_escape();
+    void _bridge_scale_changed();
+    // True when corrections are pending: a run has started and the action follows it.
+    bool _bridge_flush(const std::function<void()>& action);
+    void _on_preset_activated(int index);
+    void _save_preset_as();
+    void _delete_preset();
+    void _reset_defaults();
+    void _reload_preset_combo(const QString& key);
+    void _on_param_edited();
+    void _show_update_dialog();
+    void _convert_dxf_splines();
+    void _restore_session();
+    void _save_session();
+    void _open_site();
+
+    // ---- session state ----
+    cv::Mat full_res_img;                         // the whole picture as imported
+    cv::Mat current_view_img;                     // working picture: input of every run
+    ContourList processed_contours;               // contours of the last successful run
+    std::optional<TraceGeometry> processed_geom;  // potrace curves of that run; empty after the fallback
+    bool _hide_bg = false;
+    std::vector<EditStroke> _edits;               // correction strokes, full-picture pixels
+    QPoint _view_off{0, 0};                       // working picture's corner inside the full picture
+    bool _bridge_pending = false;
+    int _islands_count = 0;
+    int _parts_count = 0;
+    UpdateBridge* _update_bridge = nullptr;
+    bool _update_busy = false;
+    bool _update_manual = false;
+    QVariant _update_info;                        // newer version found by the last check, or invalid
+    std::unique_ptr<QSettings> settings;
+
+    // ---- parts ----
+    ProcessingCycle* _cycle = nullptr;
+    TopBar* top_bar = nullptr;
+    SettingsPanel* settings_panel = nullptr;
+    QWidget* bridge_bar = nullptr;
+    PreviewWidget* preview = nullptr;
+    SpinnerOverlay* spinner = nullptr;
+    QLabel* site_link_label = nullptr;
+    QLabel* lbl_islands = nullptr;
+    QPushButton* btn_update = nullptr;
+    QLabel* lbl_dims = nullptr;
+    QLabel* lbl_mode = nullptr;
+};
+
+// Window title: "Velmora v" + version + " | " + the vendor's site name.
+QString window_title();
+
+}  // namespace velmora

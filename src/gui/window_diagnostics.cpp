@@ -1,0 +1,44 @@
+// The main window's side of the diagnostics: its state snapshot and its recovery after a failure.
+#include "common/texts.h"
+#include "gui/velmora.h"
+#include "gui/error_dialog.h"
+#include "gui/spinner_overlay.h"
+#include "velmora_build_config.h"
+#include "gui/palette.h"
+
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+
+namespace velmora {
+
+namespace {
+QString mat_shape(const cv::Mat& m)
+{
+    if (m.empty()) return QStringLiteral("(brak obrazu)");
+    return QStringLiteral("(%1, %2, %3)").arg(m.rows).arg(m.cols).arg(m.channels());
+}
+}  // namespace
+
+QStringList Velmora::_crash_context() const
+{
+    QStringList lines;
+    lines << QStringLiteral("Obraz roboczy: ") + mat_shape(current_view_img) + QStringLiteral("  |  oryginał: ") +
+                 mat_shape(full_res_img);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QSize size = screen->size();
+        lines << QStringLiteral("Ekran: %1×%2 @ %3x")
+                     .arg(size.width())
+                     .arg(size.height())
+                     .arg(screen->devicePixelRatio(), 0, 'f', 2);
+    }
+    return lines;
+}
+
+void Velmora::_recover_after_failure()
+{
+    spinner->stop();
+    _set_controls_enabled(true);
+}
+
+}  // namespace velmora

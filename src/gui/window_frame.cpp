@@ -1,0 +1,164 @@
+// The visible frame of the main window: top bar, left panel, preview column, status bar and
+// shortcuts, and how the parts are wired together.
+#include "common/product.h"
+#include "gui/no_wheel_widgets.h"
+#include "common/settings_store.h"
+#include "gui/styles.h"
+#include "common/texts.h"
+#include "gui/velmora.h"
+#include "gui/preview_widget.h"
+#include "gui/processing_cycle.h"
+#include "gui/settings_panel.h"
+#include "gui/status_texts.h"
+#include "gui/top_bar.h"
+#include "common/language.h"
+#include "gui/palette.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+void Velmora::init_ui()
+{
+    // User presets are loaded here once the presets file exists.
+
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    top_bar = new TopBar(central);
+    column->addWidget(top_bar);
+
+    auto* body = new QHBoxLayout();
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    settings_panel = new SettingsPanel(*settings, central);
+    body->addWidget(settings_panel);
+
+    auto* right = new QVBoxLayout();
+    right->setContentsMargins(0, 0, 0, 0);
+    right->setSpacing(0);
+    bridge_bar = new QWidget(central);  // its tools arrive with the corrections
+    bridge_bar->setObjectName(QStringLiteral("bridge_bar"));
+    bridge_bar->hide();
+    preview = new PreviewWidget(central);
+    preview->setObjectName(QStringLiteral("preview"));
+    preview->setText(get_strings().value(QStringLiteral("welcome")));
+    preview->set_crop_callback([this](int x1, int y1, int w, int h) { _on_crop(x1, y1, w, h); });
+    right->addWidget(bridge_bar);
+    right->addWidget(preview, 1);
+    body->addLayout(right, 1);
+    column->addLayout(body, 1);
+    setCentralWidget(central);
+
+    // Status bar: permanent widgets left to right, the site link last.
+    statusBar()->setStyleSheet(QStringLiteral("QStatusBar { background: " PAL_SHADE "; color: " PAL_MUTED "; font-size: 10px;"
+                                              " border-top: 1px solid " PAL_BORDER "; }"
+                                              "QStatusBar::item { border: none; }"
+                                              "QStatusBar QLabel { background: transparent; }"));
+    statusBar()->removeWidget(site_link_label);
+    lbl_islands = new QLabel(this);
+    lbl_islands->setStyleSheet(QStringLiteral("QLabel { font-size: 10px; font-weight: bold; color: " PAL_ALERT ";"
+                                              " background: " PAL_ALERT_SOFT "; border: 1px solid " PAL_ALERT_BORDER "; border-radius: 4px;"
+                                              " padding: 1px 8px; }"));
+    lbl_islands->hide();
+    btn_update = new QPushButton(this);
+    btn_update->setCursor(Qt::PointingHandCursor);
+    btn_update->setStyleSheet(QStringLiteral("QPushButton { background: " PAL_ACCENT_BRIGHT "; color: " PAL_WHITE "; font-weight: bold;"
+                                             " font-size: 10px; padding: 3px 10px; border-radius: 4px; border: none; }"
+                                             "QPushButton:hover { background: " PAL_ACCENT "; }"));
+    btn_update->hide();
+    connect(btn_update, &QPushButton::clicked, this, [this] { _show_update_dialog(); });
+    lbl_dims = new QLabel(this);
+    lbl_dims->setStyleSheet(QStringLiteral("font-size: 10px; font-weight: bold; color: " PAL_INK "; padding: 0 6px;"));
+    lbl_mode = new QLabel(this);
+    lbl_mode->setMinimumWidth(96);
+    lbl_mode->setStyleSheet(QStringLiteral("font-size: 10px; color: " PAL_MUTED "; padding: 0 8px;"
+                                           " border-left: 1px solid " PAL_BORDER ";"));
+    for (QWidget* w : std::initializer_list<QWidget*>{lbl_islands, btn_update, lbl_dims, lbl_mode, site_link_label})
+        statusBar()->addPermanentWidget(w);
+    lbl_islands->hide();
+    btn_update->hide();
+    site_link_label->show();
+
+    for (auto [w, name] : std::initializer_list<std::pair<QWidget*, const char*>>{
+             {lbl_islands, "lbl_islands"}, {btn_update, "btn_update"}, {lbl_dims, "lbl_dims"}, {lbl_mode, "lbl_mode"},
+             {site_link_label, "site_link_label"}})
+        w->setObjectName(QString::fromLatin1(name));
+    _on_path_mode_changed(settings_panel->arcs_mode());
+
+    auto* undo = new QShortcut(QKeySequence::Undo, this);
+    connect(undo, &QShortcut::activated, this, [this] { _bridge_undo(); });
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] { _bridge_escape(); });
+}
+
+void Velmora::_connect_parts()
+{
+    connect(top_bar, &TopBar::import_clicked, this, [this] { load_asset(); });
+    connect(top_bar, &TopBar::hide_clicked, this, [this] { clear_preview(); });
+    connect(top_bar, &TopBar::bridge_toggled, this, [this](bool on) { _bridge_toggle(on); });
+    connect(top_bar, &TopBar::preset_activated, this, [this](int index) { _on_preset_activated(index); });
+    connect(top_bar, &TopBar::preset_save_clicked, this, [this] { _save_preset_as(); });
+    connect(top_bar, &TopBar::preset_delete_clicked, this, [this] { _delete_preset(); });
+    connect(top_bar, &TopBar::export_clicked, this, [this](const ExportFormat& f) { _export(f); });
+    connect(top_bar, &TopBar::width_changed, this, [this] { _update_dims_label(); });
+    connect(top_bar, &TopBar::width_changed, this, [this] { _bridge_scale_changed(); });
+
+    connect(settings_panel, &SettingsPanel::run_requested, this, [this] { process_image(false, false); });
+    connect(settings_panel, &SettingsPanel::edited, this, [this] { _on_param_edited(); });
+    connect(settings_panel, &SettingsPanel::canny_toggled, this, &Velmora::_on_canny_toggled);
+    connect(settings_panel, &SettingsPanel::path_mode_changed, this, &Velmora::_on_path_mode_changed);
+    connect(settings_panel, &SettingsPanel::denoise_clicked, this, [this] { apply_denoise(); });
+    connect(settings_panel, &SettingsPanel::restore_clicked, this, [this] { _restore_full_image(); });
+    connect(settings_panel, &SettingsPanel::convert_dxf_clicked, this, [this] { _convert_dxf_splines(); });
+    connect(settings_panel, &SettingsPanel::check_updates_clicked, this, [this] { _check_updates(true); });
+    connect(settings_panel, &SettingsPanel::reset_defaults_clicked, this, [this] { _reset_defaults(); });
+
+    connect(_cycle, &ProcessingCycle::due, this, &Velmora::_do_process);
+    connect(_cycle, &ProcessingCycle::succeeded, this, &Velmora::_on_vectorization_done);
+    connect(_cycle, &ProcessingCycle::failed, this, &Velmora::_on_vectorization_error);
+
+    _bridge_sync();
+    _reload_preset_combo(QString());
+}
+
+void Velmora::_on_path_mode_changed(bool arcs)
+{
+    lbl_mode->setText(arcs ? T("Tryb: Łuki") : T("Tryb: Odcinki"));
+}
+
+void Velmora::_on_canny_toggled(bool on)
+{
+    if (on && top_bar->bridge_mode()) {  // edge mode has no bridges
+        top_bar->set_bridge_mode(false);
+        _bridge_toggle(false);
+    }
+    _bridge_sync();
+    if (on && !_edits.empty()) {
+        statusBar()->showMessage(T("Tryb Canny: mostki są wyłączone — wrócą po wyłączeniu trybu krawędzi."), 6000);
+    }
+}
+
+void Velmora::_update_dims_label()
+{
+    if (current_view_img.empty()) return;
+    // The same read-out as a run makes.
+    lbl_dims->setText(dims_text(current_view_img.cols, current_view_img.rows, top_bar->mm_width()));
+}
+
+}  // namespace velmora

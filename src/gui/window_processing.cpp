@@ -1,0 +1,108 @@
+// The window's side of the processing cycle: what a run is given, and what its result or its
+// error does to the preview, the status bar and the controls.
+#include "gui/velmora.h"
+
+#include "common/texts.h"
+#include "diagnostics/breadcrumbs.h"
+#include "gui/preview_widget.h"
+#include "gui/processing_cycle.h"
+#include "gui/settings_panel.h"
+#include "gui/spinner_overlay.h"
+#include "gui/status_texts.h"
+#include "gui/top_bar.h"
+
+#include <QLabel>
+#include <QStatusBar>
+
+namespace velmora {
+
+namespace {
+QString py_bool(bool b)
+{
+    return b ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+QString shape_of(const cv::Mat& m)
+{
+    return m.empty() ? QStringLiteral("(brak obrazu)") : QStringLiteral("(%1, %2)").arg(m.rows).arg(m.cols);
+}
+}  // namespace
+
+void Velmora::process_image(bool /*draw_overlay*/, bool fit)
+{
+    _process_with_cursor(fit);
+}
+
+void Velmora::_process_with_cursor(bool fit)
+{
+    if (current_view_img.empty()) return;
+    _cycle->request(fit);
+}
+
+RunParams Velmora::_collect_params() const
+{
+    RunParams p;
+    static_cast<RasterParams&>(p) = settings_panel->params();
+    p.hide_bg = _hide_bg;
+    p.mm_width = top_bar->mm_width();
+    // The bridge bar adds the material, the islands switch and the strokes once it exists.
+    return p;
+}
+
+void Velmora::_do_process()
+{
+    const RunParams params = _collect_params();
+    action_crumb("_do_process", [&] {
+        return QStringLiteral("Wektoryzacja: obraz=") + shape_of(current_view_img) + QStringLiteral(" próg=%1").arg(params.thresh) +
+               QStringLiteral(" rozmycie=%1").arg(params.blur) + QStringLiteral(" adapt=") + py_bool(params.adaptive) +
+               QStringLiteral(" canny=") + py_bool(params.canny) + QStringLiteral(" gładkość=%1").arg(params.smooth) +
+               QStringLiteral(" filtr=%1").arg(params.min_area) + QStringLiteral(" B&W=%1").arg(params.bw_method) +
+               QStringLiteral(" poprawki=%1").arg(params.edits.size());
+    });
+    if (current_view_img.empty()) return;
+    if (spinner) spinner->start(T("Trwa wektoryzacja..."));
+    _set_controls_enabled(false);
+    if (_bridge_pending) {  // this run takes the strokes in
+        _bridge_pending = false;
+        _bridge_sync();
+    }
+    _cycle->start(current_view_img, params);
+}
+
+void Velmora::_on_vectorization_done(const RunResult& result, bool fit)
+{
+    action_crumb("_on_vectorization_done",
+                 [&] { return QStringLiteral("Wektoryzacja OK: %1 konturów").arg(result.contours.size()); });
+    processed_contours = result.contours;
+    processed_geom = result.geometry;
+    if (!current_view_img.empty()) preview->set_image_size(current_view_img.cols, current_view_img.rows);
+    preview->set_source_pixmap(result.background.isNull() ? QPixmap() : QPixmap::fromImage(result.background), fit);
+    preview->set_contours(processed_contours);
+    // The island counts go to the bridge bar once it exists.
+    lbl_dims->setText(dims_text(result.width, result.height, top_bar->mm_width()));
+    // The zoom the view has now, after any fitting to the new picture.
+    statusBar()->showMessage(count_text(static_cast<qsizetype>(processed_contours.size()), preview->zoom() * 100.0));
+    spinner->stop();
+    _set_controls_enabled(true);
+}
+
+void Velmora::_on_vectorization_error(const QString& message)
+{
+    action_crumb("_on_vectorization_error", [&] { return QStringLiteral("Wektoryzacja BŁĄD: ") + message; });
+    if (!_edits.empty() && top_bar->bridge_mode()) {
+        // The strokes show again as not recalculated.
+        _bridge_pending = true;
+        _bridge_sync();
+    }
+    spinner->stop();
+    _set_controls_enabled(true);
+    statusBar()->showMessage(T("Błąd wektoryzacji: {msg}", {{"msg", message}}), 7000);
+}
+
+void Velmora::_set_controls_enabled(bool enabled)
+{
+    top_bar->set_actions_enabled(enabled);
+    settings_panel->set_actions_enabled(enabled);
+}
+
+}  // namespace velmora

@@ -1,0 +1,150 @@
+#include "vectorize/pipeline.h"
+
+#include "corrections/mask_edits.h"
+#include "vectorize/contour_sampling.h"
+#include "vectorize/fallback_tracer.h"
+#include "vectorize/preprocess.h"
+
+#include <QElapsedTimer>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+#include <future>
+#include <utility>
+
+namespace velmora {
+
+namespace {
+double ms_since(const QElapsedTimer& t)
+{
+    return static_cast<double>(t.nsecsElapsed()) / 1e6;
+}
+}  // namespace
+
+namespace {
+
+#ifdef __linux__
+// A fresh 26 MB picture costs some 6 500 page faults, which on a virtual machine took 55 ms of
+// the 57 ms this picture needs (measured on an A4 page); in 2 MB pages it is a dozen.
+constexpr std::size_t HUGE_PAGE = 2u << 20;
+
+void free_pixels(void* p)
+{
+    std::free(p);
+}
+
+QImage new_rgb888(int w, int h)
+{
+    const qsizetype bpl = (static_cast<qsizetype>(w) * 3 + 3) & ~qsizetype(3);
+    const std::size_t bytes = static_cast<std::size_t>(bpl) * static_cast<std::size_t>(h);
+    if (bytes < 4 * HUGE_PAGE) return QImage(w, h, QImage::Format_RGB888);
+    void* p = nullptr;
+    if (posix_memalign(&p, HUGE_PAGE, bytes) != 0) return QImage(w, h, QImage::Format_RGB888);
+    madvise(p, bytes, MADV_HUGEPAGE);  // a hint; without it the pages are ordinary
+    return QImage(static_cast<uchar*>(p), w, h, bpl, QImage::Format_RGB888, free_pixels, p);
+}
+#else
+QImage new_rgb888(int w, int h)
+{
+    return QImage(w, h, QImage::Format_RGB888);
+}
+#endif
+
+}  // namespace
+
+QImage background_image(const cv::Mat& grey)
+{
+    QImage img = new_rgb888(grey.cols, grey.rows);
+    if (img.isNull() && !grey.empty()) throw std::bad_alloc();
+    // Expanded straight into the image's own (padded) rows, then v → ⌊v/4⌋ in place by table
+    // (OpenCV's scaling would round): no intermediate picture to fault in.
+    cv::Mat target(grey.rows, grey.cols, CV_8UC3, img.bits(), static_cast<size_t>(img.bytesPerLine()));
+    cv::cvtColor(grey, target, cv::COLOR_GRAY2RGB);
+    cv::Mat lut(1, 256, CV_8U);
+    for (int v = 0; v < 256; ++v) lut.at<uchar>(v) = static_cast<uchar>(v / 4);
+    cv::LUT(target, lut, target);
+    return img;
+}
+
+std::optional<RunResult> vectorize_picture(cv::Mat picture, const RunParams& p, const PotraceSettings& tracer,
+                                           const std::atomic<bool>* abort)
+{
+    const auto aborted = [abort] { return abort && abort->load(); };
+    QElapsedTimer total;
+    total.start();
+    QElapsedTimer stage;
+    stage.start();
+    RunResult out;
+    RunTimings& timings = out.timings;
+
+    // The colour copy is needed only for its grey form: let it go now (25 MB on an A4 scan).
+    out.width = picture.cols;
+    out.height = picture.rows;
+    cv::Mat grey = to_grey(picture, p.bw_method, p.bw_thresh);
+    picture.release();
+    if (p.invert) grey = invert_grey(grey);
+    grey = brightness_contrast(grey, p.brightness, p.contrast);
+    grey = autocontrast(grey);
+    grey = equalize(grey);
+
+    // The background picture needs only this grey image: it is made on the other core while this
+    // thread binarises and waits for the potrace child (text page: 82 ms that no longer add up).
+    // The task keeps its own reference to the grey image and drops it when done; leaving this
+    // function early (abort, failure) waits for it in the future's destructor.
+    auto background = std::async(std::launch::async, [grey, hide = p.hide_bg]() mutable {
+        QElapsedTimer t;
+        t.start();
+        QImage img = hide ? QImage() : background_image(grey);
+        grey.release();
+        return std::make_pair(std::move(img), ms_since(t));
+    });
+
+    cv::Mat blurred = blur_grey(grey, p.blur);
+    grey.release();
+    if (aborted()) return std::nullopt;
+    cv::Mat mask = smooth_mask(binarize(blurred, p), p.smooth);
+    blurred.release();
+    timings.preprocess_ms = ms_since(stage);
+
+    stage.restart();
+    if (!p.edits.empty() && !p.canny) mask = apply_mask_edits(mask, p.edits);
+    if (p.find_islands && !p.canny) out.islands = find_islands(mask, p.material_white, p.min_area);
+    timings.corrections_ms = ms_since(stage);
+    if (aborted()) return std::nullopt;
+
+    // Potrace, or the fallback tracer when potrace cannot serve.
+    const int turdsize = std::max(0, p.min_area / 10);
+    auto paths = run_potrace_child(mask, POTRACE_ALPHAMAX, POTRACE_OPTTOL, turdsize, tracer, &timings.potrace);
+    stage.restart();
+    ContourList traced;
+    if (!paths) {
+        timings.used_fallback = true;
+        traced = findcontours_fallback(mask, p.epsilon, p.min_area);
+    } else {
+        const int min_area = std::max(4, p.min_area);
+        out.geometry = TraceGeometry{std::move(*paths), mask.rows, min_area};
+        traced = sample_potrace_paths(out.geometry->paths, mask.rows, min_area, rdp_tolerance(p.epsilon));
+    }
+    timings.sampling_ms = ms_since(stage);
+    mask.release();
+
+    out.contours.reserve(traced.size());
+    for (Contour& c : traced) {
+        if (c.size() >= MIN_CONTOUR_POINTS) out.contours.push_back(std::move(c));
+    }
+    auto [bg, bg_ms] = background.get();
+    if (aborted()) return std::nullopt;
+    out.background = std::move(bg);
+    timings.outputs_ms = bg_ms;
+    timings.total_ms = ms_since(total);
+    return out;
+}
+
+}  // namespace velmora

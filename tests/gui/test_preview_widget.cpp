@@ -1,0 +1,271 @@
+// The canvas with real input events: fitting, wheel zoom around the cursor, pan, crop band,
+// contour drawing; and the busy overlay.
+#include "gui/preview_widget.h"
+#include "gui/spinner_overlay.h"
+#include "test_main.h"
+
+#include <QtTest>
+
+using namespace velmora;
+
+namespace {
+QPixmap pixmap(int w, int h)
+{
+    QPixmap p(w, h);
+    p.fill(Qt::gray);
+    return p;
+}
+
+void wheel(QWidget* w, QPointF at, int delta)
+{
+    QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                  false);
+    QApplication::sendEvent(w, &e);
+}
+
+void drag(QWidget* w, Qt::MouseButton button, QPoint from, QPoint to)
+{
+    QTest::mousePress(w, button, Qt::NoModifier, from);
+    QTest::mouseMove(w, (from + to) / 2);
+    QTest::mouseMove(w, to);
+    QTest::mouseRelease(w, button, Qt::NoModifier, to);
+}
+
+struct Crop {
+    int x1, y1, w, h;
+};
+}  // namespace
+
+class TestPreviewWidget : public QObject {
+    Q_OBJECT
+private slots:
+    void nothing_happens_before_the_first_result()
+    {
+        PreviewWidget w;
+        w.resize(800, 600);
+        w.setText(QStringLiteral("WELCOME"));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        wheel(&w, QPointF(400, 300), 120);
+        drag(&w, Qt::LeftButton, QPoint(10, 10), QPoint(200, 200));
+        QCOMPARE(w.zoom(), 1.0);
+        QCOMPARE(w.offset(), QPointF(0, 0));
+        const QImage shot = w.grab().toImage();
+        QCOMPARE(shot.pixelColor(5, 5), QColor(0xF5, 0xF2, 0xED));
+        // The welcome text is drawn in its pale colour somewhere in the middle.
+        bool text = false;
+        for (int x = 300; x < 500 && !text; ++x)
+            for (int y = 280; y < 320 && !text; ++y) text = shot.pixelColor(x, y) != QColor(0xF5, 0xF2, 0xED);
+        QVERIFY(text);
+    }
+
+    void fitting_data()
+    {
+        QTest::addColumn<QSize>("widget");
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<QPointF>("offset");
+        QTest::newRow("100 × 50 in 800 × 600") << QSize(800, 600) << QSize(100, 50) << 7.6 << QPointF(20, 110);
+        QTest::newRow("10 × 10: above the wheel limit") << QSize(800, 600) << QSize(10, 10) << 57.0 << QPointF(115, 15);
+        QTest::newRow("0 × 0 widget counts as 800 × 600") << QSize(0, 0) << QSize(100, 50) << 7.6 << QPointF(20, 110);
+    }
+    void fitting()
+    {
+        QFETCH(QSize, widget);
+        QFETCH(QSize, picture);
+        QFETCH(double, zoom);
+        QFETCH(QPointF, offset);
+        PreviewWidget w;
+        w.resize(widget);
+        w.set_source_pixmap(pixmap(picture.width(), picture.height()));
+        QVERIFY(std::abs(w.zoom() - zoom) < 1e-9);
+        QVERIFY(std::abs(w.offset().x() - offset.x()) < 1e-9 && std::abs(w.offset().y() - offset.y()) < 1e-9);
+        QVERIFY(w.fitted());
+    }
+
+    void hidden_background_fits_by_the_picture_size()
+    {
+        PreviewWidget w;
+        w.resize(800, 600);
+        w.set_image_size(100, 50);
+        w.set_source_pixmap(QPixmap(), true);
+        QVERIFY(std::abs(w.zoom() - 7.6) < 1e-9);
+        // Hiding the background of a shown picture alone does not move the view.
+        w.set_source_pixmap(pixmap(200, 100), true);
+        const double z = w.zoom();
+        w.set_source_pixmap(QPixmap());
+        QCOMPARE(w.zoom(), z);
+    }
+
+    void wheel_zoom_keeps_the_point_under_the_cursor()
+    {
+        PreviewWidget w;
+        w.resize(800, 600);
+        w.show();
+        w.set_source_pixmap(pixmap(400, 300));
+        const QPointF cursor(123, 456);
+        const QPointF src = w._screen_to_src(cursor);
+        const double z0 = w.zoom();
+        wheel(&w, cursor, 120);
+        QVERIFY(std::abs(w.zoom() - z0 * 1.15) < 1e-12);
+        QPointF after = w._screen_to_src(cursor);
+        QVERIFY(std::abs(after.x() - src.x()) < 1e-9 && std::abs(after.y() - src.y()) < 1e-9);
+        wheel(&w, cursor, -120);
+        wheel(&w, cursor, -120);
+        QVERIFY(std::abs(w.zoom() - z0 / 1.15) < 1e-12);
+        after = w._screen_to_src(cursor);
+        QVERIFY(std::abs(after.x() - src.x()) < 1e-9 && std::abs(after.y() - src.y()) < 1e-9);
+    }
+
+    void wheel_limits()
+    {
+        PreviewWidget w;
+        w.resize(800, 600);
+        w.show();
+        w.set_source_pixmap(pixmap(10, 10));  // fitted at 57
+        wheel(&w, QPointF(100, 100), -120);
+        QCOMPARE(w.zoom(), 30.0);
+        w.set_source_pixmap(pixmap(10, 10), true);
+        wheel(&w, QPointF(100, 100), 120);
+        QCOMPARE(w.zoom(), 30.0);
+        const QPointF offset = w.offset();
+        wheel(&w, QPointF(300, 200), 120);  // at the limit: nothing moves
+        QCOMPARE(w.zoom(), 30.0);
+        QCOMPARE(w.offset(), offset);
+        for (int i = 0; i < 60; ++i) wheel(&w, QPointF(300, 200), -120);
+        QCOMPARE(w.zoom(), 0.05);
+    }
+
+    void pan_moves_the_view()
+    {
+        PreviewWidget w;
+        w.resize(800, 600);
+        w.show();
+        w.set_source_pixmap(pixmap(400, 300));
+        const QPointF before = w.offset();
+        drag(&w, Qt::LeftButton, QPoint(100, 100), QPoint(160, 70));
+        QCOMPARE(w.offset(), before + QPointF(60, -30));
+        drag(&w, Qt::MiddleButton, QPoint(100, 100), QPoint(90, 100));
+        QCOMPARE(w.offset(), before + QPointF(50, -30));
+    }
+
+    void crop_band_reports_source_rectangles()
+    {
+        PreviewWidget w;
+        w.resize(800, 600);
+        w.show();
+        w.set_source_pixmap(pixmap(100, 50));  // zoom 7.6, offset (20, 110)
+        QList<Crop> got;
+        w.set_crop_callback([&](int x1, int y1, int cw, int ch) { got.append({x1, y1, cw, ch}); });
+        const auto screen = [&](double x, double y) { return QPoint(int(20 + x * 7.6 + 0.5), int(110 + y * 7.6 + 0.5)); };
+
+        drag(&w, Qt::RightButton, screen(10, 5), screen(40.2, 30.2));
+        drag(&w, Qt::RightButton, screen(40.2, 30.2), screen(10, 5));  // the other way round
+        QCOMPARE(got.size(), 2);
+        QCOMPARE(got[0].x1, 10);
+        QCOMPARE(got[0].y1, 5);
+        QCOMPARE(got[0].w, 30);
+        QCOMPARE(got[0].h, 25);
+        QCOMPARE(got[1].x1, got[0].x1);
+        QCOMPARE(got[1].w, got[0].w);
+
+        got.clear();
+        drag(&w, Qt::RightButton, QPoint(2, 2), QPoint(790, 590));  // beyond the picture: clamped
+        QCOMPARE(got.size(), 1);
+        QCOMPARE(got[0].x1, 0);
+        QCOMPARE(got[0].y1, 0);
+        QCOMPARE(got[0].w, 100);
+        QCOMPARE(got[0].h, 50);
+
+        got.clear();
+        drag(&w, Qt::RightButton, screen(10, 10), screen(15.5, 30));  // 5 wide: ignored
+        QCOMPARE(got.size(), 0);
+        drag(&w, Qt::RightButton, screen(10, 10), screen(16.2, 16.2));  // 6 × 6: reported
+        QCOMPARE(got.size(), 1);
+        QCOMPARE(got[0].w, 6);
+        QCOMPARE(got[0].h, 6);
+    }
+
+    void no_crop_with_the_background_hidden()
+    {
+        PreviewWidget w;
+        w.resize(800, 600);
+        w.show();
+        w.set_image_size(100, 50);
+        w.set_source_pixmap(QPixmap(), true);
+        int calls = 0;
+        w.set_crop_callback([&](int, int, int, int) { ++calls; });
+        drag(&w, Qt::RightButton, QPoint(50, 150), QPoint(500, 400));
+        QCOMPARE(calls, 0);
+    }
+
+    void resizing_keeps_a_shown_view()
+    {
+        PreviewWidget w;
+        w.resize(800, 600);
+        w.show();
+        w.set_source_pixmap(pixmap(100, 50));
+        wheel(&w, QPointF(300, 300), 120);
+        const double z = w.zoom();
+        const QPointF o = w.offset();
+        w.resize(1000, 700);
+        QCoreApplication::processEvents();
+        QCOMPARE(w.zoom(), z);
+        QCOMPARE(w.offset(), o);
+    }
+
+    void contours_are_drawn_in_blue()
+    {
+        PreviewWidget w;
+        w.resize(400, 300);
+        w.show();
+        QPixmap white(100, 100);
+        white.fill(Qt::white);
+        w.set_source_pixmap(white);  // zoom 2.85, offset (57.5, 7.5)
+        w.set_contours({QPolygonF({{10, 10}, {90, 10}, {90, 90}, {10, 90}}), QPolygonF({{50, 50}})});
+        const QImage shot = w.grab().toImage();
+        const auto blue = [&](double sx, double sy) {
+            const QColor c = shot.pixelColor(int(57.5 + sx * 2.85), int(7.5 + sy * 2.85));
+            return c.blue() > 200 && c.red() < 180;
+        };
+        QVERIFY(blue(50, 10));   // top edge
+        QVERIFY(blue(10, 50));   // closing edge, from the last point back to the first
+        QVERIFY(!blue(50, 50));  // the one-point contour is not drawn
+        // After a pan the contours follow the picture at once.
+        drag(&w, Qt::LeftButton, QPoint(200, 200), QPoint(230, 200));
+        const QImage moved = w.grab().toImage();
+        const QColor c = moved.pixelColor(int(57.5 + 30 + 50 * 2.85), int(7.5 + 10 * 2.85));
+        QVERIFY(c.blue() > 200 && c.red() < 180);
+    }
+
+    void spinner_turns_and_blocks_the_preview()
+    {
+        PreviewWidget preview;
+        preview.resize(600, 400);
+        preview.show();
+        preview.set_source_pixmap(pixmap(100, 50));
+        SpinnerOverlay spinner(&preview);
+        QVERIFY(spinner.isHidden());
+        spinner.start();
+        QCOMPARE(spinner.caption(), QStringLiteral("Proszę czekać..."));
+        QCOMPARE(spinner.geometry(), preview.rect());
+        for (int i = 0; i < 9; ++i) spinner._rotate();
+        QCOMPARE(spinner.angle(), 90);
+        spinner.start(QStringLiteral("Trwa wektoryzacja..."));
+        QCOMPARE(spinner.caption(), QStringLiteral("Trwa wektoryzacja..."));
+        QCOMPARE(spinner.angle(), 0);
+        for (int i = 0; i < 36; ++i) spinner._rotate();
+        QCOMPARE(spinner.angle(), 0);
+        QTRY_VERIFY(spinner.angle() > 0);  // its own timer turns it
+        // Clicks meant for the preview land on the overlay.
+        const QPointF before = preview.offset();
+        QWidget* target = preview.childAt(QPoint(300, 200));
+        QCOMPARE(target, &spinner);
+        spinner.stop();
+        QVERIFY(spinner.isHidden());
+        QCOMPARE(preview.offset(), before);
+    }
+};
+
+VELMORA_TEST_MAIN(TestPreviewWidget)
+#include "test_preview_widget.moc"

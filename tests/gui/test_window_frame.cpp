@@ -1,0 +1,283 @@
+// The window frame and settings tabs: layout, slider run requests, the exclusive threshold modes,
+// the path mode, wheel handling, the dimension read-out and the combo arrow image.
+#include "gui/message_box.h"
+#include "common/settings_store.h"
+#include "gui/styles.h"
+#include "gui/velmora.h"
+#include "diagnostics/breadcrumbs.h"
+#include "gui/preview_widget.h"
+#include "test_main.h"
+#include "window_parts.h"
+#include "gui/settings_panel.h"
+#include "vectorize/vectorizer_worker.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QtTest>
+
+#include <unistd.h>
+
+using namespace velmora;
+
+namespace {
+SettingsPanel* panel(const Velmora& w)
+{
+    return test::part<SettingsPanel>(w, "leftpanel");
+}
+
+// The picture is the working picture and its first run is over.
+void loaded(Velmora& w, const cv::Mat& picture)
+{
+    w.load_picture(picture);
+    QTRY_VERIFY_WITH_TIMEOUT(test::idle(w), 15000);
+}
+}  // namespace
+
+namespace {
+void wheel_on(QWidget* w, int delta = 120)
+{
+    const QPointF at(w->width() / 2.0, w->height() / 2.0);
+    QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                  false);
+    QApplication::sendEvent(w, &e);
+}
+
+int runs_started()
+{
+    int n = 0;
+    for (const QString& c : breadcrumbs()) n += c.mid(10).startsWith(QStringLiteral("Wektoryzacja:"));
+    return n;
+}
+}  // namespace
+
+class TestWindowFrame : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        open_settings()->clear();
+        set_message_box_hook([](QMessageBox&) { return static_cast<QAbstractButton*>(nullptr); });
+    }
+
+    void frame_layout()
+    {
+        Velmora w;
+        w.resize(1250, 850);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* bar = w.findChild<QWidget*>(QStringLiteral("topbar"));
+        QVERIFY(bar);
+        QCOMPARE(bar->height(), 60);
+        auto* left = w.findChild<QWidget*>(QStringLiteral("leftpanel"));
+        QVERIFY(left);
+        QCOMPARE(left->width(), 292);
+        QCOMPARE(test::part<QTabWidget>(w, "tabs")->count(), 3);
+        QCOMPARE(test::part<QTabWidget>(w, "tabs")->tabText(0), QStringLiteral("Obraz"));
+        QCOMPARE(test::part<QTabWidget>(w, "tabs")->tabText(1), QStringLiteral("Kontur"));
+        QCOMPARE(test::part<QTabWidget>(w, "tabs")->tabText(2), QStringLiteral("Wyjście"));
+        QCOMPARE(test::part<QTabWidget>(w, "tabs")->currentIndex(), 1);  // Contour on a first start
+        QVERIFY(test::part<QWidget>(w, "bridge_bar")->isHidden());
+        QVERIFY(test::part<QLabel>(w, "lbl_islands")->isHidden());
+        QVERIFY(test::part<QPushButton>(w, "btn_update")->isHidden());
+        QCOMPARE(test::part<QLabel>(w, "lbl_mode")->text(), QStringLiteral("Tryb: Łuki"));
+        // Status-bar labels left to right, the site link last.
+        QVERIFY(test::part<QLabel>(w, "lbl_dims")->x() < test::part<QLabel>(w, "lbl_mode")->x());
+        QVERIFY(test::part<QLabel>(w, "lbl_mode")->x() < test::part<QLabel>(w, "site_link_label")->x());
+        QCOMPARE(test::part<QLabel>(w, "lbl_version")->text(), QStringLiteral("V12.8"));
+        QCOMPARE(test::part<QDoubleSpinBox>(w, "spin_val")->minimum(), 0.1);
+        QCOMPARE(test::part<QDoubleSpinBox>(w, "spin_val")->maximum(), 99999.0);
+        QCOMPARE(test::part<QDoubleSpinBox>(w, "spin_val")->value(), 500.0);
+        QVERIFY(test::part<QPushButton>(w, "btn_check_update")->toolTip().contains(QStringLiteral("12.8")));
+        // Controls never overlap, whatever the fonts: the bar's controls sit side by side.
+        QVERIFY(test::part<QPushButton>(w, "btn_preset_save")->x() >= test::part<QComboBox>(w, "combo_preset")->x() + test::part<QComboBox>(w, "combo_preset")->width());
+    }
+
+    void stored_tab_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<int>("index");
+        QTest::newRow("7 is limited to Output") << QVariant(7) << 2;
+        QTest::newRow("-3 is limited to Image") << QVariant(-3) << 0;
+        QTest::newRow("text that is no number") << QVariant(QStringLiteral("abc")) << 1;
+        QTest::newRow("0") << QVariant(0) << 0;
+    }
+    void stored_tab()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(int, index);
+        open_settings()->setValue(QStringLiteral("ui/tab"), stored);
+        Velmora w;
+        QCOMPARE(test::part<QTabWidget>(w, "tabs")->currentIndex(), index);
+    }
+
+    void slider_drag_requests_one_run_on_release()
+    {
+        Velmora w;
+        loaded(w, cv::Mat(50, 80, CV_8UC3, cv::Scalar(255, 255, 255)));
+        const int before = w.cycle().requests();
+        test::part<QSlider>(w, "sld_smooth")->setSliderDown(true);
+        for (int v = 1; v <= 100; ++v) test::part<QSlider>(w, "sld_smooth")->setValue(v);
+        QCOMPARE(w.cycle().requests(), before);
+        test::part<QSlider>(w, "sld_smooth")->setSliderDown(false);  // the release
+        QCOMPARE(w.cycle().requests(), before + 1);
+        // A click in the groove (a page step) requests one at once.
+        test::part<QSlider>(w, "sld_thresh")->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        QCOMPARE(w.cycle().requests(), before + 2);
+        QCOMPARE(panel(w)->params().smooth, 100);
+        QCOMPARE(panel(w)->params().thresh, 138);
+    }
+
+    void canny_and_adaptive_exclude_each_other()
+    {
+        Velmora w;
+        w.show();
+        w.load_picture(cv::Mat(60, 80, CV_8UC3, cv::Scalar(255, 255, 255)));
+        QTRY_VERIFY_WITH_TIMEOUT(!w.cycle().running() && !w.cycle().waiting() && test::preview_of(w)->has_background(), 15000);
+        test::part<QCheckBox>(w, "chk_adaptive")->setChecked(true);
+        QVERIFY(test::part<QSlider>(w, "sld_block")->isVisible());
+        const int runs = runs_started();
+        test::part<QCheckBox>(w, "chk_canny")->setChecked(true);
+        QVERIFY(!test::part<QCheckBox>(w, "chk_adaptive")->isChecked());
+        QVERIFY(!test::part<QSlider>(w, "sld_block")->isVisible());
+        QVERIFY(test::part<QSlider>(w, "sld_canny_lo")->isVisible() && test::part<QSlider>(w, "sld_canny_hi")->isVisible());
+        QVERIFY(test::part<QLabel>(w, "_canny_lo_label")->isVisible() && test::part<QLabel>(w, "_canny_hi_label")->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.cycle().running() && !w.cycle().waiting(), 15000);
+        QTest::qWait(350);
+        QCOMPARE(runs_started(), runs + 1);
+        const VectorParams p = panel(w)->params();
+        QVERIFY(p.canny && !p.adaptive);
+    }
+
+    void path_mode_switch()
+    {
+        Velmora w;
+        loaded(w, cv::Mat(50, 80, CV_8UC3, cv::Scalar(255, 255, 255)));
+        QVERIFY(test::part<QRadioButton>(w, "rb_arcs")->isChecked());
+        QCOMPARE(open_settings()->value(QStringLiteral("path_mode")).toString(), QStringLiteral("arcs"));
+        QVERIFY(!test::part<QSlider>(w, "sld_epsilon")->isEnabled());
+        QVERIFY(test::part<QLabel>(w, "_epsilon_label")->text().endsWith(QStringLiteral(" — tylko tryb Odcinki")));
+        QVERIFY(test::part<QLabel>(w, "_epsilon_label")->styleSheet().contains(QStringLiteral("#A09B94")));
+        const int requests = w.cycle().requests();
+        test::part<QRadioButton>(w, "rb_lines")->setChecked(true);
+        QVERIFY(test::part<QSlider>(w, "sld_epsilon")->isEnabled());
+        QCOMPARE(test::part<QLabel>(w, "_epsilon_label")->text(), QStringLiteral("Uproszczenie odcinków (Epsilon): 0"));
+        QVERIFY(test::part<QLabel>(w, "_epsilon_label")->styleSheet().contains(QStringLiteral("#5A5650")));
+        QCOMPARE(test::part<QLabel>(w, "lbl_mode")->text(), QStringLiteral("Tryb: Odcinki"));
+        QCOMPARE(open_settings()->value(QStringLiteral("path_mode")).toString(), QStringLiteral("lines"));
+        QCOMPARE(w.cycle().requests(), requests);  // the path mode only affects export
+        QVERIFY(breadcrumbs().last().endsWith(QStringLiteral("Tryb ścieżki: odcinki")));
+        // The value change keeps the suffix rule: in arcs mode a new value still ends in the suffix.
+        test::part<QRadioButton>(w, "rb_arcs")->setChecked(true);
+        test::part<QSlider>(w, "sld_epsilon")->setValue(40);
+        QCOMPARE(test::part<QLabel>(w, "_epsilon_label")->text(), QStringLiteral("Uproszczenie odcinków (Epsilon): 40 — tylko tryb Odcinki"));
+        // The stored choice is shown at the next start.
+        test::part<QRadioButton>(w, "rb_lines")->setChecked(true);
+        Velmora again;
+        QVERIFY(test::part<QRadioButton>(again, "rb_lines")->isChecked());
+    }
+
+    void wheel_goes_where_it_should()
+    {
+        Velmora w;
+        w.show();
+        test::part<QTabWidget>(w, "tabs")->setCurrentIndex(1);
+        const int thresh = test::part<QSlider>(w, "sld_thresh")->value();
+        wheel_on(test::part<QSlider>(w, "sld_thresh"));
+        QCOMPARE(test::part<QSlider>(w, "sld_thresh")->value(), thresh);
+        const int method = test::part<QComboBox>(w, "combo_bw_method")->currentIndex();
+        wheel_on(test::part<QComboBox>(w, "combo_bw_method"), -120);
+        QCOMPARE(test::part<QComboBox>(w, "combo_bw_method")->currentIndex(), method);
+        const double width = test::part<QDoubleSpinBox>(w, "spin_val")->value();
+        wheel_on(test::part<QDoubleSpinBox>(w, "spin_val"));
+        QVERIFY(test::part<QDoubleSpinBox>(w, "spin_val")->value() > width);
+    }
+
+    void bw_threshold_slider_follows_the_method()
+    {
+        Velmora w;
+        w.show();
+        test::part<QTabWidget>(w, "tabs")->setCurrentIndex(0);
+        const int requests = w.cycle().requests();
+        test::part<QSlider>(w, "sld_bw_thresh")->setValue(77);
+        test::part<QComboBox>(w, "combo_bw_method")->setCurrentIndex(1);
+        QVERIFY(test::part<QSlider>(w, "sld_bw_thresh")->isVisible());
+        QCOMPARE(test::part<QLabel>(w, "_bw_thresh_label")->text(), QStringLiteral("Próg B&W: 77"));
+        test::part<QComboBox>(w, "combo_bw_method")->setCurrentIndex(3);
+        QVERIFY(!test::part<QSlider>(w, "sld_bw_thresh")->isVisible());
+        QCOMPARE(test::part<QSlider>(w, "sld_bw_thresh")->value(), 77);
+        QCOMPARE(w.cycle().requests(), requests);  // no picture: no run
+    }
+
+    void dimension_read_out()
+    {
+        Velmora w;
+        const int requests = w.cycle().requests();
+        test::part<QDoubleSpinBox>(w, "spin_val")->setValue(300);
+        QCOMPARE(test::part<QLabel>(w, "lbl_dims")->text(), QString());  // no picture: stays empty
+        loaded(w, cv::Mat(500, 1000, CV_8UC3, cv::Scalar(255, 255, 255)));
+        const int after_load = w.cycle().requests();
+        test::part<QDoubleSpinBox>(w, "spin_val")->setValue(500);
+        QCOMPARE(test::part<QLabel>(w, "lbl_dims")->text(), QStringLiteral("📐  1000 × 500 px  →  500.0 × 250.0 mm"));
+        test::part<QDoubleSpinBox>(w, "spin_val")->setValue(123.45);
+        QVERIFY(test::part<QLabel>(w, "lbl_dims")->text().endsWith(QStringLiteral("123.5 × 61.7 mm")));
+        QCOMPARE(w.cycle().requests(), after_load);  // the width changes no run
+        QVERIFY(after_load == requests + 1);
+        // A run keeps showing the width in the box.
+        w.process_image(false, false);
+        QTRY_VERIFY_WITH_TIMEOUT(test::idle(w), 15000);
+        QVERIFY(test::part<QLabel>(w, "lbl_dims")->text().endsWith(QStringLiteral("123.5 × 61.7 mm")));
+    }
+
+    void update_auto_is_stored_at_once()
+    {
+        Velmora w;
+        QVERIFY(test::part<QCheckBox>(w, "chk_update_auto")->isChecked());
+        test::part<QCheckBox>(w, "chk_update_auto")->setChecked(false);
+        QSettings fresh(QSettings::NativeFormat, QSettings::UserScope, SETTINGS_ORG, SETTINGS_APP);
+        QVERIFY(!setting_bool(fresh, QStringLiteral("update/auto"), true));
+    }
+
+    void arrow_image_is_made_once_and_never_through_a_link()
+    {
+        QTemporaryDir dir;
+        const QString path = ensure_arrow_image(dir.path());
+        QVERIFY(QFileInfo(path).isFile());
+        QImage arrow(path);
+        QCOMPARE(arrow.size(), QSize(20, 12));
+        QCOMPARE(qAlpha(arrow.pixel(0, 0)), 0);
+        // Reused unchanged.
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Append));
+        f.write("x");
+        f.close();
+        const qint64 size = QFileInfo(path).size();
+        QCOMPARE(ensure_arrow_image(dir.path()), path);
+        QCOMPARE(QFileInfo(path).size(), size);
+
+        // A link planted under the name is neither followed nor trusted.
+        QTemporaryDir other;
+        const QString victim = other.filePath(QStringLiteral("victim.txt"));
+        QFile v(victim);
+        QVERIFY(v.open(QIODevice::WriteOnly));
+        v.write("keep me");
+        v.close();
+        QVERIFY(QFile::link(victim, other.filePath(arrow_file_name())));
+        QCOMPARE(ensure_arrow_image(other.path()), QString());
+        QFile check(victim);
+        QVERIFY(check.open(QIODevice::ReadOnly));
+        QCOMPARE(check.readAll(), QByteArray("keep me"));
+
+        // combo_qss uses the temporary folder's image, or drops the arrow rule.
+        QVERIFY(combo_qss().contains(QStringLiteral("vantory_zevo_arrow.png")));
+    }
+};
+
+VELMORA_TEST_MAIN(TestWindowFrame)
+#include "test_window_frame.moc"
