@@ -30,6 +30,15 @@ inline constexpr TextPair EN_TEXT_PAIRS[] = {
     {"Zapisz bieżące ustawienia jako preset…", "Save current settings as a preset…"},
     {"Usuń wybrany preset użytkownika", "Delete the selected user preset"},
 
+    // Messages of the engine and the decoders, shown in the window and by velmora-trace.
+    {"Nie można utworzyć folderu tymczasowego: {why}", "Cannot create a temporary folder: {why}"},
+    {"Nie można zapisać pliku {path}: {why}", "Cannot write the file {path}: {why}"},
+    {"Polecenie „{command}” nie zakończyło się w ciągu {seconds} sekund i zostało przerwane.",
+     "The command “{command}” did not finish within {seconds} seconds and was stopped."},
+    {"za mało pamięci na ten obraz", "not enough memory for this picture"},
+    {"MuPDF: brak pamięci", "MuPDF: out of memory"},
+    {"nieznany błąd", "unknown error"},
+
     // Labels of the window by key (get_strings).
     {"↩  PRZYWRÓĆ CAŁY OBRAZ", "↩  RESTORE FULL IMAGE"},
     {"PARAMETRY WEKTORYZACJI:", "VECTORIZATION SETTINGS:"},

@@ -1,5 +1,7 @@
 #include "import/picture_decoder.h"
 
+#include "common/texts.h"
+
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -112,7 +114,7 @@ Decoded decode_picture(const QString& path)
         if (image.isNull()) return failure(reader.errorString());
         return {from_qimage(image), {}};
     } catch (const std::bad_alloc&) {
-        return failure(QStringLiteral("za mało pamięci na ten obraz"));
+        return failure(T("za mało pamięci na ten obraz"));
     } catch (const cv::Exception& e) {
         return failure(QString::fromStdString(e.what()));
     }
@@ -121,7 +123,7 @@ Decoded decode_picture(const QString& path)
 Decoded decode_pdf_first_page(const QString& path, double dpi)
 {
     fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
-    if (!ctx) return failure(QStringLiteral("MuPDF: brak pamięci"));
+    if (!ctx) return failure(T("MuPDF: brak pamięci"));
     fz_document* doc = nullptr;
     fz_pixmap* pix = nullptr;
     QString error;

@@ -1,6 +1,7 @@
 #include "vectorize/potrace_runner.h"
 
 #include "common/number_text.h"
+#include "common/texts.h"
 #include "diagnostics/failure.h"
 #include "vectorize/bmp_writer.h"
 #include "vectorize/potrace_locator.h"
@@ -47,11 +48,11 @@ std::optional<std::vector<PotracePath>> run_potrace_child(const cv::Mat& mask, d
     QElapsedTimer clock;
     clock.start();
     QTemporaryDir dir(QDir::temp().filePath(QStringLiteral("velmora-potrace-XXXXXX")));
-    if (!dir.isValid()) throw Error(QStringLiteral("Nie można utworzyć folderu tymczasowego: ") + dir.errorString());
+    if (!dir.isValid()) throw Error(T("Nie można utworzyć folderu tymczasowego: {why}", {{"why", dir.errorString()}}));
     const QString bmp = dir.filePath(QStringLiteral("img.bmp"));
     const QString svg = dir.filePath(QStringLiteral("img.svg"));
     QString why;
-    if (!write_mask_bmp(mask, bmp, &why)) throw Error(QStringLiteral("Nie można zapisać pliku ") + bmp + QStringLiteral(": ") + why);
+    if (!write_mask_bmp(mask, bmp, &why)) throw Error(T("Nie można zapisać pliku {path}: {why}", {{"path", bmp}, {"why", why}}));
     if (timing) timing->write_ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
 
     clock.restart();
@@ -68,9 +69,8 @@ std::optional<std::vector<PotracePath>> run_potrace_child(const cv::Mat& mask, d
         if (child.state() != QProcess::NotRunning) {
             child.kill();
             child.waitForFinished(5000);
-            throw Error(QStringLiteral("Polecenie „%1 %2” nie zakończyło się w ciągu %3 sekund i zostało przerwane.")
-                            .arg(settings.exe, args.join(u' '))
-                            .arg(settings.timeout_ms / 1000.0));
+            throw Error(T("Polecenie „{command}” nie zakończyło się w ciągu {seconds} sekund i zostało przerwane.",
+                          {{"command", settings.exe + u' ' + args.join(u' ')}, {"seconds", settings.timeout_ms / 1000.0}}));
         }
     }
     if (timing) timing->child_ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;

@@ -1,5 +1,6 @@
 #include "vectorize/vectorizer_worker.h"
 
+#include "common/texts.h"
 #include "diagnostics/error_report.h"
 
 #include <exception>
@@ -28,7 +29,7 @@ void VectorizerWorker::run()
             } catch (const std::exception& e) {
                 msg = QString::fromUtf8(e.what());
             } catch (...) {
-                msg = QStringLiteral("nieznany błąd");
+                msg = T("nieznany błąd");
             }
             emit _results.error(msg);
         }

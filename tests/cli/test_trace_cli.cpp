@@ -41,6 +41,19 @@ QString picture(const QString& name)
 class TestTraceCli : public QObject {
     Q_OBJECT
 private slots:
+    void the_tool_needs_no_widgets()
+    {
+        // The dynamic section names every shared library a program needs; the window's program
+        // names Qt Widgets, the command-line tool must not.
+        const auto needs_widgets = [](const char* program) {
+            QFile f(QStringLiteral(VELMORA_BINARY_DIR "/") + QString::fromLatin1(program));
+            if (!f.open(QIODevice::ReadOnly)) qFatal("cannot read %s", program);
+            return f.readAll().contains("libQt6Widgets.so");
+        };
+        QVERIFY(needs_widgets("velmora"));
+        QVERIFY(!needs_widgets("velmora-trace"));
+    }
+
     void outputs_by_extension()
     {
         const QString in = picture(QStringLiteral("shapes.png"));

@@ -52,6 +52,18 @@ QString join_literals(const QString& run)
     return text;
 }
 
+QList<SourceInclude> source_includes()
+{
+    static const QRegularExpression line(QStringLiteral(R"(^\s*#\s*include\s*(["<][^">]+[">]))"),
+                                         QRegularExpression::MultilineOption);
+    const QString root = QStringLiteral(VELMORA_SOURCE_DIR "/src/");
+    QList<SourceInclude> found;
+    for (const QString& file : source_files()) {
+        for (auto m = line.globalMatch(read(file)); m.hasNext();) found.append({file.mid(root.size()), m.next().captured(1)});
+    }
+    return found;
+}
+
 // Every literal passed as the first argument of T.
 QList<SourceText> t_calls()
 {

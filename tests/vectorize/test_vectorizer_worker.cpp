@@ -1,5 +1,6 @@
 // Whole runs: drawn shapes traced by the real potrace and by the fallback, every way potrace can
 // fail, the time-out, aborting, and what the signals carry.
+#include "common/language.h"
 #include "diagnostics/log.h"
 #include "fake_potrace.h"
 #include "test_main.h"
@@ -8,6 +9,7 @@
 #include "vectorize/potrace_runner.h"
 #include "vectorize/vectorizer_worker.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -190,8 +192,19 @@ private slots:
         QVERIFY(!QFileInfo::exists(QFileInfo(args[0]).path()));
     }
 
+    void hanging_potrace_times_out_and_is_killed_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("pl") << QStringLiteral("pl") << QStringLiteral("nie zakończyło się w ciągu 0.7 sekund");
+        QTest::newRow("en") << QStringLiteral("en") << QStringLiteral("did not finish within 0.7 seconds");
+    }
     void hanging_potrace_times_out_and_is_killed()
     {
+        QFETCH(QString, lang);
+        QFETCH(QString, says);
+        set_ui_lang(lang);
+        const auto polish_again = qScopeGuard([] { set_ui_lang(QStringLiteral("pl")); });
         const QString pid_file = test::sandbox_root() + QStringLiteral("/pid.txt");
         const QByteArray body = "echo $$ > '" + pid_file.toUtf8() + "'\nexec sleep 30";
         PotraceSettings slow{test::fake_potrace(bin, QStringLiteral("slow-potrace"), body), 700};
@@ -200,7 +213,7 @@ private slots:
         QCOMPARE(r.finished.size(), 0);
         QCOMPARE(r.errors.size(), 1);
         const QString msg = r.errors[0][0].toString();
-        QVERIFY2(msg.contains(slow.exe) && msg.contains(QStringLiteral("nie zakończyło się")), qPrintable(msg));
+        QVERIFY2(msg.contains(slow.exe) && msg.contains(says), qPrintable(msg));
         QFile f(pid_file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(!process_alive(f.readAll().trimmed().toLongLong()));
