@@ -75,10 +75,9 @@ EdgeCircle _edge_circle(QPointF a, QPointF b, double bulge)
     } else if (std::abs(bulge) < 1e-9) {
         e.kind = EdgeCircle::Kind::Segment;
     } else {
-        const double theta = 4.0 * std::atan(bulge);
-        e.r = l / (2.0 * std::abs(std::sin(theta / 2.0)));
-        const QPointF n(-c.y() / l, c.x() / l);
-        e.centre = (a + b) / 2.0 + n * (l / 2.0 / std::tan(theta / 2.0));
+        const CenterSweep cs = arc_center_sweep(a.x(), a.y(), b.x(), b.y(), bulge);
+        e.r = cs.r;
+        e.centre = QPointF(cs.cx, cs.cy);
     }
     return e;
 }
@@ -207,16 +206,6 @@ std::vector<BulgePolyline> potrace_paths_to_arcs(const std::vector<PotracePath>&
         add_subpath(path, begin, path.size());
     }
     return out;
-}
-
-CenterSweep arc_center_sweep(double x0, double y0, double x1, double y1, double bulge)
-{
-    const double cx = x1 - x0, cy = y1 - y0;
-    const double l = std::sqrt(cx * cx + cy * cy);
-    const double sweep = 4.0 * std::atan(bulge);
-    const double h = l / 2.0 / std::tan(sweep / 2.0);
-    const double nx = -cy / l, ny = cx / l;
-    return {(x0 + x1) / 2.0 + nx * h, (y0 + y1) / 2.0 + ny * h, sweep};
 }
 
 }  // namespace velmora

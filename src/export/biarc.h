@@ -2,6 +2,7 @@
 // they stay within a tolerance, so that cutters run true arcs instead of many short lines.
 #pragma once
 
+#include "export/bulge_arc.h"
 #include "export/bulge_polyline.h"
 #include "vectorize/trace_geometry.h"
 
@@ -55,10 +56,5 @@ std::vector<BulgeVertex> _bezier_to_biarcs(const Segment& cubic, double tol, int
 // potrace units; tol in potrace units.
 std::vector<BulgePolyline> potrace_paths_to_arcs(const std::vector<PotracePath>& paths, double tol, int min_area_px);
 
-struct CenterSweep {
-    double cx, cy, sweep;  // sweep in radians, signed like the bulge
-};
-// Centre and sweep of the arc edge (x0, y0) → (x1, y1); bulge non-zero, end points distinct.
-CenterSweep arc_center_sweep(double x0, double y0, double x1, double y1, double bulge);
 
 }  // namespace velmora

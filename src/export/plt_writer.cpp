@@ -2,7 +2,7 @@
 
 #include "common/number_text.h"
 #include "common/text_buffer.h"
-#include "export/biarc.h"
+#include "export/bulge_arc.h"
 #include "common/text_lines.h"
 
 #include <cmath>
@@ -44,7 +44,7 @@ QByteArray plt_document(const ExportGeometry& g)
         for (std::size_t i = 0; i < n; ++i) {
             const BulgeVertex& a = poly[i];
             const BulgeVertex& b = poly[(i + 1) % n];
-            const double sagitta = std::abs(a.bulge) * std::hypot(b.x - a.x, b.y - a.y) / 2.0;
+            const double sagitta = bulge_sagitta(std::hypot(b.x - a.x, b.y - a.y), a.bulge);
             if (a.bulge == 0 || sagitta < 0.5 / HPGL_UNIT) {
                 out.append("PD");
                 xy(b.x, b.y);

@@ -1,6 +1,7 @@
 #include "export/svg_writer.h"
 
 #include "common/number_text.h"
+#include "export/bulge_arc.h"
 #include "common/text_buffer.h"
 #include "common/text_lines.h"
 
@@ -47,11 +48,11 @@ std::optional<QByteArray> svg_document(const ExportGeometry& g)
             const BulgeVertex& a = poly[i];
             const BulgeVertex& b = poly[(i + 1) % poly.size()];
             take(a.x, a.y);
-            const double l = std::hypot(b.x - a.x, b.y - a.y);
-            if (a.bulge != 0 && l > 0) {
+            if (a.bulge != 0 && (a.x != b.x || a.y != b.y)) {
                 // The arc's apex can stick out of the vertices' box.
-                const double s = a.bulge * l / 2.0;
-                take((a.x + b.x) / 2.0 + (b.y - a.y) / l * s, (a.y + b.y) / 2.0 - (b.x - a.x) / l * s);
+                double ax = 0, ay = 0;
+                bulge_apex(a.x, a.y, b.x, b.y, a.bulge, &ax, &ay);
+                take(ax, ay);
             }
         }
     }
@@ -97,12 +98,10 @@ std::optional<QByteArray> svg_document(const ExportGeometry& g)
                 }
                 continue;
             }
-            const double l = std::hypot(b.x - a.x, b.y - a.y);
-            const double theta = 4.0 * std::atan(std::abs(a.bulge));
-            const double r = l / (2.0 * std::sin(theta / 2.0));
+            const CenterSweep arc = arc_center_sweep(a.x, a.y, b.x, b.y, a.bulge);
             out.append(" A");
-            point(r, r);
-            out.append(theta > M_PI ? " 0 1 " : " 0 0 ");
+            point(arc.r, arc.r);
+            out.append(std::abs(arc.sweep) > M_PI ? " 0 1 " : " 0 0 ");
             out.append(a.bulge > 0 ? "1 " : "0 ");
             point(b.x, b.y);
         }

@@ -8,6 +8,7 @@
 #include "diagnostics/error_report.h"
 #include "diagnostics/failure.h"
 #include "import/picture_decoder.h"
+#include "import/working_picture.h"
 #include "gui/preview_widget.h"
 #include "gui/top_bar.h"
 #include "common/language.h"
@@ -18,7 +19,6 @@
 #include <QSettings>
 #include <QStatusBar>
 
-#include <opencv2/imgproc.hpp>
 
 #include <cmath>
 
@@ -94,17 +94,11 @@ void Velmora::_on_crop(int x1, int y1, int w, int h)
     crumb(QStringLiteral("Crop %1×%2").arg(w).arg(h));
     if (current_view_img.empty() || !preview->source_pixmap()) return;
     const QPixmap& bg = *preview->source_pixmap();
-    if (bg.width() <= 0 || bg.height() <= 0) return;
-    const double sx = static_cast<double>(current_view_img.cols) / bg.width();
-    const double sy = static_cast<double>(current_view_img.rows) / bg.height();
-    const int ix1 = static_cast<int>(x1 * sx), iy1 = static_cast<int>(y1 * sy);
-    const int iw = static_cast<int>(w * sx), ih = static_cast<int>(h * sy);
-    if (iw <= 10 || ih <= 10) return;
-    const cv::Rect want(ix1, iy1, iw, ih);
-    const cv::Rect cut = want & cv::Rect(0, 0, current_view_img.cols, current_view_img.rows);
-    if (cut.empty()) return;
-    current_view_img = current_view_img(cut).clone();
-    _view_off += QPoint(ix1, iy1);
+    const std::optional<cv::Rect> cut =
+        crop_rect(current_view_img.size(), cv::Size(bg.width(), bg.height()), cv::Rect(x1, y1, w, h));
+    if (!cut) return;
+    current_view_img = current_view_img(*cut).clone();
+    _view_off += QPoint(cut->x, cut->y);
     preview->cancel_drawing();
     preview->forget_fit();
     process_image(false, true);
@@ -114,10 +108,7 @@ void Velmora::apply_denoise()
 {
     crumb(QStringLiteral("Usuń szum"));
     if (current_view_img.empty()) return;
-    cv::Mat grey, filtered;
-    cv::cvtColor(current_view_img, grey, cv::COLOR_BGR2GRAY);
-    cv::medianBlur(grey, filtered, 3);
-    cv::cvtColor(filtered, current_view_img, cv::COLOR_GRAY2BGR);
+    current_view_img = denoised(current_view_img);
     process_image(false, false);
     statusBar()->showMessage(T("✔  Szum usunięty"), 3000);
 }
