@@ -130,12 +130,7 @@ private:
     std::vector<EditStroke> _edits;               // correction strokes, full-picture pixels
     QPoint _view_off{0, 0};                       // working picture's corner inside the full picture
     bool _bridge_pending = false;
-    int _islands_count = 0;
-    int _parts_count = 0;
-    UpdateBridge* _update_bridge = nullptr;
-    bool _update_busy = false;
-    bool _update_manual = false;
-    QVariant _update_info;                        // newer version found by the last check, or invalid
+    UpdateBridge* _update_bridge = nullptr;       // carries the update check's result to this thread
     std::unique_ptr<QSettings> settings;
 
     // ---- parts ----
