@@ -5,6 +5,8 @@
 #include "common/texts.h"
 
 #include <QApplication>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 
 namespace velmora {
@@ -46,6 +48,31 @@ void SpinnerOverlay::resizeEvent(QResizeEvent* e)
 {
     if (parentWidget() && size() != parentWidget()->size()) setGeometry(parentWidget()->rect());
     QWidget::resizeEvent(e);
+}
+
+void SpinnerOverlay::mousePressEvent(QMouseEvent* e)
+{
+    e->accept();
+}
+
+void SpinnerOverlay::mouseMoveEvent(QMouseEvent* e)
+{
+    e->accept();
+}
+
+void SpinnerOverlay::mouseReleaseEvent(QMouseEvent* e)
+{
+    e->accept();
+}
+
+void SpinnerOverlay::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    e->accept();
+}
+
+void SpinnerOverlay::wheelEvent(QWheelEvent* e)
+{
+    e->accept();
 }
 
 void SpinnerOverlay::paintEvent(QPaintEvent*)

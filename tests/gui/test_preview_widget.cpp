@@ -265,6 +265,33 @@ private slots:
         QVERIFY(spinner.isHidden());
         QCOMPARE(preview.offset(), before);
     }
+
+    void the_busy_overlay_takes_the_input_meant_for_the_preview()
+    {
+        PreviewWidget preview;
+        preview.resize(600, 400);
+        preview.show();
+        preview.set_source_pixmap(pixmap(100, 50));
+        int crops = 0;
+        preview.set_crop_callback([&](int, int, int, int) { ++crops; });
+        SpinnerOverlay spinner(&preview);
+        spinner.start();
+        const double zoom = preview.zoom();
+        const QPointF offset = preview.offset();
+        wheel(&spinner, QPointF(300, 200), 120);
+        wheel(&spinner, QPointF(100, 100), -240);
+        drag(&spinner, Qt::LeftButton, QPoint(100, 100), QPoint(300, 250));
+        drag(&spinner, Qt::MiddleButton, QPoint(300, 250), QPoint(500, 350));
+        drag(&spinner, Qt::RightButton, QPoint(150, 150), QPoint(450, 300));
+        QTest::mouseDClick(&spinner, Qt::LeftButton, Qt::NoModifier, QPoint(300, 200));
+        QCOMPARE(preview.zoom(), zoom);
+        QCOMPARE(preview.offset(), offset);
+        QCOMPARE(crops, 0);
+        // Once it is gone the preview has its input again.
+        spinner.stop();
+        wheel(&preview, QPointF(300, 200), 120);
+        QVERIFY(preview.zoom() > zoom);
+    }
 };
 
 VELMORA_TEST_MAIN(TestPreviewWidget)
