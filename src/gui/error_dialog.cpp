@@ -72,6 +72,16 @@ void set_crash_window(Velmora* window)
     };
 }
 
+void refresh_crash_context()
+{
+    std::function<QStringList()> provider;
+    {
+        std::lock_guard guard(log_lock());
+        provider = crash_state().app_context;
+    }
+    if (provider && on_gui_thread()) provider();  // the provider keeps what it built
+}
+
 void _recover_ui()
 {
     try {

@@ -13,6 +13,9 @@ inline constexpr double ERROR_DIALOG_PAUSE_S = 5.0;
 // Registers the main window: parent of the diagnostic dialogs, source of the state snapshot, and
 // the window that an unhandled failure unlocks.
 void set_crash_window(Velmora* window);
+// Takes the state snapshot anew (GUI thread only): reports written later on other threads, such
+// as a worker's, carry it. The window calls it when a run starts.
+void refresh_crash_context();
 
 void _recover_ui();
 // Shows the error dialog unless one is open or the last one closed less than 5 s ago.

@@ -2,10 +2,14 @@
 #include "common/texts.h"
 #include "gui/velmora.h"
 #include "gui/error_dialog.h"
+#include "gui/preview_widget.h"
+#include "gui/settings_panel.h"
 #include "gui/spinner_overlay.h"
+#include "gui/top_bar.h"
 #include "velmora_build_config.h"
 #include "gui/palette.h"
 
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
@@ -25,6 +29,10 @@ QStringList Velmora::_crash_context() const
     QStringList lines;
     lines << QStringLiteral("Obraz roboczy: ") + mat_shape(current_view_img) + QStringLiteral("  |  oryginał: ") +
                  mat_shape(full_res_img);
+    lines << QStringLiteral("Parametry: ") + run_params_text(_collect_params(), preview->zoom() * 100.0);
+    lines << QStringLiteral("Tryb ścieżki: ") +
+                 (settings_panel->arcs_mode() ? QStringLiteral("łuki") : QStringLiteral("odcinki")) +
+                 QStringLiteral("  |  preset: ") + top_bar->preset_combo()->currentText();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QSize size = screen->size();
         lines << QStringLiteral("Ekran: %1×%2 @ %3x")

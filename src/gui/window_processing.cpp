@@ -4,6 +4,7 @@
 
 #include "common/texts.h"
 #include "diagnostics/breadcrumbs.h"
+#include "gui/error_dialog.h"
 #include "gui/preview_widget.h"
 #include "gui/processing_cycle.h"
 #include "gui/settings_panel.h"
@@ -60,7 +61,8 @@ void Velmora::_do_process()
                QStringLiteral(" poprawki=%1").arg(params.edits.size());
     });
     if (current_view_img.empty()) return;
-    if (spinner) spinner->start(T("Trwa wektoryzacja..."));
+    refresh_crash_context();  // what a report from the worker's thread will show
+    spinner->start(T("Trwa wektoryzacja..."));
     _set_controls_enabled(false);
     if (_bridge_pending) {  // this run takes the strokes in
         _bridge_pending = false;

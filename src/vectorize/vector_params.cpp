@@ -1,5 +1,8 @@
 #include "vectorize/vector_params.h"
 
+#include <QLocale>
+#include <QStringList>
+
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -124,6 +127,50 @@ QJsonObject params_json(const VectorParams& p)
             {QStringLiteral("contrast"), p.contrast},
             {QStringLiteral("invert"), p.invert},
             {QStringLiteral("path_mode"), p.path_mode}};
+}
+
+namespace {
+QString py_bool(bool b)
+{
+    return b ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+// The shortest text that reads back as the same double, always with a fraction or an exponent.
+QString py_real(double v)
+{
+    QString t = QString::number(v, 'g', QLocale::FloatingPointShortest);
+    if (!t.contains(u'.') && !t.contains(u'e') && !t.contains(u'n')) t += QStringLiteral(".0");
+    return t;
+}
+}  // namespace
+
+QString run_params_text(const RunParams& p, double zoom_pct)
+{
+    QStringList e;
+    const auto i = [&](const char* k, int v) { e << QString::fromLatin1(k) + u'=' + QString::number(v); };
+    const auto b = [&](const char* k, bool v) { e << QString::fromLatin1(k) + u'=' + py_bool(v); };
+    i("blur", p.blur);
+    i("thresh", p.thresh);
+    b("adaptive", p.adaptive);
+    i("block", p.block);
+    b("canny", p.canny);
+    i("canny_lo", p.canny_lo);
+    i("canny_hi", p.canny_hi);
+    i("smooth", p.smooth);
+    i("epsilon", p.epsilon);
+    i("min_area", p.min_area);
+    i("bw_method", p.bw_method);
+    i("bw_thresh", p.bw_thresh);
+    i("brightness", p.brightness);
+    i("contrast", p.contrast);
+    b("invert", p.invert);
+    e << QStringLiteral("mm_width=") + py_real(p.mm_width);
+    b("hide_bg", p.hide_bg);
+    e << QStringLiteral("zoom_pct=") + py_real(zoom_pct);
+    b("material_white", p.material_white);
+    b("find_islands", p.find_islands);
+    if (!p.edits.empty()) e << QStringLiteral("edits=%1").arg(p.edits.size());
+    return e.join(QStringLiteral(", "));
 }
 
 }  // namespace velmora

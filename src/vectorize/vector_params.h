@@ -56,6 +56,11 @@ struct RunParams : RasterParams {
     std::vector<MaskEdit> edits;         // correction strokes, drawing order; empty when none
 };
 
+// Every entry of a run's parameters as "key=value" in their order, separated by ", ", booleans as
+// True/False and reals with a fraction ("mm_width=500.0"); zoom_pct (the preview's zoom × 100)
+// after hide_bg, and edits as their number when there are any. The "Parametry" line of reports.
+QString run_params_text(const RunParams& p, double zoom_pct);
+
 // Any stored value (the parsed JSON of a preset or of the session) as a complete, well-typed set.
 // Never fails: what cannot be converted keeps its default; nothing is clamped.
 VectorParams normalize_params(const QJsonValue& value);

@@ -14,10 +14,13 @@
 #include "log_reader.h"
 #include "test_main.h"
 #include "window_parts.h"
+#include "fake_potrace.h"
 
 #include <QClipboard>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStatusBar>
 #include <QTimer>
 #include <QtTest>
 
@@ -229,6 +232,31 @@ private slots:
         QCOMPARE(log.count(QStringLiteral("(kolejne wystąpienia tego błędu nie będą logowane)")), 1);
         QVERIFY(log.contains(QStringLiteral("--- Stan programu ---\nObraz roboczy: (brak obrazu)  |  oryginał: (brak obrazu)\n")));
         QCOMPARE(shown.size(), 1);  // one dialog while failures come faster than 5 s apart
+        set_crash_window(nullptr);
+    }
+
+    void a_report_from_the_worker_shows_the_state_when_its_run_started()
+    {
+        Velmora w;
+        w.show();
+        set_crash_window(&w);
+        const QString bin = test::sandbox_root() + QStringLiteral("/bin");
+        QDir().mkpath(bin);
+        // A tracer that runs past its time-out: the worker's thread writes the report.
+        w.cycle().set_tracer({test::fake_potrace(bin, QStringLiteral("hanging-potrace"), "sleep 5"), 300});
+        const QString log = test::log_appended_by([&] {
+            w.load_picture(cv::Mat(300, 400, CV_8UC3, cv::Scalar(255, 255, 255)));
+            QTRY_VERIFY_WITH_TIMEOUT(test::idle(w) && w.statusBar()->currentMessage().startsWith(QStringLiteral("Błąd")),
+                                     10000);
+        });
+        QVERIFY2(log.contains(QStringLiteral("BŁĄD: Wektoryzacja (wątek roboczy)")), qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("Obraz roboczy: (300, 400, 3)  |  oryginał: (300, 400, 3)\n")), qPrintable(log));
+        static const QRegularExpression params(QStringLiteral(
+            "\nParametry: blur=0, thresh=128, adaptive=False, block=17, canny=False, canny_lo=50, canny_hi=150, smooth=0, "
+            "epsilon=0, min_area=0, bw_method=0, bw_thresh=128, brightness=0, contrast=0, invert=False, mm_width=500.0, "
+            "hide_bg=False, zoom_pct=[0-9.]+, material_white=False, find_islands=False\n"));
+        QVERIFY2(params.match(log).hasMatch(), qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("\nTryb ścieżki: łuki  |  preset: ")), qPrintable(log));
         set_crash_window(nullptr);
     }
 
