@@ -59,13 +59,13 @@ cv::Mat autocontrast(const cv::Mat& grey)
     double lo = 0, hi = 0;
     cv::minMaxLoc(grey, &lo, &hi);
     if (hi <= lo) return grey;
-    // The same table arithmetic as the usual image-library auto-contrast: int(v·scale + offset).
-    const double scale = 255.0 / (hi - lo);
-    const double offset = -lo * scale;
+    // ⌊(v − lo) · 255 / (hi − lo)⌋ in integers: in floating point, v·scale + offset fell just short
+    // of 255 for the brightest grey of 4 852 of the 32 640 (lo, hi) pairs, and truncation made it 254.
+    const int l = static_cast<int>(lo), span = static_cast<int>(hi) - l;
     cv::Mat lut(1, 256, CV_8U);
     for (int v = 0; v < 256; ++v) {
-        const int x = static_cast<int>(v * scale + offset);
-        lut.at<uchar>(v) = static_cast<uchar>(std::clamp(x, 0, 255));
+        const int x = v < l ? 0 : (v - l) * 255 / span;
+        lut.at<uchar>(v) = static_cast<uchar>(std::min(x, 255));
     }
     cv::Mat out;
     cv::LUT(grey, lut, out);

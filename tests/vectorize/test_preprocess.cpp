@@ -7,7 +7,7 @@
 using namespace velmora;
 
 namespace {
-cv::Mat row(std::initializer_list<int> values)
+cv::Mat row(const std::vector<int>& values)
 {
     cv::Mat m(1, static_cast<int>(values.size()), CV_8U);
     int i = 0;
@@ -71,11 +71,41 @@ private slots:
         QCOMPARE(values(brightness_contrast(row({40, 100, 200, 255}), brightness, contrast)), expected);
     }
 
+    void autocontrast_stretches_without_cutoff_data()
+    {
+        QTest::addColumn<std::vector<int>>("in");
+        QTest::addColumn<std::vector<int>>("out");
+        QTest::newRow("middle truncated") << std::vector<int>{50, 100, 150} << std::vector<int>{0, 127, 255};
+        QTest::newRow("one grey unchanged") << std::vector<int>{77, 77, 77} << std::vector<int>{77, 77, 77};
+        QTest::newRow("two neighbours") << std::vector<int>{0, 1} << std::vector<int>{0, 255};
+        QTest::newRow("0..25: brightest is 255") << std::vector<int>{0, 10, 25} << std::vector<int>{0, 102, 255};
+        QTest::newRow("3..58") << std::vector<int>{3, 58} << std::vector<int>{0, 255};
+        QTest::newRow("exact thirds") << std::vector<int>{0, 1, 2, 3} << std::vector<int>{0, 85, 170, 255};
+        QTest::newRow("200..255") << std::vector<int>{200, 201, 255} << std::vector<int>{0, 4, 255};
+    }
     void autocontrast_stretches_without_cutoff()
     {
-        QCOMPARE(values(autocontrast(row({50, 100, 150}))), std::vector<int>({0, 127, 255}));
-        QCOMPARE(values(autocontrast(row({77, 77, 77}))), std::vector<int>({77, 77, 77}));
-        QCOMPARE(values(autocontrast(row({0, 1}))), std::vector<int>({0, 255}));
+        QFETCH(std::vector<int>, in);
+        QFETCH(std::vector<int>, out);
+        QCOMPARE(values(autocontrast(row(in))), out);
+    }
+
+    void autocontrast_maps_every_range_onto_0_to_255()
+    {
+        // Every (darkest, brightest) pair: the ends land on 0 and 255 exactly, and each level in
+        // between on ⌊(v − lo)·255 / (hi − lo)⌋.
+        for (int lo = 0; lo < 256; ++lo) {
+            for (int hi = lo + 1; hi < 256; ++hi) {
+                cv::Mat m(1, 3, CV_8U);
+                const int mid = (lo + hi) / 2;
+                m.at<uchar>(0) = static_cast<uchar>(lo);
+                m.at<uchar>(1) = static_cast<uchar>(mid);
+                m.at<uchar>(2) = static_cast<uchar>(hi);
+                const cv::Mat r = autocontrast(m);
+                if (r.at<uchar>(0) != 0 || r.at<uchar>(2) != 255 || r.at<uchar>(1) != (mid - lo) * 255 / (hi - lo))
+                    QFAIL(qPrintable(QStringLiteral("(%1, %2)").arg(lo).arg(hi)));
+            }
+        }
     }
 
     void adaptive_offset_table()
