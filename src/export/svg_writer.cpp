@@ -25,10 +25,11 @@ QString svg_size(double v)
     const std::string rounded = fixed_text(v, 4);
     double r = 0;
     std::from_chars(rounded.data(), rounded.data() + rounded.size(), r);
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, r);
+    // Shortest digits in fixed notation: never an exponent (1e+05 is no length a reader takes).
+    char buf[FIXED_TEXT_CAPACITY];
+    const auto res = std::to_chars(buf, buf + sizeof buf, r, std::chars_format::fixed);
     std::string s(buf, res.ptr);
-    if (s.find_first_of(".en") == std::string::npos) s += ".0";
+    if (s.find('.') == std::string::npos) s += ".0";
     return QString::fromStdString(s);
 }
 

@@ -59,6 +59,11 @@ private slots:
         QTest::newRow("0") << 0.0 << "0" << "0.0";
         QTest::newRow("2.00004") << 2.00004 << "2" << "2.0";
         QTest::newRow("123.45678") << 123.45678 << "123.4568" << "123.4568";
+        QTest::newRow("100000") << 100000.0 << "100000" << "100000.0";
+        QTest::newRow("50000") << 50000.0 << "50000" << "50000.0";
+        QTest::newRow("0.0001") << 0.0001 << "0.0001" << "0.0001";
+        QTest::newRow("0.00004") << 0.00004 << "0" << "0.0";
+        QTest::newRow("1e12") << 1e12 << "1000000000000" << "1000000000000.0";
     }
     void svg_numbers()
     {
@@ -83,6 +88,18 @@ private slots:
                                       "stroke-width=\"0.4\"/>"));
         QCOMPARE(lines[5], QByteArray("</svg>"));
         QVERIFY(!doc.endsWith('\n'));
+    }
+
+    void svg_sizes_never_take_an_exponent()
+    {
+        // 50 000 mm wide on a 100 × 200 px picture, and a part 0.05 mm wide.
+        QByteArray doc = *svg_document(rect(-50000, 0, 0, 100000));
+        QVERIFY2(doc.contains("width=\"50000.0mm\" height=\"100000.0mm\" viewBox=\"0 0 50000.0 100000.0\""),
+                 doc.constData());
+        QVERIFY2(doc.contains("stroke-width=\"200.0\""), doc.constData());
+        doc = *svg_document(rect(-0.05, 0, 0, 0.025));
+        QVERIFY2(doc.contains("stroke-width=\"0.0001\""), doc.constData());
+        QVERIFY2(!doc.contains("e-0") && !doc.contains("e+"), doc.constData());
     }
 
     void svg_arcs_flip_their_sweep_and_widen_the_box()
