@@ -11,4 +11,7 @@ namespace velmora {
 using Contour = QPolygonF;
 using ContourList = std::vector<Contour>;
 
+// Fewer points than this make a speck, not an outline.
+inline constexpr int MIN_CONTOUR_POINTS = 6;
+
 }  // namespace velmora

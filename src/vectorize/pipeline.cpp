@@ -135,9 +135,11 @@ std::optional<RunResult> vectorize_picture(cv::Mat picture, const RunParams& p, 
     timings.sampling_ms = ms_since(stage);
     mask.release();
 
+    // Sampled potrace curves have at least MIN_CONTOUR_POINTS points unless they are specks; the
+    // fallback tracer has dropped its specks by their boundary, so its rectangles stay.
     out.contours.reserve(traced.size());
     for (Contour& c : traced) {
-        if (c.size() >= MIN_CONTOUR_POINTS) out.contours.push_back(std::move(c));
+        if (timings.used_fallback || c.size() >= MIN_CONTOUR_POINTS) out.contours.push_back(std::move(c));
     }
     auto [bg, bg_ms] = background.get();
     if (aborted()) return std::nullopt;

@@ -19,7 +19,6 @@ namespace velmora {
 
 inline constexpr double POTRACE_ALPHAMAX = 1.0;
 inline constexpr double POTRACE_OPTTOL = 0.2;
-inline constexpr int MIN_CONTOUR_POINTS = 6;
 
 // Where one run spent its time, in milliseconds.
 struct RunTimings {

@@ -122,14 +122,13 @@ private slots:
 
     void fallback_finds_the_same_outlines()
     {
-        // The fallback traces the white pixels, and outlines of fewer than 6 points are not kept:
-        // compare on the curved shapes, whose outlines both tracers report alike.
-        const Run traced = run_worker(shapes_picture(false), RunParams{});
+        // The fallback traces the white pixels: disc, ring (both sides) and square, as potrace does.
+        const Run traced = run_worker(shapes_picture(), RunParams{});
         PotraceSettings missing{bin + QStringLiteral("/no-such-potrace"), 60000};
-        const Run r = run_worker(shapes_picture(false), RunParams{}, &missing);
+        const Run r = run_worker(shapes_picture(), RunParams{}, &missing);
         QCOMPARE(r.finished.size(), 1);
         QVERIFY(!r.geom.has_value());
-        QCOMPARE(traced.contours.size(), std::size_t(3));
+        QCOMPARE(traced.contours.size(), std::size_t(4));
         QCOMPARE(r.contours.size(), traced.contours.size());
         for (const Contour& c : r.contours) {
             double worst = 0;
@@ -137,6 +136,23 @@ private slots:
             for (const QPointF& p : c) worst = std::max(worst, boundary_distance(QPointF(p.x() + 0.5, p.y() + 0.5)));
             QVERIFY2(worst <= 1.5, qPrintable(QString::number(worst)));
         }
+    }
+
+    void fallback_keeps_rectangles_and_drops_specks()
+    {
+        // Black on white: the fallback traces the white pixels, so the black parts are holes of the
+        // white around them. The square compresses to 4 corners and stays; the page's own edge,
+        // also 4 corners, is no outline of the artwork.
+        cv::Mat img(200, 300, CV_8UC3, cv::Scalar(255, 255, 255));
+        img(cv::Rect(50, 40, 100, 80)).setTo(cv::Scalar(0, 0, 0));
+        img.at<cv::Vec3b>(170, 250) = {0, 0, 0};  // a one-pixel speck
+        PotraceSettings missing{bin + QStringLiteral("/no-such-potrace"), 60000};
+        const Run r = run_worker(img, RunParams{}, &missing);
+        QCOMPARE(r.finished.size(), 1);
+        QVERIFY(!r.geom.has_value());
+        QCOMPARE(r.contours.size(), std::size_t(1));
+        QCOMPARE(r.contours[0].size(), 4);  // the square, by the white pixels around it
+        QCOMPARE(r.contours[0].boundingRect(), QRectF(49, 39, 101, 81));
     }
 
     void potrace_that_cannot_serve_falls_back_data()
