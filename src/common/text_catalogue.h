@@ -38,6 +38,10 @@ inline constexpr TextPair EN_TEXT_PAIRS[] = {
     {"za mało pamięci na ten obraz", "not enough memory for this picture"},
     {"MuPDF: brak pamięci", "MuPDF: out of memory"},
     {"nieznany błąd", "unknown error"},
+    {"plik jest pusty", "the file is empty"},
+    {"to nie jest obraz ani PDF: {name}", "not a picture or PDF: {name}"},
+    {"obraz za duży: {w} × {h} px (najwyżej {mb} MB)", "picture too large: {w} × {h} px (at most {mb} MB)"},
+    {"strona za duża przy {dpi} dpi: {w} × {h} px", "page too large at {dpi} dpi: {w} × {h} px"},
 
     // Labels of the window by key (get_strings).
     {"↩  PRZYWRÓĆ CAŁY OBRAZ", "↩  RESTORE FULL IMAGE"},

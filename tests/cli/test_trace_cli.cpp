@@ -1,6 +1,7 @@
 // velmora-trace in process: outputs by extension and by folder, a batch with a bad input, usage
 // errors, the JSON summary and parameter options.
 #include "cli/trace_cli.h"
+#include "pdf_fixture.h"
 #include "test_main.h"
 
 #include <QJsonDocument>
@@ -91,6 +92,21 @@ private slots:
             QVERIFY2(QFileInfo::exists(QDir(dir).filePath(QString::fromLatin1(n))), n);
         QVERIFY(!QFileInfo::exists(QDir(dir).filePath(QStringLiteral("broken.dxf"))));
         QVERIFY(r.out.contains(QStringLiteral("[2/3] ")));  // a progress line per file
+    }
+
+    void a_page_too_large_is_refused_before_it_is_drawn()
+    {
+        // 200 × 200 inches: 60 000 × 60 000 pixels at 300 dpi, about 14 GB if it were drawn.
+        const QString pdf = QDir::temp().filePath(QStringLiteral("poster.pdf"));
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(test::make_pdf({"0 g 0 0 10 10 re f"}, QSizeF(14400, 14400)));
+        f.close();
+        const Result r = trace({pdf, QStringLiteral("-o"), QDir::temp().filePath(QStringLiteral("poster.dxf"))});
+        QCOMPARE(r.status, int(TRACE_LOAD));
+        QVERIFY2(r.err.contains(QStringLiteral("poster.pdf: cannot load: strona za duża przy 300 dpi: 60000 × 60000 px")),
+                 qPrintable(r.err));
+        QVERIFY(!QFileInfo::exists(QDir::temp().filePath(QStringLiteral("poster.dxf"))));
     }
 
     void usage_errors_data()

@@ -2,10 +2,13 @@
 // white, palette transparency, 16-bit, JPEG, TIFF, WebP, AVIF, PDF, and files that are not what
 // they claim.
 #include "import/picture_decoder.h"
+#include "common/language.h"
+#include "log_reader.h"
 #include "pdf_fixture.h"
 #include "test_main.h"
 
 #include <QImageWriter>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <avif/avif.h>
@@ -45,7 +48,7 @@ QByteArray make_pdf(const QList<double>& page_greys)
     return test::make_pdf(contents);
 }
 
-// A PNG whose header claims w × h pixels (valid CRC) followed by no usable data.
+// A PNG whose header claims w × h pixels (valid CRC), with an empty image-data chunk.
 QByteArray png_header_claiming(quint32 w, quint32 h)
 {
     QByteArray ihdr("IHDR");
@@ -58,7 +61,60 @@ QByteArray png_header_claiming(quint32 w, quint32 h)
     png += ihdr;
     const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(ihdr.constData()), static_cast<uInt>(ihdr.size()));
     for (int s = 24; s >= 0; s -= 8) png.append(static_cast<char>((crc >> s) & 0xff));
+    // Empty IDAT and IEND, CRCs included: the header reads whole, the pixels are missing.
+    png.append(QByteArray("\x00\x00\x00\x00IDAT\x35\xaf\x06\x1e\x00\x00\x00\x00IEND\xae\x42\x60\x82", 24));
     return png;
+}
+
+// A PNG of one row of RGB (colour type 2) or grey (0) pixels whose tRNS chunk names one colour
+// transparent, as Qt cannot write one.
+QByteArray colour_keyed_png(int colour_type, const QByteArray& pixels, const QByteArray& trns)
+{
+    const int channels = colour_type == 2 ? 3 : 1;
+    const quint32 w = static_cast<quint32>(pixels.size() / channels);
+    const auto be32 = [](quint32 v) {
+        QByteArray b;
+        for (int s = 24; s >= 0; s -= 8) b.append(static_cast<char>((v >> s) & 0xff));
+        return b;
+    };
+    const auto chunk = [&](const char* type, const QByteArray& data) {
+        const QByteArray body = QByteArray(type) + data;
+        const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.constData()), static_cast<uInt>(body.size()));
+        return be32(static_cast<quint32>(data.size())) + body + be32(static_cast<quint32>(crc));
+    };
+    QByteArray ihdr = be32(w) + be32(1);
+    ihdr.append(static_cast<char>(8));
+    ihdr.append(static_cast<char>(colour_type));
+    ihdr.append(QByteArray(3, '\0'));
+    const QByteArray raw = QByteArray(1, '\0') + pixels;  // filter type 0, then the row
+    QByteArray packed(static_cast<qsizetype>(compressBound(static_cast<uLong>(raw.size()))), '\0');
+    uLongf packed_size = static_cast<uLongf>(packed.size());
+    compress(reinterpret_cast<Bytef*>(packed.data()), &packed_size, reinterpret_cast<const Bytef*>(raw.constData()),
+             static_cast<uLong>(raw.size()));
+    packed.resize(static_cast<qsizetype>(packed_size));
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("tRNS", trns) + chunk("IDAT", packed) +
+           chunk("IEND", {});
+}
+
+// A little-endian TIFF whose header claims w × h grey pixels, with no picture data.
+QByteArray tiff_claiming(quint32 w, quint32 h)
+{
+    QByteArray t("II*\0", 4);
+    const auto le = [&](quint32 v, int bytes) {
+        for (int i = 0; i < bytes; ++i) t.append(static_cast<char>((v >> (8 * i)) & 0xff));
+    };
+    le(8, 4);  // the directory follows the header
+    const quint32 entries[][3] = {{256, 4, w}, {257, 4, h}, {258, 3, 8}, {259, 3, 1}, {262, 3, 1},
+                                  {273, 4, 8}, {277, 3, 1}, {278, 4, 1}, {279, 4, 1}};
+    le(std::size(entries), 2);
+    for (const auto& e : entries) {
+        le(e[0], 2);
+        le(e[1], 2);
+        le(1, 4);
+        le(e[2], 4);
+    }
+    le(0, 4);
+    return t;
 }
 
 }  // namespace
@@ -162,13 +218,23 @@ private slots:
         if (r == AVIF_RESULT_NO_CODEC_AVAILABLE) QSKIP("this libavif has no AV1 encoder");
         QCOMPARE(r, AVIF_RESULT_OK);
         // Named .img: found from the content, as every other picture.
-        write_bytes(tmp("pic.img"), QByteArray(reinterpret_cast<const char*>(out.data), static_cast<qsizetype>(out.size)));
+        QByteArray file(reinterpret_cast<const char*>(out.data), static_cast<qsizetype>(out.size));
+        write_bytes(tmp("pic.img"), file);
         avifRWDataFree(&out);
         const Decoded d = decode_asset(tmp("pic.img"));
         QVERIFY2(d.ok(), qPrintable(d.error));
         QCOMPARE(d.bgr.size(), cv::Size(16, 16));
         QVERIFY(near(at(d, 2, 8), 0, 0, 255, 8));
         QVERIFY(near(at(d, 13, 8), 255, 255, 255, 8));
+
+        // Major brand mif1, with avif only among the compatible brands.
+        QCOMPARE(file.mid(4, 8), QByteArray("ftypavif"));
+        file.replace(8, 4, "mif1");
+        QVERIFY(file.indexOf("avif", 16) > 0 && file.indexOf("avif", 16) < 64);
+        write_bytes(tmp("mif1.avif"), file);
+        const Decoded m = decode_asset(tmp("mif1.avif"));
+        QVERIFY2(m.ok(), qPrintable(m.error));
+        QCOMPARE(m.bgr.size(), cv::Size(16, 16));
     }
 
     void the_content_decides_not_the_name()
@@ -205,22 +271,78 @@ private slots:
         QBuffer buf(&png);
         buf.open(QIODevice::WriteOnly);
         img.save(&buf, "PNG");
-        QTest::newRow("zero bytes") << "empty.png" << QByteArray();
-        QTest::newRow("truncated PNG") << "cut.png" << png.left(png.size() / 2);
-        QTest::newRow("random bytes named .pdf") << "noise.pdf" << QByteArray(2000, '\x5a');
-        QTest::newRow("PDF without pages") << "nopages.pdf" << make_pdf({});
-        QTest::newRow("absurd size") << "huge.png" << png_header_claiming(200000, 200000);
-        QTest::newRow("zero size") << "zero.png" << png_header_claiming(0, 0);
+        QTest::addColumn<QString>("says");  // the message, or empty for the decoder's own
+        QTest::newRow("zero bytes") << "empty.png" << QByteArray() << "plik jest pusty";
+        QTest::newRow("zero-byte PDF") << "empty.pdf" << QByteArray() << "plik jest pusty";
+        QTest::newRow("truncated PNG") << "cut.png" << png.left(png.size() / 2) << "";
+        QTest::newRow("random bytes named .pdf") << "noise.pdf" << QByteArray(2000, '\x5a') << "";
+        QTest::newRow("PDF without pages") << "nopages.pdf" << make_pdf({}) << "";
+        QTest::newRow("text named .png") << "notes.png" << QByteArray("shopping list\n") << "to nie jest obraz ani PDF: notes.png";
+        QTest::newRow("absurd size") << "huge.png" << png_header_claiming(200000, 200000)
+                                     << "obraz za duży: 200000 × 200000 px (najwyżej 2048 MB)";
+        QTest::newRow("TIFF claiming 100 000²") << "huge.tif" << tiff_claiming(100000, 100000)
+                                                << "obraz za duży: 100000 × 100000 px (najwyżej 2048 MB)";
+        QTest::newRow("200-inch PDF page") << "poster.pdf" << test::make_pdf({"0 g 0 0 10 10 re f"}, QSizeF(14400, 14400))
+                                           << "strona za duża przy 300 dpi: 60000 × 60000 px";
+        QTest::newRow("zero size") << "zero.png" << png_header_claiming(0, 0) << "";
     }
     void bad_files_give_the_decoders_message()
     {
         QFETCH(QString, name);
         QFETCH(QByteArray, content);
+        QFETCH(QString, says);
         write_bytes(tmp(name), content);
         const Decoded d = decode_asset(tmp(name));
         QVERIFY(!d.ok());
         QVERIFY2(!d.error.isEmpty(), "a failure says why");
+        if (!says.isEmpty()) QCOMPARE(d.error, says);
         QVERIFY(d.bgr.empty());
+    }
+
+    void messages_follow_the_language()
+    {
+        set_ui_lang(QStringLiteral("en"));
+        const auto polish_again = qScopeGuard([] { set_ui_lang(QStringLiteral("pl")); });
+        write_bytes(tmp("empty.pdf"), QByteArray());
+        QCOMPARE(decode_asset(tmp("empty.pdf")).error, QStringLiteral("the file is empty"));
+        write_bytes(tmp("notes.png"), QByteArray("shopping list\n"));
+        QCOMPARE(decode_asset(tmp("notes.png")).error, QStringLiteral("not a picture or PDF: notes.png"));
+        write_bytes(tmp("poster.pdf"), test::make_pdf({"0 g 0 0 10 10 re f"}, QSizeF(14400, 14400)));
+        QCOMPARE(decode_asset(tmp("poster.pdf")).error, QStringLiteral("page too large at 300 dpi: 60000 × 60000 px"));
+    }
+
+    void mupdf_speaks_to_our_log_only()
+    {
+        // A damaged cross-reference table makes MuPDF warn while it repairs the file.
+        QByteArray pdf = make_pdf({0.0});
+        pdf.replace("xref", "xrex");
+        write_bytes(tmp("damaged.pdf"), pdf);
+        const QString log = test::log_appended_by([&] { decode_asset(tmp("damaged.pdf")); });
+        QVERIFY2(log.contains(QStringLiteral("MuPDF (")), qPrintable(log));
+    }
+
+    void colour_keyed_pictures_keep_their_colours_data()
+    {
+        QTest::addColumn<int>("colour_type");
+        QTest::addColumn<QByteArray>("pixels");
+        QTest::addColumn<QByteArray>("trns");
+        // Black keyed as transparent: black artwork must stay black, not turn white.
+        QTest::newRow("RGB") << 2 << QByteArray("\0\0\0\xff\xff\xff\0\0\0", 9) << QByteArray(6, '\0');
+        QTest::newRow("grey") << 0 << QByteArray("\0\xff\0", 3) << QByteArray(2, '\0');
+    }
+    void colour_keyed_pictures_keep_their_colours()
+    {
+        QFETCH(int, colour_type);
+        QFETCH(QByteArray, pixels);
+        QFETCH(QByteArray, trns);
+        write_bytes(tmp("keyed.png"), colour_keyed_png(colour_type, pixels, trns));
+        QVERIFY(QImage(tmp("keyed.png")).hasAlphaChannel());  // Qt reads the key as transparency
+        const Decoded d = decode_asset(tmp("keyed.png"));
+        QVERIFY2(d.ok(), qPrintable(d.error));
+        QCOMPARE(d.bgr.size(), cv::Size(3, 1));
+        QCOMPARE(at(d, 0, 0), cv::Vec3b(0, 0, 0));
+        QCOMPARE(at(d, 1, 0), cv::Vec3b(255, 255, 255));
+        QCOMPARE(at(d, 2, 0), cv::Vec3b(0, 0, 0));
     }
 
     void missing_file()
