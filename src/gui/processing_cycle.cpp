@@ -47,7 +47,9 @@ void ProcessingCycle::start(const cv::Mat& picture, RunParams params)
         // Every worker deletes itself when its thread ends, also one still running after the wait.
     }
 
-    auto* worker = new VectorizerWorker(picture, std::move(params), _tracer.value_or(default_potrace_settings()));
+    PotraceSettings tracer = _tracer.value_or(default_potrace_settings());
+    VectorizerWorker* worker = _make_worker ? _make_worker(picture, std::move(params), std::move(tracer))
+                                            : new VectorizerWorker(picture, std::move(params), std::move(tracer));
     QPointer<VectorizerWorker> guard(worker);
     connect(worker->results(), &VectorizerResults::finished, this, [this, guard, fit](const RunResult& result) {
         if (!guard || guard != _worker) return;  // superseded

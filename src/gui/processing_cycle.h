@@ -46,6 +46,9 @@ public:
 
     // Tests choose the potrace program and its time-out; by default each run looks it up anew.
     void set_tracer(PotraceSettings tracer) { _tracer = std::move(tracer); }
+    // Tests: how the worker of a run is made (for one that does not stop when told).
+    using WorkerFactory = std::function<VectorizerWorker*(const cv::Mat& picture, RunParams params, PotraceSettings tracer)>;
+    void set_worker_factory(WorkerFactory factory) { _make_worker = std::move(factory); }
 
 signals:
     void due();                                  // the quiet period has ended: collect and start
@@ -61,6 +64,7 @@ private:
     std::function<void()> _after;
     int _requests = 0;
     std::optional<PotraceSettings> _tracer;
+    WorkerFactory _make_worker;
 };
 
 }  // namespace velmora

@@ -121,7 +121,8 @@ std::optional<RunResult> vectorize_picture(cv::Mat picture, const RunParams& p, 
 
     // Potrace, or the fallback tracer when potrace cannot serve.
     const int turdsize = std::max(0, p.min_area / 10);
-    auto paths = run_potrace_child(mask, POTRACE_ALPHAMAX, POTRACE_OPTTOL, turdsize, tracer, &timings.potrace);
+    auto paths = run_potrace_child(mask, POTRACE_ALPHAMAX, POTRACE_OPTTOL, turdsize, tracer, &timings.potrace, abort);
+    if (aborted()) return std::nullopt;  // its child is gone already
     stage.restart();
     ContourList traced;
     if (!paths) {

@@ -43,7 +43,7 @@ QStringList potrace_arguments(const QString& bmp, const QString& svg, int turdsi
 
 std::optional<std::vector<PotracePath>> run_potrace_child(const cv::Mat& mask, double alphamax, double opttol,
                                                           int turdsize, const PotraceSettings& settings,
-                                                          PotraceTiming* timing)
+                                                          PotraceTiming* timing, const std::atomic<bool>* abort)
 {
     QElapsedTimer clock;
     clock.start();
@@ -65,14 +65,27 @@ std::optional<std::vector<PotracePath>> run_potrace_child(const cv::Mat& mask, d
 #endif
     child.start(settings.exe, args);
     if (!child.waitForStarted(std::min(settings.timeout_ms, 30000))) return std::nullopt;
-    if (!child.waitForFinished(settings.timeout_ms)) {
-        if (child.state() != QProcess::NotRunning) {
-            child.kill();
-            child.waitForFinished(5000);
+    // Waited for in short slices, so that an aborted run ends its child at once instead of
+    // letting it trace on (16 s for three quick changes on the halftone page, against 6.4 s).
+    QElapsedTimer waited;
+    waited.start();
+    const auto stop_child = [&child] {
+        child.kill();
+        child.waitForFinished(5000);
+    };
+    while (!child.waitForFinished(ABORT_POLL_MS)) {
+        if (child.state() == QProcess::NotRunning) break;
+        if (abort && abort->load()) {
+            stop_child();
+            return std::nullopt;
+        }
+        if (waited.elapsed() >= settings.timeout_ms) {
+            stop_child();
             throw Error(T("Polecenie „{command}” nie zakończyło się w ciągu {seconds} sekund i zostało przerwane.",
                           {{"command", settings.exe + u' ' + args.join(u' ')}, {"seconds", settings.timeout_ms / 1000.0}}));
         }
     }
+    if (abort && abort->load()) return std::nullopt;
     if (timing) timing->child_ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) return std::nullopt;
     if (!QFileInfo(svg).isFile()) return std::nullopt;

@@ -8,12 +8,15 @@
 
 #include <opencv2/core.hpp>
 
+#include <atomic>
 #include <optional>
 #include <vector>
 
 namespace velmora {
 
 inline constexpr int POTRACE_TIMEOUT_MS = 60000;
+// How often a waiting run looks at its abort flag.
+inline constexpr int ABORT_POLL_MS = 25;
 #ifdef Q_OS_WIN
 inline constexpr unsigned long POTRACE_NO_WINDOW = 0x08000000;  // CREATE_NO_WINDOW
 #else
@@ -38,11 +41,13 @@ struct PotraceTiming {
 QStringList potrace_arguments(const QString& bmp, const QString& svg, int turdsize, double alphamax, double opttol);
 
 // The paths potrace traced, or nullopt when potrace cannot serve (not found, not startable, exit
-// status not zero, no SVG, unreadable SVG): the caller then uses the fallback tracer.
+// status not zero, no SVG, unreadable SVG): the caller then uses the fallback tracer. Also nullopt
+// when `abort` is set while the child runs: the child is killed at once (within ABORT_POLL_MS).
 // Throws Error when the bitmap cannot be written or the child runs past the time-out (it is
 // killed first). The temporary folder is removed in every case.
 std::optional<std::vector<PotracePath>> run_potrace_child(const cv::Mat& mask, double alphamax, double opttol,
                                                           int turdsize, const PotraceSettings& settings,
-                                                          PotraceTiming* timing = nullptr);
+                                                          PotraceTiming* timing = nullptr,
+                                                          const std::atomic<bool>* abort = nullptr);
 
 }  // namespace velmora

@@ -30,12 +30,25 @@ using namespace velmora;
 
 namespace {
 
+// A run that only ends when the test lets it, whatever it is told.
+class StubbornWorker : public VectorizerWorker {
+public:
+    using VectorizerWorker::VectorizerWorker;
+    std::atomic<bool> release{false};
+
+protected:
+    void run() override
+    {
+        while (!release.load()) QThread::msleep(5);
+    }
+};
+
 // From now on runs find a potrace that waits `seconds` before doing nothing useful.
 void use_slow_potrace(Velmora& w, const char* seconds)
 {
     const QString bin = test::sandbox_root() + QStringLiteral("/bin");
     QDir().mkpath(bin);
-    w.cycle().set_tracer({test::fake_potrace(bin, QStringLiteral("slow-potrace"), QByteArray("sleep ") + seconds), 60000});
+    w.cycle().set_tracer({test::fake_potrace(bin, QStringLiteral("slow-potrace"), QByteArray("exec sleep ") + seconds), 60000});
 }
 
 cv::Mat white_picture()
@@ -117,12 +130,16 @@ private slots:
     {
         Velmora w;
         w.show();
-        use_slow_potrace(w, "0.5");
+        use_slow_potrace(w, "30");
         w.load_picture(white_picture());
         QTRY_VERIFY(w.cycle().running());
         QPointer<VectorizerWorker> worker = w.cycle().worker();
         QSignalSpy delivered(worker->results(), &VectorizerResults::finished);
+        QElapsedTimer t;
+        t.start();
         QVERIFY(w.close());
+        // The tracer's child is ended with the run: closing does not wait for it.
+        QVERIFY2(t.elapsed() < 1500, qPrintable(QString::number(t.elapsed())));
         QVERIFY(!worker || worker->is_aborted());
         QTRY_VERIFY_WITH_TIMEOUT(worker.isNull(), 5000);  // it ends and deletes itself
         QCOMPARE(delivered.size(), 0);
@@ -130,15 +147,18 @@ private slots:
 
     void closing_does_not_wait_forever_for_a_stubborn_worker()
     {
-        QPointer<VectorizerWorker> alive;
+        QPointer<StubbornWorker> alive;
         QElapsedTimer t;
         {
             auto w = std::make_unique<Velmora>();
             w->show();
-            use_slow_potrace(*w, "6");  // the run cannot stop while the tracer works
+            w->cycle().set_worker_factory([&](const cv::Mat& picture, RunParams params, PotraceSettings tracer) {
+                auto* worker = new StubbornWorker(picture, std::move(params), std::move(tracer));
+                alive = worker;
+                return worker;
+            });
             w->load_picture(white_picture());
             QTRY_VERIFY(w->cycle().running());
-            alive = w->cycle().worker();
             t.start();
             QVERIFY(w->close());
             const auto waited = t.elapsed();
@@ -146,7 +166,8 @@ private slots:
             QVERIFY(alive && alive->isRunning());
         }  // the window goes while the run goes on: it must not take the thread with it
         QVERIFY(alive);
-        QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), 10000);  // it deletes itself once it ends
+        alive->release = true;
+        QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), 5000);  // it deletes itself once it ends
     }
 
     void start_does_not_store_a_language()

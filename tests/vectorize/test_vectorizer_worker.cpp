@@ -258,6 +258,29 @@ private slots:
         QCOMPARE(r.errors.size(), 0);
     }
 
+    void an_abort_ends_the_tracer_at_once()
+    {
+        const QString pid_file = test::sandbox_root() + QStringLiteral("/abort-pid.txt");
+        QFile::remove(pid_file);
+        PotraceSettings slow{test::fake_potrace(bin, QStringLiteral("long-potrace"),
+                                                "echo $$ > '" + pid_file.toUtf8() + "'\nexec sleep 30"),
+                             60000};
+        VectorizerWorker worker(shapes_picture(), RunParams{}, slow);
+        QSignalSpy finished(worker.results(), &VectorizerResults::finished);
+        worker.start();
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(pid_file).size() > 0, 10000);  // the child is tracing
+        QElapsedTimer since_abort;
+        since_abort.start();
+        worker.abort();
+        QVERIFY(worker.wait(5000));
+        QVERIFY2(since_abort.elapsed() < 2000, qPrintable(QString::number(since_abort.elapsed())));
+        QFile f(pid_file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(!process_alive(f.readAll().trimmed().toLongLong()));
+        QVERIFY(QDir::temp().entryList({"velmora-potrace-*"}, QDir::Dirs).isEmpty());
+        QCOMPARE(finished.size(), 0);
+    }
+
     void contours_need_six_points()
     {
         // A square starting at a corner samples to 5 points after simplification, a pentagon to 6.
