@@ -1,6 +1,7 @@
 #include "cli/trace_cli.h"
 
 #include "common/language.h"
+#include "common/product.h"
 #include "common/texts.h"
 #include "export/export_confirmation.h"
 #include "export/export_formats.h"
@@ -30,6 +31,7 @@ const char* const USAGE =
     "usage: velmora-trace INPUT -o OUT [-o OUT...] [--width MM] [--mode arcs|lines] [--preset NAME]\n"
     "                     [--params FILE.json] [--set KEY=VALUE...] [--json]\n"
     "       velmora-trace INPUT... --out-dir DIR --format dxf[,svg,plt] [same options]\n"
+    "       velmora-trace --help | --version\n"
     "The format of each output comes from its extension (.dxf, .svg, .plt).\n"
     "Settings: a built-in preset (Polish or English name), then the file's entries, then each --set.\n"
     "Exit status: 0 done, 1 bad usage, 2 an input could not be loaded, 3 vectorization failed, 4 writing failed.\n";
@@ -44,14 +46,9 @@ struct Options {
     QJsonObject file;
     QJsonObject sets;
     bool json = false;
+    bool help = false;
+    bool version = false;
 };
-
-QJsonValue parse_value(const QString& text)
-{
-    const QJsonDocument doc = QJsonDocument::fromJson(("[" + text + "]").toUtf8());
-    if (doc.isArray() && doc.array().size() == 1) return doc.array().at(0);
-    return QJsonValue(text);
-}
 
 // Fills o from args; an error text on bad usage.
 QString parse(const QStringList& args, Options& o)
@@ -102,15 +99,24 @@ QString parse(const QStringList& args, Options& o)
             o.preset = params_json(*builtin_preset_params(*name));
         } else if (a == QLatin1String("--set")) {
             if (!next(v) || !v.contains(u'=')) return QStringLiteral("--set needs KEY=VALUE");
-            o.sets.insert(v.section(u'=', 0, 0), parse_value(v.section(u'=', 1)));
+            const QString key = v.section(u'=', 0, 0);
+            QJsonValue value;
+            if (const QString why = parse_setting(key, v.section(u'=', 1), &value); !why.isEmpty())
+                return QStringLiteral("--set ") + v + QStringLiteral(": ") + why;
+            o.sets.insert(key, value);
         } else if (a == QLatin1String("--json")) {
             o.json = true;
+        } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            o.help = true;
+        } else if (a == QLatin1String("--version")) {
+            o.version = true;
         } else if (a.startsWith(u'-') && a.size() > 1) {
             return QStringLiteral("unknown option ") + a;
         } else {
             o.inputs << a;
         }
     }
+    if (o.help || o.version) return {};  // nothing else matters
     if (o.inputs.isEmpty()) return QStringLiteral("no input");
     if (o.out_dir.isEmpty() != o.formats.isEmpty()) return QStringLiteral("--out-dir and --format go together");
     if (!o.out_dir.isEmpty() && !o.outputs.isEmpty()) return QStringLiteral("use either -o or --out-dir");
@@ -135,6 +141,16 @@ int run_trace_cli(const QStringList& args, QTextStream& out, QTextStream& err)
         err << "velmora-trace: " << why << "\n" << USAGE;
         err.flush();
         return TRACE_USAGE;
+    }
+    if (o.version) {
+        out << "velmora-trace " << APP_VERSION << Qt::endl;
+        return TRACE_OK;
+    }
+    if (o.help) {
+        out << USAGE << "Settings for --set KEY=VALUE:\n";
+        for (const SettingRange& r : SETTING_RANGES) out << "  " << r.key << "  " << r.min << " … " << r.max << "\n";
+        out << "  adaptive, canny, invert  true or false\n  path_mode  arcs or lines" << Qt::endl;
+        return TRACE_OK;
     }
     QJsonObject merged = o.preset;
     for (const QJsonObject* layer : {&o.file, &o.sets})
@@ -186,13 +202,15 @@ int run_trace_cli(const QStringList& args, QTextStream& out, QTextStream& err)
             targets << QDir(o.out_dir).filePath(QFileInfo(input).completeBaseName() + u'.' + f);
         QJsonArray written;
         clock.restart();
+        // A picture without an outline gives no file in any format, and says so once.
+        if (g.polylines.empty()) {
+            err << "velmora-trace: " << input << ": nothing to write (no outline)" << Qt::endl;
+            targets.clear();
+        }
         for (const QString& target : targets) {
             const ExportFormat& format = *export_format_for(QFileInfo(target).suffix());
             const std::optional<QByteArray> bytes = format.document(g);
-            if (!bytes) {
-                err << "velmora-trace: " << target << ": nothing to write (no outline)" << Qt::endl;
-                continue;
-            }
+            if (!bytes) continue;  // the writers agree: no outline, no document
             const QString why = save_file_atomically(target, *bytes);
             if (!why.isEmpty()) {
                 err << "velmora-trace: " << target << ": cannot write: " << why << Qt::endl;

@@ -173,4 +173,32 @@ QString run_params_text(const RunParams& p, double zoom_pct)
     return e.join(QStringLiteral(", "));
 }
 
+QString parse_setting(const QString& key, const QString& text, QJsonValue* out)
+{
+    if (key == QLatin1String("path_mode")) {
+        if (text != QLatin1String("arcs") && text != QLatin1String("lines")) return QStringLiteral("path_mode is arcs or lines");
+        *out = text;
+        return {};
+    }
+    if (key == QLatin1String("adaptive") || key == QLatin1String("canny") || key == QLatin1String("invert")) {
+        if (text != QLatin1String("true") && text != QLatin1String("false"))
+            return key + QStringLiteral(" is true or false");
+        *out = text == QLatin1String("true");
+        return {};
+    }
+    for (const SettingRange& r : SETTING_RANGES) {
+        if (key != QLatin1String(r.key)) continue;
+        const QString range = QStringLiteral("%1 takes a whole number from %2 to %3").arg(key).arg(r.min).arg(r.max);
+        bool ok = false;
+        const int v = text.toInt(&ok);
+        if (!ok) return range + QStringLiteral(", not ") + text;
+        if (v < r.min || v > r.max) return range + QStringLiteral("; %1 is outside").arg(v);
+        *out = v;
+        return {};
+    }
+    QStringList keys;
+    for (const char* k : PARAM_KEYS) keys << QString::fromLatin1(k);
+    return QStringLiteral("no setting ") + key + QStringLiteral("; the settings are: ") + keys.join(QStringLiteral(", "));
+}
+
 }  // namespace velmora

@@ -61,6 +61,30 @@ struct RunParams : RasterParams {
 // after hide_bg, and edits as their number when there are any. The "Parametry" line of reports.
 QString run_params_text(const RunParams& p, double zoom_pct);
 
+// The range of each whole-number setting: what its control allows.
+struct SettingRange {
+    const char* key;
+    int min;
+    int max;
+};
+inline constexpr std::array<SettingRange, 12> SETTING_RANGES = {{{"blur", 0, 15},
+                                                                {"thresh", 0, 255},
+                                                                {"block", 5, 100},
+                                                                {"canny_lo", 0, 255},
+                                                                {"canny_hi", 0, 255},
+                                                                {"smooth", 0, 100},
+                                                                {"epsilon", 0, 100},
+                                                                {"min_area", 0, 2000},
+                                                                {"bw_method", 0, 4},
+                                                                {"bw_thresh", 0, 255},
+                                                                {"brightness", -100, 100},
+                                                                {"contrast", -100, 100}}};
+
+// One setting given as text, as on a command line: a whole number within its range, true or false
+// for a switch, arcs or lines for the path mode. Empty on success, with the value in *out;
+// otherwise what is wrong, naming the valid keys or the range.
+QString parse_setting(const QString& key, const QString& text, QJsonValue* out);
+
 // Any stored value (the parsed JSON of a preset or of the session) as a complete, well-typed set.
 // Never fails: what cannot be converted keeps its default; nothing is clamped.
 VectorParams normalize_params(const QJsonValue& value);

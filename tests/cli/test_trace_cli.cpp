@@ -4,6 +4,7 @@
 #include "pdf_fixture.h"
 #include "test_main.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
@@ -151,12 +152,76 @@ private slots:
         QCOMPARE(s.value("width_mm").toDouble(), 500.0);
         QCOMPARE(s.value("height_mm").toDouble(), 300.0);
         QVERIFY(s.value("stages_ms").toObject().contains("potrace"));
-        // --set after --params wins; a large filter removes both shapes.
-        r = trace({in, QStringLiteral("-o"), dxf, QStringLiteral("--params"), params, QStringLiteral("--set"),
-                   QStringLiteral("min_area=20000"), QStringLiteral("--mode"), QStringLiteral("arcs"), QStringLiteral("--json")});
+        // --set wins over --params, whatever their order.
+        r = trace({in, QStringLiteral("-o"), dxf, QStringLiteral("--set"), QStringLiteral("path_mode=arcs"),
+                   QStringLiteral("--params"), params, QStringLiteral("--json")});
         s = QJsonDocument::fromJson(r.out.trimmed().toUtf8()).object();
         QCOMPARE(s.value("mode").toString(), QStringLiteral("arcs"));
-        QCOMPARE(s.value("outlines").toInt(), 0);
+        QCOMPARE(s.value("outlines").toInt(), 2);
+    }
+
+    void settings_are_checked_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("unknown key") << "threshold=200" << "no setting threshold; the settings are: blur, thresh, adaptive";
+        QTest::newRow("not a number") << "thresh=abc" << "thresh takes a whole number from 0 to 255, not abc";
+        QTest::newRow("above the range") << "thresh=999" << "thresh takes a whole number from 0 to 255; 999 is outside";
+        QTest::newRow("below the range") << "brightness=-101" << "from -100 to 100; -101 is outside";
+        QTest::newRow("a fraction") << "blur=2.5" << "blur takes a whole number from 0 to 15, not 2.5";
+        QTest::newRow("a switch") << "invert=maybe" << "invert is true or false";
+        QTest::newRow("the path mode") << "path_mode=curves" << "path_mode is arcs or lines";
+    }
+    void settings_are_checked()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QString, says);
+        const QString dxf = QDir::temp().filePath(QStringLiteral("never.dxf"));
+        const Result r = trace({picture(QStringLiteral("checked.png")), QStringLiteral("-o"), dxf, QStringLiteral("--set"), setting});
+        QCOMPARE(r.status, int(TRACE_USAGE));
+        QVERIFY2(r.err.contains(says), qPrintable(r.err));
+        QVERIFY(!QFileInfo::exists(dxf));  // nothing traced
+    }
+
+    void good_settings_are_taken()
+    {
+        const QString in = picture(QStringLiteral("good.png"));
+        const QString dxf = QDir::temp().filePath(QStringLiteral("good.dxf"));
+        const Result r = trace({in, QStringLiteral("-o"), dxf, QStringLiteral("--set"), QStringLiteral("min_area=2000"),
+                                QStringLiteral("--set"), QStringLiteral("invert=false"), QStringLiteral("--set"),
+                                QStringLiteral("brightness=-100"), QStringLiteral("--json")});
+        QCOMPARE(r.status, int(TRACE_OK));
+    }
+
+    void help_and_version()
+    {
+        for (const char* flag : {"--help", "-h"}) {
+            const Result r = trace({QString::fromLatin1(flag)});
+            QCOMPARE(r.status, int(TRACE_OK));
+            QVERIFY(r.out.startsWith(QStringLiteral("usage: velmora-trace")));
+            QVERIFY(r.out.contains(QStringLiteral("min_area  0 … 2000")));
+            QVERIFY(r.err.isEmpty());
+        }
+        const Result r = trace({QStringLiteral("--version")});
+        QCOMPARE(r.status, int(TRACE_OK));
+        QCOMPARE(r.out.trimmed(), QStringLiteral("velmora-trace 12.8"));
+    }
+
+    void a_picture_without_outlines_writes_nothing_in_any_format()
+    {
+        const QString in = QDir::temp().filePath(QStringLiteral("blank.png"));
+        cv::imwrite(in.toStdString(), cv::Mat(80, 120, CV_8UC3, cv::Scalar(255, 255, 255)));
+        const QString dir = QDir::temp().filePath(QStringLiteral("blank-out"));
+        QDir(dir).removeRecursively();
+        QDir().mkpath(dir);
+        const Result r = trace({in, QStringLiteral("--out-dir"), dir, QStringLiteral("--format"), QStringLiteral("dxf,svg,plt"),
+                                QStringLiteral("--json")});
+        QCOMPARE(r.status, int(TRACE_OK));
+        QCOMPARE(QDir(dir).entryList(QDir::Files), QStringList());
+        QCOMPARE(r.err.count(QStringLiteral("nothing to write")), 1);
+        const QJsonObject s = QJsonDocument::fromJson(r.out.trimmed().toUtf8()).object();
+        QCOMPARE(s.value("outlines").toInt(-1), 0);
+        QCOMPARE(s.value("files").toArray().size(), 0);
     }
 
     void presets_and_their_precedence()
