@@ -119,7 +119,8 @@ void Velmora::clear_preview()
     _hide_bg = !_hide_bg;
     top_bar->show_background_hidden(_hide_bg);
     if (_hide_bg) {
-        preview->set_source_pixmap(QPixmap());
+        // Without a result there is nothing to hide: the welcome text stays.
+        if (preview->has_background()) preview->set_source_pixmap(QPixmap());
         statusBar()->showMessage(T("Tło grafiki ukryte — widoczne tylko kontury"), 3000);
     } else {
         process_image(false, false);

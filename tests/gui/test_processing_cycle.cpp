@@ -4,6 +4,7 @@
 #include "gui/message_box.h"
 #include "common/settings_store.h"
 #include "gui/velmora.h"
+#include "common/number_text.h"
 #include "diagnostics/breadcrumbs.h"
 #include "fake_potrace.h"
 #include "log_reader.h"
@@ -237,6 +238,35 @@ private slots:
         QVERIFY(w.cycle().waiting());
         QVERIFY(!w.cycle().fit_pending());
         QCOMPARE(w.full_picture().at<cv::Vec3b>(10, 10), cv::Vec3b(0, 0, 255));  // the full picture is untouched
+    }
+
+    void hiding_the_picture_without_one_keeps_the_welcome()
+    {
+        Velmora w;
+        w.show();
+        PreviewWidget* preview = test::preview_of(w);
+        QImage before(preview->size(), QImage::Format_ARGB32);
+        preview->render(&before);
+        w.clear_preview();
+        QVERIFY(w.background_hidden());
+        QVERIFY(!preview->has_background());
+        w.clear_preview();
+        QVERIFY(!w.background_hidden());
+        QVERIFY(!preview->has_background());
+        QImage after(preview->size(), QImage::Format_ARGB32);
+        preview->render(&after);
+        QCOMPARE(after, before);  // the welcome text is still drawn
+    }
+
+    void the_status_bar_shows_the_zoom_of_the_fitted_view()
+    {
+        Velmora w;
+        w.resize(1400, 900);
+        w.show();
+        load(w, disc_picture(4000, 3000));  // shown far below 100 %
+        const QString zoom = QString::number(round_half_even(test::preview_of(w)->zoom() * 100.0));
+        QVERIFY(zoom != QLatin1String("100"));
+        QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("Kontury: 1  |  Zoom: ") + zoom + u'%');
     }
 
     void hiding_the_picture()
