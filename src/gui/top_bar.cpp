@@ -4,6 +4,7 @@
 #include "common/texts.h"
 #include "export/export_formats.h"
 #include "gui/controls.h"
+#include "gui/decimal_spin_box.h"
 #include "gui/no_wheel_widgets.h"
 #include "gui/palette.h"
 #include "gui/styles.h"
@@ -112,7 +113,7 @@ TopBar::TopBar(QWidget* parent) : QFrame(parent)
 
     auto* width_caption = new QLabel(T("SZEROKOŚĆ"), bar);
     width_caption->setStyleSheet(QString::fromLatin1(CAPTION_QSS));
-    spin_val = new QDoubleSpinBox(bar);  // a plain one: the wheel changes the width
+    spin_val = new DecimalSpinBox(bar);  // the wheel changes the width
     spin_val->setRange(0.1, 99999.0);
     spin_val->setDecimals(2);
     spin_val->setValue(DEFAULT_MM_WIDTH);

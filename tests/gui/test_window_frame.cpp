@@ -183,6 +183,35 @@ private slots:
         QVERIFY(test::part<QRadioButton>(again, "rb_lines")->isChecked());
     }
 
+    void the_width_takes_either_decimal_separator_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("mm");
+        QTest::newRow("English, comma") << "en_US" << "250,5" << 250.5;
+        QTest::newRow("English, point") << "en_US" << "250.5" << 250.5;
+        QTest::newRow("Polish, point") << "pl_PL" << "250.5" << 250.5;
+        QTest::newRow("Polish, comma") << "pl_PL" << "250,5" << 250.5;
+        QTest::newRow("whole number") << "pl_PL" << "1200" << 1200.0;
+    }
+    void the_width_takes_either_decimal_separator()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(double, mm);
+        Velmora w;
+        w.show();
+        auto* box = test::part<QDoubleSpinBox>(w, "spin_val");
+        box->setLocale(QLocale(locale));
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, typed);
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(box->value(), mm);
+        // The box shows the number it holds, in its own language.
+        QCOMPARE(box->text(), QLocale(locale).toString(mm, 'f', 2) + QStringLiteral(" mm"));
+    }
+
     void wheel_goes_where_it_should()
     {
         Velmora w;
