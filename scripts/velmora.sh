@@ -13,7 +13,7 @@ build_dir=${VELMORA_BUILD_DIR:-$here/build}
 # Tests: ezdxf (independent DXF reader), librsvg (independent SVG renderer), Xvfb.
 PACKAGES=(
   cmake g++ make pkg-config
-  qt6-base-dev qt6-image-formats-plugins libgl-dev
+  qt6-base-dev qt6-image-formats-plugins qt6-translations-l10n libgl-dev
   libopencv-dev libavif-dev nlohmann-json3-dev
   libmupdf-dev libmujs-dev libgumbo-dev libopenjp2-7-dev libjbig2dec0-dev libjpeg-dev libharfbuzz-dev libfreetype-dev zlib1g-dev
   potrace fonts-liberation2 fonts-noto-color-emoji

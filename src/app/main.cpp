@@ -5,6 +5,7 @@
 #include "gui/velmora.h"
 #include "diagnostics/crash_logging.h"
 #include "gui/error_dialog.h"
+#include "gui/qt_translations.h"
 #include "gui/velmora_application.h"
 
 #include <QTimer>
@@ -27,6 +28,7 @@ int main(int argc, char** argv)
 
     VelmoraApplication app(argc, argv);
     set_ui_lang(ui_lang_setting());  // before the first text lookup: texts are chosen as widgets are built
+    install_qt_translations(app, ui_lang());  // Qt's own dialogs and buttons in the same language
     install_crash_logging(&app);
     apply_app_icon(app);
 

@@ -3,6 +3,7 @@
 #include "gui/app_icon.h"
 #include "common/language.h"
 #include "gui/message_box.h"
+#include "gui/qt_translations.h"
 #include "common/settings_store.h"
 #include "gui/velmora.h"
 #include "diagnostics/log.h"
@@ -22,6 +23,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
 #include <atomic>
@@ -211,6 +213,21 @@ private slots:
         QCOMPARE(test::part<QComboBox>(w, "combo_lang")->currentIndex(), 1);
         QCOMPARE(test::part<QPushButton>(w, "btn_full_img")->text(), QStringLiteral("↩  RESTORE FULL IMAGE"));
         QVERIFY(boxes.isEmpty());
+    }
+
+    void qt_speaks_the_interface_language()
+    {
+        QVERIFY(!install_qt_translations(*qApp, QStringLiteral("en")));  // Qt is English already
+        QVERIFY(install_qt_translations(*qApp, QStringLiteral("pl")));
+        QMessageBox box(QMessageBox::Question, QStringLiteral("?"), QStringLiteral("?"), QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(box.button(QMessageBox::Yes)->text(), QStringLiteral("&Tak"));
+        QCOMPARE(box.button(QMessageBox::No)->text(), QStringLiteral("&Nie"));
+        for (QTranslator* t : qApp->findChildren<QTranslator*>()) {
+            QCoreApplication::removeTranslator(t);
+            delete t;
+        }
+        QTemporaryDir empty;
+        QVERIFY(!install_qt_translations(*qApp, QStringLiteral("pl"), empty.path()));  // none there: English stays
     }
 
     void icon_search()
