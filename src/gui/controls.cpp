@@ -96,7 +96,10 @@ std::pair<QScrollArea*, QVBoxLayout*> _make_tab(QWidget* parent)
 QLabel* create_side_label(const QString& text, QWidget* parent)
 {
     auto* l = new QLabel(text, parent);
-    l->setStyleSheet(QStringLiteral("font-size: 10px; font-weight: bold; color: " PAL_CAPTION "; border: none;"));
+    // At 10 px the accents above capitals (Ś, Ż) stand a pixel above the font's ascent: the
+    // font's own line height would cut them off.
+    l->setStyleSheet(QStringLiteral("font-size: 10px; font-weight: bold; color: " PAL_CAPTION "; border: none;"
+                                    " min-height: 14px;"));
     return l;
 }
 

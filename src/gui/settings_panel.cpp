@@ -50,7 +50,8 @@ SettingsPanel::SettingsPanel(QSettings& store, QWidget* parent) : QFrame(parent)
     setFixedWidth(292);
     setStyleSheet(QStringLiteral("QFrame#leftpanel { background: " PAL_WHITE "; border-right: 1px solid " PAL_BORDER "; }"));
     auto* left_layout = new QVBoxLayout(left);
-    left_layout->setContentsMargins(0, 0, 0, 10);
+    // The right margin keeps the tabs off the panel's one-pixel border, which they would paint over.
+    left_layout->setContentsMargins(0, 0, 1, 10);
     left_layout->setSpacing(6);
 
     tabs = new QTabWidget(left);

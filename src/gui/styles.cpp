@@ -52,15 +52,15 @@ const char* const COMBO_QSS =
     "QComboBox QAbstractItemView { background: " PAL_WHITE "; border: 1px solid " PAL_BORDER ";"
     " selection-background-color: " PAL_ACCENT "; selection-color: " PAL_WHITE "; outline: none; }";
 
-QString arrow_file_name()
+QString arrow_file_name(Arrow arrow)
 {
     return (QString::fromUtf8(config::VENDOR_KEY) + u'_' + QString::fromUtf8(config::PRODUCT_TAG)).toLower() +
-           QStringLiteral("_arrow.png");
+           (arrow == Arrow::Up ? QStringLiteral("_arrow_up.png") : QStringLiteral("_arrow.png"));
 }
 
 namespace {
 
-QByteArray arrow_png()
+QByteArray arrow_png(Arrow arrow)
 {
     QImage img(20, 12, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
@@ -73,6 +73,7 @@ QByteArray arrow_png()
         p.drawLine(QPointF(3, 3), QPointF(10, 9));
         p.drawLine(QPointF(10, 9), QPointF(17, 3));
     }
+    if (arrow == Arrow::Up) img = img.mirrored(false, true);
     QByteArray bytes;
     QBuffer buf(&bytes);
     buf.open(QIODevice::WriteOnly);
@@ -82,9 +83,9 @@ QByteArray arrow_png()
 
 }  // namespace
 
-QString ensure_arrow_image(const QString& dir)
+QString ensure_arrow_image(const QString& dir, Arrow arrow)
 {
-    const QString path = QDir(dir).filePath(arrow_file_name());
+    const QString path = QDir(dir).filePath(arrow_file_name(arrow));
     const QByteArray native = QFile::encodeName(path);
 #ifdef Q_OS_UNIX
     // The temporary folder is shared with other users: reuse only a plain file of our own, and
@@ -95,7 +96,7 @@ QString ensure_arrow_image(const QString& dir)
     }
     const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return {};
-    const QByteArray png = arrow_png();
+    const QByteArray png = arrow_png(arrow);
     const bool ok = ::write(fd, png.constData(), static_cast<size_t>(png.size())) == png.size();
     ::close(fd);
     if (!ok) {
@@ -107,7 +108,7 @@ QString ensure_arrow_image(const QString& dir)
     if (QFileInfo::exists(path)) return QFileInfo(path).isSymLink() ? QString() : path;
     QFile f(path);
     if (!f.open(QIODevice::NewOnly | QIODevice::WriteOnly)) return {};
-    const QByteArray png = arrow_png();
+    const QByteArray png = arrow_png(arrow);
     if (f.write(png) != png.size()) {
         f.remove();
         return {};
@@ -127,6 +128,22 @@ QString combo_qss()
         return qss;
     }
     return qss.replace(QLatin1String("{arrow}"), QDir::fromNativeSeparators(arrow));
+}
+
+QString spin_qss()
+{
+    QString qss = QStringLiteral("QDoubleSpinBox { background: " PAL_PAPER "; color: " PAL_INK "; border: 1px solid " PAL_BORDER ";"
+                                 " border-radius: 4px; padding: 3px 6px; font-weight: bold; }"
+                                 "QDoubleSpinBox:focus { border: 1px solid " PAL_ACCENT "; }"
+                                 "QDoubleSpinBox::up-button, QDoubleSpinBox::down-button { width: 16px; border: none;"
+                                 " background: transparent; }"
+                                 "QDoubleSpinBox::up-button:hover, QDoubleSpinBox::down-button:hover { background: " PAL_ACCENT_SOFT "; }");
+    const QString up = ensure_arrow_image(QDir::tempPath(), Arrow::Up);
+    const QString down = ensure_arrow_image(QDir::tempPath(), Arrow::Down);
+    if (up.isEmpty() || down.isEmpty()) return qss;
+    return qss + QStringLiteral("QDoubleSpinBox::up-arrow { image: url(%1); width: 9px; height: 6px; }"
+                                "QDoubleSpinBox::down-arrow { image: url(%2); width: 9px; height: 6px; }")
+                     .arg(QDir::fromNativeSeparators(up), QDir::fromNativeSeparators(down));
 }
 
 }  // namespace velmora

@@ -11,14 +11,21 @@ extern const char* const RADIO_QSS;
 // Contains the placeholder {arrow} for the down-arrow image path.
 extern const char* const COMBO_QSS;
 
-// "vantory_zevo_arrow.png": named after the product, so that two programs never share it.
-QString arrow_file_name();
+enum class Arrow { Down, Up };
+
+// "vantory_zevo_arrow.png" ("…_arrow_up.png" pointing up): named after the product, so that two
+// programs never share it.
+QString arrow_file_name(Arrow arrow = Arrow::Down);
 
 // COMBO_QSS with its arrow image, drawn into the temporary folder on first use and reused after;
 // without the arrow rule when the image cannot be had.
 QString combo_qss();
 // The arrow image in `dir`: an existing regular file of ours is reused; otherwise it is created
 // exclusively, never through a link someone else placed there. Empty text on failure.
-QString ensure_arrow_image(const QString& dir);
+QString ensure_arrow_image(const QString& dir, Arrow arrow = Arrow::Down);
+
+// The width box's style: the window's colours, with its step buttons showing their arrows (a
+// styled spin box draws none of its own); without the arrow rules when the images cannot be had.
+QString spin_qss();
 
 }  // namespace velmora

@@ -121,9 +121,7 @@ TopBar::TopBar(QWidget* parent) : QFrame(parent)
     spin_val->setFixedSize(118, 32);
     spin_val->setToolTip(T("Szerokość całego obrazu (kadru) w eksporcie — razem z białym marginesem.\nAby wymiar dotyczył "
                            "samego motywu, wykadruj obraz ciasno (PPM na podglądzie)."));
-    spin_val->setStyleSheet(QStringLiteral("QDoubleSpinBox { background: " PAL_PAPER "; color: " PAL_INK "; border: 1px solid " PAL_BORDER ";"
-                                           " border-radius: 4px; padding: 3px 6px; font-weight: bold; }"
-                                           "QDoubleSpinBox:focus { border: 1px solid " PAL_ACCENT "; }"));
+    spin_val->setStyleSheet(spin_qss());
     row->addWidget(width_caption);
     row->addWidget(spin_val);
     row->addWidget(_vsep(bar));

@@ -8,6 +8,7 @@
 #include "gui/preview_widget.h"
 #include "test_main.h"
 #include "window_parts.h"
+#include "common/language.h"
 #include "gui/settings_panel.h"
 #include "vectorize/vectorizer_worker.h"
 
@@ -20,6 +21,7 @@
 #include <QSlider>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <unistd.h>
@@ -210,6 +212,69 @@ private slots:
         QCOMPARE(box->value(), mm);
         // The box shows the number it holds, in its own language.
         QCOMPARE(box->text(), QLocale(locale).toString(mm, 'f', 2) + QStringLiteral(" mm"));
+    }
+
+    void the_panel_border_and_the_width_arrows_are_drawn()
+    {
+        Velmora w;
+        w.resize(1400, 900);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QImage shot = w.grab().toImage();
+        // The left panel's right edge is its border from the tabs down to the reset button.
+        auto* left = test::part<QWidget>(w, "leftpanel");
+        const QColor border(QStringLiteral("#D4CFC8"));
+        int off_border = 0;
+        for (int y = 5; y < left->height() - 5; y += 10) {
+            const QPoint p = left->mapTo(&w, QPoint(left->width() - 1, y));
+            off_border += QColor(shot.pixel(p)) != border;
+        }
+        QCOMPARE(off_border, 0);
+        // The width box's step buttons show arrows: dark ink in its right-hand strip.
+        auto* box = test::part<QDoubleSpinBox>(w, "spin_val");
+        const QImage buttons = box->grab(QRect(box->width() - 18, 0, 18, box->height())).toImage();
+        int ink = 0;
+        for (int y = 0; y < buttons.height(); ++y)
+            for (int x = 0; x < buttons.width(); ++x) ink += qGray(buttons.pixel(x, y)) < 150;
+        QVERIFY2(ink >= 6, qPrintable(QString::number(ink)));
+    }
+
+    void every_caption_has_room_for_its_accents_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::newRow("pl") << QStringLiteral("pl");
+        QTest::newRow("en") << QStringLiteral("en");
+    }
+    void every_caption_has_room_for_its_accents()
+    {
+        // A one-line label draws its line centred in its height; the accents above capitals (Ś, Ż)
+        // stand higher than the font's ascent and must still fall inside the label.
+        QFETCH(QString, lang);
+        set_ui_lang(lang);
+        const auto polish_again = qScopeGuard([] { set_ui_lang(QStringLiteral("pl")); });
+        Velmora w;
+        w.show();
+        QStringList clipped;
+        int checked = 0;
+        for (int tab = 0; tab < 3; ++tab) {
+            test::part<QTabWidget>(w, "tabs")->setCurrentIndex(tab);
+            QApplication::processEvents();
+            for (QLabel* label : w.findChildren<QLabel*>()) {
+                const QString text = label->text();
+                if (!label->isVisible() || text.isEmpty() || text.contains(u'\n') || text.contains(u'<') ||
+                    label->wordWrap() || !(label->alignment() & Qt::AlignVCenter))
+                    continue;
+                const QFontMetrics fm = label->fontMetrics();
+                const QRect box = label->contentsRect();
+                const int baseline = box.top() + (box.height() - fm.height()) / 2 + fm.ascent();
+                const QRect ink = fm.boundingRect(text);
+                ++checked;
+                if (baseline + ink.top() < box.top() || baseline + ink.bottom() > box.bottom())
+                    clipped << text + QStringLiteral(" (%1 px high)").arg(label->height());
+            }
+        }
+        QVERIFY(checked > 10);
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral(", "))));
     }
 
     void wheel_goes_where_it_should()
