@@ -15,6 +15,7 @@ inline constexpr TextPair EN_TEXT_PAIRS[] = {
     // Processing cycle and preview.
     {"Kontury: {n}", "Contours: {n}"},
     {"Trwa wektoryzacja...", "Vectorizing..."},
+    {"Wczytywanie pliku...", "Loading the file..."},
     {"Błąd wektoryzacji: {msg}", "Vectorization error: {msg}"},
     {"🔄  Trwa wektoryzacja...\n\nProszę czekać", "🔄  Vectorizing...\n\nPlease wait"},
     {"Proszę czekać...", "Please wait..."},

@@ -10,6 +10,7 @@
 #include "import/picture_decoder.h"
 #include "import/working_picture.h"
 #include "gui/preview_widget.h"
+#include "gui/spinner_overlay.h"
 #include "gui/top_bar.h"
 #include "common/language.h"
 
@@ -18,6 +19,9 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
+#include <QThread>
+
+#include <memory>
 
 
 #include <cmath>
@@ -50,11 +54,38 @@ void Velmora::load_asset()
                         : QStringLiteral("Import pliku"));
 
     current_view_img.release();
+    // Decoding a large picture takes seconds (a 12 000 × 12 000 PNG: 8 s): it runs on a thread of
+    // its own while the busy overlay shows and the controls are locked, as during a run.
+    _importing = true;
+    spinner->start(T("Wczytywanie pliku..."));
+    _set_controls_enabled(false);
+    auto decoded = std::make_shared<Decoded>();
+    QThread* thread = QThread::create([path, decoded] {
+        run_guarded(QStringLiteral("ZEVO-import"), [&] {
+            try {
+                *decoded = decode_asset(path);
+            } catch (const std::bad_alloc&) {
+                decoded->error = T("za mało pamięci na ten obraz");
+            }
+        });
+    });
+    thread->setObjectName(QStringLiteral("ZEVO-import"));
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    // Queued to the window, and dropped if the window is gone by then.
+    connect(thread, &QThread::finished, this,
+            [this, decoded, folder = info.absolutePath()] { _import_finished(std::move(*decoded), folder); });
+    thread->start();
+}
+
+void Velmora::_import_finished(Decoded decoded, const QString& folder)
+{
+    _importing = false;
+    spinner->stop();
+    _set_controls_enabled(true);
     try {
-        Decoded decoded = decode_asset(path);
         if (!decoded.ok()) throw Error(decoded.error);
         load_picture(std::move(decoded.bgr));
-        settings->setValue(QStringLiteral("last_import_dir"), info.absolutePath());
+        settings->setValue(QStringLiteral("last_import_dir"), folder);
     } catch (const std::exception& e) {
         log_exception(QStringLiteral("Import pliku"));
         statusBar()->showMessage(get_strings().value(QStringLiteral("err_load")) + QStringLiteral(": ") +

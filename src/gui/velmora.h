@@ -5,6 +5,7 @@
 
 #include "corrections/mask_edit.h"
 #include "export/export_geometry.h"
+#include "import/picture_decoder.h"
 #include "vectorize/contour.h"
 #include "vectorize/pipeline.h"
 #include "vectorize/trace_geometry.h"
@@ -66,6 +67,7 @@ public:
     void set_strokes(std::vector<EditStroke> strokes) { _edits = std::move(strokes); }
     bool bridge_pending() const { return _bridge_pending; }
     ProcessingCycle& cycle() const { return *_cycle; }
+    bool importing() const { return _importing; }  // a file is being decoded
 
     // ---- diagnostics ----
     // The state snapshot of error reports (GUI thread only), and unlocking the window after a
@@ -85,6 +87,7 @@ private:
     void init_ui();
     void _connect_parts();
     void reset_to_full();
+    void _import_finished(Decoded decoded, const QString& folder);
     void _process_with_cursor(bool fit = false);
     void _do_process();
     RunParams _collect_params() const;
@@ -130,6 +133,7 @@ private:
     std::vector<EditStroke> _edits;               // correction strokes, full-picture pixels
     QPoint _view_off{0, 0};                       // working picture's corner inside the full picture
     bool _bridge_pending = false;
+    bool _importing = false;
     UpdateBridge* _update_bridge = nullptr;       // carries the update check's result to this thread
     std::unique_ptr<QSettings> settings;
 

@@ -305,6 +305,12 @@ private slots:
             return dir + QStringLiteral("/shape.png");
         });
         w.load_asset();
+        // Decoded on its own thread: the window shows it is busy and takes no other action.
+        QVERIFY(w.importing());
+        QVERIFY(test::spinner_of(w)->isVisible());
+        QVERIFY(!test::part<QPushButton>(w, "btn_load")->isEnabled());
+        QVERIFY(!test::part<QPushButton>(w, "btn_export")->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.importing(), 10000);
         QCOMPARE(w.full_picture().cols, 60);
         QCOMPARE(w.full_picture().at<cv::Vec3b>(0, 0), cv::Vec3b(255, 255, 255));  // transparent → white
         QCOMPARE(open_settings()->value(QStringLiteral("last_import_dir")).toString(), dir);
@@ -320,7 +326,12 @@ private slots:
             seen_dir = start;
             return bad.fileName();
         });
-        const QString log = test::log_appended_by([&] { w.load_asset(); });
+        const QString log = test::log_appended_by([&] {
+            w.load_asset();
+            QTRY_VERIFY_WITH_TIMEOUT(!w.importing(), 10000);
+        });
+        QVERIFY(test::spinner_of(w)->isHidden());
+        QVERIFY(test::part<QPushButton>(w, "btn_load")->isEnabled());
         QCOMPARE(seen_dir, dir);
         QVERIFY(w.statusBar()->currentMessage().startsWith(QStringLiteral("Błąd wczytywania: ")));
         QVERIFY(log.contains(QStringLiteral("BŁĄD: Import pliku")));
@@ -344,6 +355,7 @@ private slots:
         w.set_strokes({});
         w.load_asset();
         QVERIFY(breadcrumbs().last().endsWith(QStringLiteral("  Import pliku")));
+        QTRY_VERIFY_WITH_TIMEOUT(!w.importing(), 10000);
         QVERIFY(w.statusBar()->currentMessage().startsWith(QStringLiteral("Błąd wczytywania: ")));
         w.set_strokes(std::vector<EditStroke>(3, EditStroke{QStringLiteral("bridge"), {QPointF(1, 1)}, 1.0}));
 
