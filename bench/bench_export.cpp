@@ -4,7 +4,7 @@
 #include "dxf/dxf_document.h"
 #include "export/export_geometry.h"
 #include "export/plt_writer.h"
-#include "export/safe_save.h"
+#include "common/safe_save.h"
 #include "export/svg_writer.h"
 #include "vectorize/pipeline.h"
 

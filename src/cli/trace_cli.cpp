@@ -6,9 +6,10 @@
 #include "export/export_confirmation.h"
 #include "export/export_formats.h"
 #include "export/export_geometry.h"
-#include "export/safe_save.h"
+#include "common/safe_save.h"
 #include "import/picture_decoder.h"
 #include "presets/builtin_presets.h"
+#include "presets/presets_file.h"
 #include "vectorize/vector_params.h"
 #include "vectorize/pipeline.h"
 
@@ -31,9 +32,10 @@ const char* const USAGE =
     "usage: velmora-trace INPUT -o OUT [-o OUT...] [--width MM] [--mode arcs|lines] [--preset NAME]\n"
     "                     [--params FILE.json] [--set KEY=VALUE...] [--json]\n"
     "       velmora-trace INPUT... --out-dir DIR --format dxf[,svg,plt] [same options]\n"
-    "       velmora-trace --help | --version\n"
+    "       velmora-trace --list-presets | --help | --version\n"
     "The format of each output comes from its extension (.dxf, .svg, .plt).\n"
-    "Settings: a built-in preset (Polish or English name), then the file's entries, then each --set.\n"
+    "Settings: a preset (built-in, by its Polish or English name, or one saved in the window), then the\n"
+    "file's entries, then each --set.\n"
     "Exit status: 0 done, 1 bad usage, 2 an input could not be loaded, 3 vectorization failed, 4 writing failed.\n";
 
 struct Options {
@@ -48,7 +50,38 @@ struct Options {
     bool json = false;
     bool help = false;
     bool version = false;
+    bool list_presets = false;
+    QString preset_name;  // as given; resolved once the user presets are read
 };
+
+// The user presets, or none with a warning when presets.json cannot be read.
+std::vector<UserPreset> user_presets(QTextStream& err)
+{
+    LoadedPresets loaded = load_user_presets();
+    if (loaded.error)
+        err << "velmora-trace: warning: " << presets_file_path() << " cannot be read (" << *loaded.error
+            << "); only the built-in presets are offered" << Qt::endl;
+    return std::move(loaded.presets);
+}
+
+// A built-in preset by either of its names, then a user preset by its name, ignoring case.
+std::optional<VectorParams> find_preset(const QString& wanted, const std::vector<UserPreset>& users)
+{
+    if (const std::optional<QString> polish = find_builtin_preset(wanted)) return builtin_preset_params(*polish);
+    const QString lower = wanted.trimmed().toLower();
+    for (const UserPreset& p : users)
+        if (p.name.toLower() == lower) return p.params;
+    return std::nullopt;
+}
+
+QStringList preset_names(const std::vector<UserPreset>& users)
+{
+    QStringList names;
+    for (const BuiltinPreset& p : builtin_presets())
+        names << QString::fromUtf8(p.name) + QStringLiteral(" / ") + EN_TEXTS.value(QString::fromUtf8(p.name));
+    for (const UserPreset& p : users) names << p.name;
+    return names;
+}
 
 // Fills o from args; an error text on bad usage.
 QString parse(const QStringList& args, Options& o)
@@ -88,15 +121,7 @@ QString parse(const QStringList& args, Options& o)
             if (!doc.isObject()) return v + QStringLiteral(" does not hold a parameter set (a JSON object)");
             o.file = doc.object();
         } else if (a == QLatin1String("--preset")) {
-            if (!next(v)) return QStringLiteral("--preset needs a name");
-            const std::optional<QString> name = find_builtin_preset(v);
-            if (!name) {
-                QStringList names;
-                for (const BuiltinPreset& p : builtin_presets())
-                    names << QString::fromUtf8(p.name) + QStringLiteral(" / ") + EN_TEXTS.value(QString::fromUtf8(p.name));
-                return QStringLiteral("no built-in preset ") + v + QStringLiteral("; there are: ") + names.join(QStringLiteral("; "));
-            }
-            o.preset = params_json(*builtin_preset_params(*name));
+            if (!next(o.preset_name)) return QStringLiteral("--preset needs a name");
         } else if (a == QLatin1String("--set")) {
             if (!next(v) || !v.contains(u'=')) return QStringLiteral("--set needs KEY=VALUE");
             const QString key = v.section(u'=', 0, 0);
@@ -106,6 +131,8 @@ QString parse(const QStringList& args, Options& o)
             o.sets.insert(key, value);
         } else if (a == QLatin1String("--json")) {
             o.json = true;
+        } else if (a == QLatin1String("--list-presets")) {
+            o.list_presets = true;
         } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             o.help = true;
         } else if (a == QLatin1String("--version")) {
@@ -116,7 +143,7 @@ QString parse(const QStringList& args, Options& o)
             o.inputs << a;
         }
     }
-    if (o.help || o.version) return {};  // nothing else matters
+    if (o.help || o.version || o.list_presets) return {};  // nothing else matters
     if (o.inputs.isEmpty()) return QStringLiteral("no input");
     if (o.out_dir.isEmpty() != o.formats.isEmpty()) return QStringLiteral("--out-dir and --format go together");
     if (!o.out_dir.isEmpty() && !o.outputs.isEmpty()) return QStringLiteral("use either -o or --out-dir");
@@ -145,6 +172,25 @@ int run_trace_cli(const QStringList& args, QTextStream& out, QTextStream& err)
     if (o.version) {
         out << "velmora-trace " << APP_VERSION << Qt::endl;
         return TRACE_OK;
+    }
+    if (o.list_presets) {
+        const std::vector<UserPreset> users = user_presets(err);
+        for (const BuiltinPreset& p : builtin_presets())
+            out << QString::fromUtf8(p.name) << " / " << EN_TEXTS.value(QString::fromUtf8(p.name)) << "  (built-in)\n";
+        for (const UserPreset& p : users) out << p.name << "\n";
+        out.flush();
+        return TRACE_OK;
+    }
+    if (!o.preset_name.isEmpty()) {
+        const std::vector<UserPreset> users = user_presets(err);
+        const std::optional<VectorParams> preset = find_preset(o.preset_name, users);
+        if (!preset) {
+            err << "velmora-trace: no preset " << o.preset_name << "; there are: " << preset_names(users).join(QStringLiteral("; "))
+                << "\n" << USAGE;
+            err.flush();
+            return TRACE_USAGE;
+        }
+        o.preset = params_json(*preset);
     }
     if (o.help) {
         out << USAGE << "Settings for --set KEY=VALUE:\n";

@@ -1,5 +1,7 @@
 #include "common/number_text.h"
 
+#include <QLocale>
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -41,6 +43,13 @@ QString fixed_qtext(double value, int decimals)
 long long round_half_even(double value)
 {
     return static_cast<long long>(std::nearbyint(value));
+}
+
+QString shortest_real(double value)
+{
+    QString t = QString::number(value, 'g', QLocale::FloatingPointShortest);
+    if (!t.contains(u'.') && !t.contains(u'e') && !t.contains(u'n')) t += QStringLiteral(".0");
+    return t;
 }
 
 }  // namespace velmora

@@ -20,6 +20,10 @@ std::string_view fixed_chars(char* buf, double value, int decimals);
 std::string_view fixed_chars_trimmed(char* buf, double value, int decimals);
 QString fixed_qtext(double value, int decimals);
 
+// The shortest text that reads back as the same double, always with a fraction or an exponent:
+// 500.0, 123.45, 1e+16 (what JSON writers commonly give).
+QString shortest_real(double value);
+
 // Round half to even, as Python's round().
 long long round_half_even(double value);
 

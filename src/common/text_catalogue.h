@@ -62,6 +62,23 @@ inline constexpr TextPair EN_TEXT_PAIRS[] = {
     {"Błąd eksportu", "Export error"},
     {"Zapisano", "Saved"},
 
+    // Preset list, saving and deleting presets.
+    {"Zestaw ustawień wektoryzacji (🔒 = wbudowany)", "Set of vectorization settings (🔒 = built-in)"},
+    {"— bieżące ustawienia —", "— current settings —"},
+    {"Zapisz preset", "Save preset"},
+    {"Nazwa presetu:", "Preset name:"},
+    {"Ta nazwa jest zarezerwowana dla presetu wbudowanego.\nWybierz inną.",
+     "This name is reserved for a built-in preset.\nChoose another one."},
+    {"Preset „{name}” już istnieje.\nNadpisać?", "Preset “{name}” already exists.\nOverwrite it?"},
+    {"✔  Zapisano preset: {name}", "✔  Preset saved: {name}"},
+    {"Usuń preset", "Delete preset"},
+    {"Usunąć preset „{name}”?", "Delete preset “{name}”?"},
+    {"Usunięto preset: {name}", "Preset deleted: {name}"},
+    {"↺  Przywrócono ustawienia domyślne", "↺  Default settings restored"},
+    {"Presety", "Presets"},
+    {"Nie udało się zapisać pliku presetów:\n{err}", "Could not save the presets file:\n{err}"},
+    {"⚠  Nie udało się wczytać presets.json: {err}", "⚠  Could not load presets.json: {err}"},
+
     // Built-in presets (the Polish name is the identity; the English one is only shown).
     {"Grafika AI / czarno-biała", "AI graphic / black & white"},
     {"Logo / tekst", "Logo / text"},

@@ -11,7 +11,7 @@
 #include "gui/settings_panel.h"
 #include "gui/top_bar.h"
 #include "common/language.h"
-#include "export/safe_save.h"
+#include "common/safe_save.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,10 +1,15 @@
-// Modal message boxes go through here, so that tests can answer them instead of a user.
+// Modal message boxes and text questions go through here, so that tests can answer them instead
+// of a user.
 #pragma once
 
+#include <QString>
+
 #include <functional>
+#include <optional>
 
 class QAbstractButton;
 class QMessageBox;
+class QWidget;
 
 namespace velmora {
 
@@ -15,5 +20,12 @@ QAbstractButton* exec_message_box(QMessageBox& box);
 // to treat as clicked. An empty hook restores normal showing.
 using MessageBoxHook = std::function<QAbstractButton*(QMessageBox&)>;
 void set_message_box_hook(MessageBoxHook hook);
+
+// A one-line text question; nothing when cancelled.
+std::optional<QString> ask_text(QWidget* parent, const QString& title, const QString& label, const QString& text);
+// Tests: later questions are answered by the hook (nothing cancels). An empty hook restores the
+// real dialog.
+using TextInputHook = std::function<std::optional<QString>(const QString& title, const QString& label, const QString& text)>;
+void set_text_input_hook(TextInputHook hook);
 
 }  // namespace velmora

@@ -1,6 +1,5 @@
 // Seams: actions that the controls already reach and that subsystems still to come fill in:
-// corrections (bridge bar), presets and session, update check, and the DXF spline tool. Until
-// then they do nothing.
+// corrections (bridge bar), update check, and the DXF spline tool. Until then they do nothing.
 #include "gui/velmora.h"
 
 namespace velmora {
@@ -10,20 +9,12 @@ void Velmora::_bridge_sync() {}
 void Velmora::_bridge_undo() {}
 void Velmora::_bridge_escape() {}
 void Velmora::_bridge_scale_changed() {}
-void Velmora::_on_preset_activated(int /*index*/) {}
-void Velmora::_save_preset_as() {}
-void Velmora::_delete_preset() {}
-void Velmora::_reset_defaults() {}
-void Velmora::_reload_preset_combo(const QString& /*key*/) {}
-void Velmora::_on_param_edited() {}
 void Velmora::_show_update_dialog() {}
 bool Velmora::_bridge_flush(const std::function<void()>& /*action*/)
 {
     return false;
 }
 void Velmora::_convert_dxf_splines() {}
-void Velmora::_restore_session() {}
-void Velmora::_save_session() {}
 void Velmora::_check_updates(bool /*manual*/) {}
 void Velmora::_on_update_result(const QVariant& /*info*/, const QString& /*err*/) {}
 

@@ -28,6 +28,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <QScopeGuard>
+
 #include <algorithm>
 
 namespace velmora {
@@ -145,24 +147,23 @@ VectorParams SettingsPanel::params() const
 
 void SettingsPanel::show_params(const VectorParams& p)
 {
+    // Cleared however this ends: a control that throws must not leave the panel mute.
     _applying_params = true;
-    combo_bw_method->setCurrentIndex(p.bw_method);
-    sld_bw_thresh->setValue(p.bw_thresh);
-    sld_brightness->setValue(p.brightness);
-    sld_contrast->setValue(p.contrast);
-    sld_blur->setValue(p.blur);
+    const auto done = qScopeGuard([this] { _applying_params = false; });
+    // Each slider clamps to its own range.
+    for (auto [slider, value] : std::initializer_list<std::pair<QSlider*, int>>{
+             {sld_blur, p.blur}, {sld_thresh, p.thresh}, {sld_block, p.block}, {sld_canny_lo, p.canny_lo},
+             {sld_canny_hi, p.canny_hi}, {sld_smooth, p.smooth}, {sld_epsilon, p.epsilon}, {sld_min_area, p.min_area},
+             {sld_bw_thresh, p.bw_thresh}, {sld_brightness, p.brightness}, {sld_contrast, p.contrast}})
+        slider->setValue(value);
+    // Adaptive threshold and edge mode are never both on: asked for both, adaptive wins.
+    chk_canny->setChecked(false);
+    chk_adaptive->setChecked(false);
+    if (p.adaptive) chk_adaptive->setChecked(true);
+    else if (p.canny) chk_canny->setChecked(true);
+    combo_bw_method->setCurrentIndex(std::clamp(p.bw_method, 0, combo_bw_method->count() - 1));
     chk_invert->setChecked(p.invert);
-    sld_thresh->setValue(p.thresh);
-    chk_adaptive->setChecked(p.adaptive);
-    sld_block->setValue(p.block);
-    chk_canny->setChecked(p.canny);
-    sld_canny_lo->setValue(p.canny_lo);
-    sld_canny_hi->setValue(p.canny_hi);
-    sld_smooth->setValue(p.smooth);
-    sld_epsilon->setValue(p.epsilon);
-    sld_min_area->setValue(p.min_area);
     (p.path_mode == QLatin1String("lines") ? rb_lines : rb_arcs)->setChecked(true);
-    _applying_params = false;
 }
 
 bool SettingsPanel::arcs_mode() const

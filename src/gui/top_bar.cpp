@@ -175,6 +175,11 @@ void TopBar::show_background_hidden(bool hidden)
     btn_clear->setText(hidden ? T("🖼  Pokaż tło") : T("🗑  Ukryj tło"));
 }
 
+void TopBar::set_preset_delete_enabled(bool enabled)
+{
+    btn_preset_del->setEnabled(enabled);
+}
+
 void TopBar::set_actions_enabled(bool enabled)
 {
     for (QPushButton* b : {btn_load, btn_export, btn_export_svg, btn_export_plt, btn_clear}) b->setEnabled(enabled);

@@ -27,6 +27,7 @@ public:
     // Import, hide picture and the exports are locked while a run is in progress.
     void set_actions_enabled(bool enabled);
     QComboBox* preset_combo() const { return combo_preset; }
+    void set_preset_delete_enabled(bool enabled);
 
 signals:
     void import_clicked();

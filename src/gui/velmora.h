@@ -30,6 +30,7 @@ class QSettings;
 namespace velmora {
 
 struct ExportFormat;
+class PresetControls;
 class PreviewWidget;
 class ProcessingCycle;
 class SettingsPanel;
@@ -112,12 +113,6 @@ private:
     void _bridge_scale_changed();
     // True when corrections are pending: a run has started and the action follows it.
     bool _bridge_flush(const std::function<void()>& action);
-    void _on_preset_activated(int index);
-    void _save_preset_as();
-    void _delete_preset();
-    void _reset_defaults();
-    void _reload_preset_combo(const QString& key);
-    void _on_param_edited();
     void _show_update_dialog();
     void _convert_dxf_splines();
     void _restore_session();
@@ -140,6 +135,7 @@ private:
     // ---- parts ----
     ProcessingCycle* _cycle = nullptr;
     TopBar* top_bar = nullptr;
+    PresetControls* presets = nullptr;
     SettingsPanel* settings_panel = nullptr;
     QWidget* bridge_bar = nullptr;
     PreviewWidget* preview = nullptr;

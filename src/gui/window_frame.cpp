@@ -7,6 +7,7 @@
 #include "common/texts.h"
 #include "gui/velmora.h"
 #include "gui/preview_widget.h"
+#include "gui/preset_controls.h"
 #include "gui/processing_cycle.h"
 #include "gui/settings_panel.h"
 #include "gui/status_texts.h"
@@ -34,7 +35,6 @@ namespace velmora {
 
 void Velmora::init_ui()
 {
-    // User presets are loaded here once the presets file exists.
 
     auto* central = new QWidget(this);
     auto* column = new QVBoxLayout(central);
@@ -112,29 +112,33 @@ void Velmora::_connect_parts()
     connect(top_bar, &TopBar::import_clicked, this, [this] { load_asset(); });
     connect(top_bar, &TopBar::hide_clicked, this, [this] { clear_preview(); });
     connect(top_bar, &TopBar::bridge_toggled, this, [this](bool on) { _bridge_toggle(on); });
-    connect(top_bar, &TopBar::preset_activated, this, [this](int index) { _on_preset_activated(index); });
-    connect(top_bar, &TopBar::preset_save_clicked, this, [this] { _save_preset_as(); });
-    connect(top_bar, &TopBar::preset_delete_clicked, this, [this] { _delete_preset(); });
+    presets = new PresetControls(top_bar, settings_panel, this, this);
+    connect(top_bar, &TopBar::preset_activated, presets, &PresetControls::_on_preset_activated);
+    connect(top_bar, &TopBar::preset_save_clicked, presets, &PresetControls::_save_preset_as);
+    connect(top_bar, &TopBar::preset_delete_clicked, presets, &PresetControls::_delete_preset);
+    connect(presets, &PresetControls::message, this, [this](const QString& text, int ms) { statusBar()->showMessage(text, ms); });
+    connect(presets, &PresetControls::run_requested, this, [this] { process_image(false, false); });
     connect(top_bar, &TopBar::export_clicked, this, [this](const ExportFormat& f) { _export(f); });
     connect(top_bar, &TopBar::width_changed, this, [this] { _update_dims_label(); });
     connect(top_bar, &TopBar::width_changed, this, [this] { _bridge_scale_changed(); });
 
     connect(settings_panel, &SettingsPanel::run_requested, this, [this] { process_image(false, false); });
-    connect(settings_panel, &SettingsPanel::edited, this, [this] { _on_param_edited(); });
+    connect(settings_panel, &SettingsPanel::edited, presets, &PresetControls::_on_param_edited);
     connect(settings_panel, &SettingsPanel::canny_toggled, this, &Velmora::_on_canny_toggled);
     connect(settings_panel, &SettingsPanel::path_mode_changed, this, &Velmora::_on_path_mode_changed);
     connect(settings_panel, &SettingsPanel::denoise_clicked, this, [this] { apply_denoise(); });
     connect(settings_panel, &SettingsPanel::restore_clicked, this, [this] { _restore_full_image(); });
     connect(settings_panel, &SettingsPanel::convert_dxf_clicked, this, [this] { _convert_dxf_splines(); });
     connect(settings_panel, &SettingsPanel::check_updates_clicked, this, [this] { _check_updates(true); });
-    connect(settings_panel, &SettingsPanel::reset_defaults_clicked, this, [this] { _reset_defaults(); });
+    connect(settings_panel, &SettingsPanel::reset_defaults_clicked, presets, &PresetControls::_reset_defaults);
 
     connect(_cycle, &ProcessingCycle::due, this, &Velmora::_do_process);
     connect(_cycle, &ProcessingCycle::succeeded, this, &Velmora::_on_vectorization_done);
     connect(_cycle, &ProcessingCycle::failed, this, &Velmora::_on_vectorization_error);
 
     _bridge_sync();
-    _reload_preset_combo(QString());
+    if (const auto& error = presets->load_error())
+        statusBar()->showMessage(T("⚠  Nie udało się wczytać presets.json: {err}", {{"err", *error}}), 10000);
 }
 
 void Velmora::_on_path_mode_changed(bool arcs)

@@ -1,6 +1,7 @@
 #include "vectorize/vector_params.h"
 
-#include <QLocale>
+#include "common/number_text.h"
+
 #include <QStringList>
 
 #include <QJsonArray>
@@ -135,13 +136,6 @@ QString py_bool(bool b)
     return b ? QStringLiteral("True") : QStringLiteral("False");
 }
 
-// The shortest text that reads back as the same double, always with a fraction or an exponent.
-QString py_real(double v)
-{
-    QString t = QString::number(v, 'g', QLocale::FloatingPointShortest);
-    if (!t.contains(u'.') && !t.contains(u'e') && !t.contains(u'n')) t += QStringLiteral(".0");
-    return t;
-}
 }  // namespace
 
 QString run_params_text(const RunParams& p, double zoom_pct)
@@ -164,9 +158,9 @@ QString run_params_text(const RunParams& p, double zoom_pct)
     i("brightness", p.brightness);
     i("contrast", p.contrast);
     b("invert", p.invert);
-    e << QStringLiteral("mm_width=") + py_real(p.mm_width);
+    e << QStringLiteral("mm_width=") + shortest_real(p.mm_width);
     b("hide_bg", p.hide_bg);
-    e << QStringLiteral("zoom_pct=") + py_real(zoom_pct);
+    e << QStringLiteral("zoom_pct=") + shortest_real(zoom_pct);
     b("material_white", p.material_white);
     b("find_islands", p.find_islands);
     if (!p.edits.empty()) e << QStringLiteral("edits=%1").arg(p.edits.size());

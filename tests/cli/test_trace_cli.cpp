@@ -2,6 +2,7 @@
 // errors, the JSON summary and parameter options.
 #include "cli/trace_cli.h"
 #include "pdf_fixture.h"
+#include "presets/presets_file.h"
 #include "test_main.h"
 
 #include <QJsonArray>
@@ -249,6 +250,34 @@ private slots:
         p.close();
         QCOMPARE(outlines({"--params", params, "--preset", "Logo / tekst"}), 3);
         QCOMPARE(outlines({"--set", "min_area=0", "--preset", "Logo / tekst"}), 3);
+
+        // A preset saved in the window, by its name in any case; a built-in name comes first.
+        VectorParams big;
+        big.min_area = 20;
+        QCOMPARE(save_user_presets({{QStringLiteral("Duże Łuki"), big}}), QString());
+        QCOMPARE(outlines({"--preset", "duże łuki"}), 2);
+        Result r = trace({QStringLiteral("--list-presets")});
+        QCOMPARE(r.status, int(TRACE_OK));
+        QVERIFY(r.out.startsWith(QStringLiteral("Grafika AI / czarno-biała / AI graphic / black & white  (built-in)\n")));
+        QVERIFY(r.out.endsWith(QStringLiteral("(built-in)\nDuże Łuki\n")));
+        r = trace({in, QStringLiteral("-o"), dxf, QStringLiteral("--preset"), QStringLiteral("Małe")});
+        QCOMPARE(r.status, int(TRACE_USAGE));
+        QVERIFY2(r.err.contains(QStringLiteral("no preset Małe; there are: ")) && r.err.contains(QStringLiteral("Duże Łuki")),
+                 qPrintable(r.err));
+
+        // A damaged presets.json: a warning, and the built-in presets still serve.
+        QFile damaged(presets_file_path());
+        QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        damaged.write("{ not JSON");
+        damaged.close();
+        r = trace({in, QStringLiteral("-o"), dxf, QStringLiteral("--preset"), QStringLiteral("Logo / tekst")});
+        QCOMPARE(r.status, int(TRACE_OK));
+        QVERIFY2(r.err.contains(QStringLiteral("warning: ")) && r.err.contains(QStringLiteral("presets.json cannot be read")),
+                 qPrintable(r.err));
+        r = trace({QStringLiteral("--list-presets")});
+        QCOMPARE(r.status, int(TRACE_OK));
+        QCOMPARE(r.out.count(u'\n'), 3);
+        QFile::remove(presets_file_path());
     }
 
     void broken_params_file_is_a_usage_error()

@@ -2,7 +2,7 @@
 // small HPGL reader; and saving that never leaves a broken file behind.
 #include "export/export_geometry.h"
 #include "export/plt_writer.h"
-#include "export/safe_save.h"
+#include "common/safe_save.h"
 #include "export/svg_writer.h"
 #include "file_size_limit.h"
 #include "test_main.h"

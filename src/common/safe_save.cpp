@@ -1,4 +1,4 @@
-#include "export/safe_save.h"
+#include "common/safe_save.h"
 
 #include <QSaveFile>
 
@@ -14,6 +14,8 @@
 namespace velmora {
 
 namespace {
+void (*before_replace)() = nullptr;
+
 // Puts the written bytes on the disk; false (with errno set) when the system cannot.
 bool sync_to_disk(int fd)
 {
@@ -24,6 +26,11 @@ bool sync_to_disk(int fd)
 #endif
 }
 }  // namespace
+
+void set_before_replace_hook(void (*hook)())
+{
+    before_replace = hook;
+}
 
 QString save_file_atomically(const QString& path, const QByteArray& bytes)
 {
@@ -42,6 +49,7 @@ QString save_file_atomically(const QString& path, const QByteArray& bytes)
         f.cancelWriting();
         return why;
     }
+    if (before_replace) before_replace();
     if (!f.commit()) return f.errorString();
     return {};
 }

@@ -1,0 +1,40 @@
+// The last session: every parameter, the width, the preset and the open tab, written when the
+// window closes and read back once while it is built.
+#include "gui/velmora.h"
+
+#include "gui/preset_controls.h"
+#include "gui/settings_panel.h"
+#include "gui/top_bar.h"
+#include "presets/session_record.h"
+
+#include <QSettings>
+
+namespace velmora {
+
+void Velmora::_save_session()
+{
+    // Nothing here may keep the window from closing.
+    try {
+        settings->setValue(QStringLiteral("session/state"),
+                           session_state_text(presets->_current_params(), top_bar->mm_width()));
+        settings->setValue(QStringLiteral("session/preset"), presets->current_key());
+        settings->setValue(QStringLiteral("ui/tab"), settings_panel->current_tab());
+        settings->sync();
+    } catch (...) {
+    }
+}
+
+void Velmora::_restore_session()
+{
+    const std::optional<SessionRecord> record =
+        parse_session_state(settings->value(QStringLiteral("session/state")).toString());
+    if (record) {
+        presets->_apply_params(record->params, record->mm_width);
+        presets->_select_preset_if_match(settings->value(QStringLiteral("session/preset")).toString());
+    } else {
+        presets->_apply_params(DEFAULT_PARAMS, DEFAULT_MM_WIDTH);
+        presets->_select_preset_if_match(first_builtin_key());
+    }
+}
+
+}  // namespace velmora

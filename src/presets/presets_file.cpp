@@ -1,0 +1,104 @@
+#include "presets/presets_file.h"
+
+#include "common/product.h"
+#include "common/safe_save.h"
+#include "common/texts.h"
+#include "presets/builtin_presets.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+
+#include <nlohmann/json.hpp>
+
+namespace velmora {
+
+QString presets_file_path()
+{
+    return QDir(user_data_dir()).filePath(QStringLiteral("presets.json"));
+}
+
+LoadedPresets load_user_presets(const QString& path)
+{
+    LoadedPresets out;
+    QFile f(path);
+    if (!f.exists()) return out;
+    const auto fail = [&](const QString& why) {
+        out.presets.clear();
+        out.error = why;
+        return out;
+    };
+    if (!f.open(QIODevice::ReadOnly)) return fail(f.errorString());
+    QJsonParseError parse_error;
+    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &parse_error);
+    if (parse_error.error != QJsonParseError::NoError) return fail(parse_error.errorString());
+    if (!doc.isObject()) return fail(QStringLiteral("the document is not a JSON object"));
+    const QJsonValue list = doc.object().value(QLatin1String("presets"));
+    if (!list.isUndefined() && !list.isArray()) return fail(QStringLiteral("\"presets\" is not a list"));
+
+    QStringList taken;  // lower-case names
+    for (const QJsonValue& entry : list.toArray()) {
+        if (!entry.isObject()) return fail(QStringLiteral("a preset is not a JSON object"));
+        const QJsonObject o = entry.toObject();
+        const QString name = o.value(QLatin1String("name")).toString().trimmed().left(PRESET_NAME_MAX);
+        if (name.isEmpty() || taken.contains(name.toLower()) || builtin_preset_params(name)) continue;
+        taken << name.toLower();
+        out.presets.push_back({name, normalize_params(o.value(QLatin1String("params")).toObject())});
+    }
+    return out;
+}
+
+QByteArray presets_document(const std::vector<UserPreset>& presets)
+{
+    // nlohmann's ordered form keeps the members in the order written, and its dump gives the
+    // layout the file has always had (2 spaces, ": ", UTF-8 as it is); Qt's writer indents by 4.
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const UserPreset& p : presets) {
+        nlohmann::ordered_json params = nlohmann::ordered_json::object();
+        const QJsonObject stored = params_json(p.params);
+        for (const char* key : PARAM_KEYS) {
+            const QJsonValue v = stored.value(QLatin1String(key));
+            if (v.isBool()) params[key] = v.toBool();
+            else if (v.isString()) params[key] = v.toString().toStdString();
+            else params[key] = v.toInteger();
+        }
+        nlohmann::ordered_json entry = nlohmann::ordered_json::object();
+        entry["name"] = p.name.toStdString();
+        entry["params"] = std::move(params);
+        list.push_back(std::move(entry));
+    }
+    nlohmann::ordered_json doc = nlohmann::ordered_json::object();
+    doc["app"] = config::PRODUCT_TAG;
+    doc["version"] = 1;
+    doc["presets"] = std::move(list);
+    return QByteArray::fromStdString(doc.dump(2));
+}
+
+QString save_user_presets(const std::vector<UserPreset>& presets, const QString& path)
+{
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return QStringLiteral("cannot create the folder ") + QFileInfo(path).absolutePath();
+    return save_file_atomically(path, presets_document(presets));
+}
+
+QString normalise_preset_name(const QString& typed)
+{
+    return typed.simplified().left(PRESET_NAME_MAX);
+}
+
+bool is_reserved_preset_name(const QString& name)
+{
+    if (builtin_preset_params(name)) return true;
+    const QString lower = name.toLower();
+    for (const BuiltinPreset& p : builtin_presets()) {
+        const QString pl = QString::fromUtf8(p.name);
+        if (lower == pl.toLower() || lower == EN_TEXTS.value(pl).toLower()) return true;
+    }
+    return false;
+}
+
+}  // namespace velmora

@@ -1,0 +1,49 @@
+// User presets in presets.json: reading (forgiving of bad entries, never merging a damaged file),
+// the exact written layout, and atomic writing.
+#pragma once
+
+#include "vectorize/vector_params.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace velmora {
+
+inline constexpr int PRESET_NAME_MAX = 40;
+
+struct UserPreset {
+    QString name;
+    VectorParams params;
+
+    bool operator==(const UserPreset&) const = default;
+};
+
+// The user-data folder's presets.json (APPDATA, or ~/.config, / Vantory / ZEVO).
+QString presets_file_path();
+
+struct LoadedPresets {
+    std::vector<UserPreset> presets;
+    std::optional<QString> error;  // the file could not be read: nothing of it is used
+};
+// No file: no presets and no error. Each entry's name is trimmed and cut to 40 characters; an
+// empty name, a name already taken (ignoring case) or a built-in Polish name is skipped.
+LoadedPresets load_user_presets(const QString& path = presets_file_path());
+
+// The document: "app", "version", "presets" with name and the 16 parameters in their order;
+// 2-space indentation, ": ", UTF-8 unescaped, [] for no presets, no line break at the end.
+QByteArray presets_document(const std::vector<UserPreset>& presets);
+
+// Written through a temporary file and one rename (folders created); empty on success, else why.
+// A failure leaves the old file as it was.
+QString save_user_presets(const std::vector<UserPreset>& presets, const QString& path = presets_file_path());
+
+// A name as the user typed it: words joined by single spaces, cut to PRESET_NAME_MAX characters.
+QString normalise_preset_name(const QString& typed);
+// A name kept for a built-in preset: a Polish name exactly, or any built-in name in either
+// language ignoring case.
+bool is_reserved_preset_name(const QString& name);
+
+}  // namespace velmora
