@@ -179,8 +179,9 @@ private slots:
         test::part<QRadioButton>(w, "rb_arcs")->setChecked(true);
         test::part<QSlider>(w, "sld_epsilon")->setValue(40);
         QCOMPARE(test::part<QLabel>(w, "_epsilon_label")->text(), QStringLiteral("Uproszczenie odcinków (Epsilon): 40 — tylko tryb Odcinki"));
-        // The stored choice is shown at the next start.
+        // The stored choice is shown at the next start (after this window has closed, as it would).
         test::part<QRadioButton>(w, "rb_lines")->setChecked(true);
+        w.close();
         Velmora again;
         QVERIFY(test::part<QRadioButton>(again, "rb_lines")->isChecked());
     }
