@@ -10,14 +10,15 @@ build_dir=${VELMORA_BUILD_DIR:-$here/build}
 
 # Build and run time: compiler, Qt, OpenCV, MuPDF (and the libraries it was built against), AVIF,
 # JSON, the potrace program, and fonts with Arial's metrics and the emoji the controls show.
-# Tests: ezdxf (independent DXF reader), librsvg (independent SVG renderer), Xvfb.
+# Tests: ezdxf (independent DXF reader), librsvg (independent SVG renderer), Xvfb, openssl
+# (certificates for the test HTTPS server of the update check).
 PACKAGES=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-image-formats-plugins qt6-translations-l10n libgl-dev
   libopencv-dev libavif-dev nlohmann-json3-dev
   libmupdf-dev libmujs-dev libgumbo-dev libopenjp2-7-dev libjbig2dec0-dev libjpeg-dev libharfbuzz-dev libfreetype-dev zlib1g-dev
   potrace fonts-liberation2 fonts-noto-color-emoji
-  python3 python3-ezdxf librsvg2-bin xvfb xauth
+  python3 python3-ezdxf librsvg2-bin xvfb xauth openssl
 )
 
 install_missing() {

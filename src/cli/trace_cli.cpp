@@ -22,6 +22,7 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 
+#include <cmath>
 #include <optional>
 
 namespace velmora {
@@ -104,7 +105,7 @@ QString parse(const QStringList& args, Options& o)
             o.formats = v.toLower().split(u',', Qt::SkipEmptyParts);
         } else if (a == QLatin1String("--width")) {
             bool ok = false;
-            if (!next(v) || (o.width = v.toDouble(&ok), !ok) || o.width < 0.1 || o.width > 99999.0)
+            if (!next(v) || (o.width = v.toDouble(&ok), !ok) || !std::isfinite(o.width) || o.width < 0.1 || o.width > 99999.0)
                 return QStringLiteral("--width needs millimetres between 0.1 and 99999");
         } else if (a == QLatin1String("--mode")) {
             if (!next(v) || (v != QLatin1String("arcs") && v != QLatin1String("lines")))
@@ -152,6 +153,15 @@ QString parse(const QStringList& args, Options& o)
     for (const QString& f : o.formats) {
         if (!export_format_for(f)) return QStringLiteral("unknown format ") + f;
     }
+    // Two inputs of the same name would write the same files in the output folder.
+    QStringList stems;
+    for (const QString& in : o.inputs) {
+        const QString stem = QFileInfo(in).completeBaseName();
+        if (!o.out_dir.isEmpty() && stems.contains(stem))
+            return QStringLiteral("two inputs are named ") + stem + QStringLiteral(": their outputs in ") + o.out_dir +
+                   QStringLiteral(" would overwrite each other");
+        stems << stem;
+    }
     for (const QString& out : o.outputs) {
         if (!export_format_for(QFileInfo(out).suffix()))
             return QStringLiteral("cannot tell the format of ") + out + QStringLiteral(" (use .dxf, .svg or .plt)");
@@ -173,6 +183,12 @@ int run_trace_cli(const QStringList& args, QTextStream& out, QTextStream& err)
         out << "velmora-trace " << APP_VERSION << Qt::endl;
         return TRACE_OK;
     }
+    if (o.help) {
+        out << USAGE << "Settings for --set KEY=VALUE:\n";
+        for (const SettingRange& r : SETTING_RANGES) out << "  " << r.key << "  " << r.min << " … " << r.max << "\n";
+        out << "  adaptive, canny, invert  true or false\n  path_mode  arcs or lines" << Qt::endl;
+        return TRACE_OK;
+    }
     if (o.list_presets) {
         const std::vector<UserPreset> users = user_presets(err);
         for (const BuiltinPreset& p : builtin_presets())
@@ -192,12 +208,6 @@ int run_trace_cli(const QStringList& args, QTextStream& out, QTextStream& err)
         }
         o.preset = params_json(*preset);
     }
-    if (o.help) {
-        out << USAGE << "Settings for --set KEY=VALUE:\n";
-        for (const SettingRange& r : SETTING_RANGES) out << "  " << r.key << "  " << r.min << " … " << r.max << "\n";
-        out << "  adaptive, canny, invert  true or false\n  path_mode  arcs or lines" << Qt::endl;
-        return TRACE_OK;
-    }
     QJsonObject merged = o.preset;
     for (const QJsonObject* layer : {&o.file, &o.sets})
         for (auto it = layer->begin(); it != layer->end(); ++it) merged.insert(it.key(), it.value());
@@ -211,7 +221,8 @@ int run_trace_cli(const QStringList& args, QTextStream& out, QTextStream& err)
 
     for (qsizetype k = 0; k < o.inputs.size(); ++k) {
         const QString& input = o.inputs[k];
-        if (o.inputs.size() > 1) out << "[" << (k + 1) << "/" << o.inputs.size() << "] " << input << Qt::endl;
+        // Progress on the output stream, unless that carries the JSON summaries.
+        if (o.inputs.size() > 1) (o.json ? err : out) << "[" << (k + 1) << "/" << o.inputs.size() << "] " << input << Qt::endl;
         QJsonObject summary{{QStringLiteral("input"), input}};
         QElapsedTimer clock;
         clock.start();

@@ -10,6 +10,7 @@
 #include "import/picture_decoder.h"
 #include "import/working_picture.h"
 #include "gui/preview_widget.h"
+#include "gui/processing_cycle.h"
 #include "gui/spinner_overlay.h"
 #include "gui/top_bar.h"
 #include "common/language.h"
@@ -54,6 +55,7 @@ void Velmora::load_asset()
                         : QStringLiteral("Import pliku"));
 
     current_view_img.release();
+    _cycle->stop(0);  // a run of the picture just let go is of no use; its result is dropped
     // Decoding a large picture takes seconds (a 12 000 × 12 000 PNG: 8 s): it runs on a thread of
     // its own while the busy overlay shows and the controls are locked, as during a run.
     _importing = true;
@@ -66,11 +68,14 @@ void Velmora::load_asset()
                 *decoded = decode_asset(path);
             } catch (const std::bad_alloc&) {
                 decoded->error = T("za mało pamięci na ten obraz");
+            } catch (const std::exception& e) {
+                decoded->error = QString::fromUtf8(e.what());
             }
         });
     });
     thread->setObjectName(QStringLiteral("ZEVO-import"));
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    _import_thread = thread;
     // Queued to the window, and dropped if the window is gone by then.
     connect(thread, &QThread::finished, this,
             [this, decoded, folder = info.absolutePath()] { _import_finished(std::move(*decoded), folder); });
@@ -79,6 +84,7 @@ void Velmora::load_asset()
 
 void Velmora::_import_finished(Decoded decoded, const QString& folder)
 {
+    if (_closing) return;
     _importing = false;
     spinner->stop();
     _set_controls_enabled(true);

@@ -1,5 +1,5 @@
 // Seams: actions that the controls already reach and that subsystems still to come fill in:
-// corrections (bridge bar), update check, and the DXF spline tool. Until then they do nothing.
+// corrections (bridge bar) and the DXF spline tool. Until then they do nothing.
 #include "gui/velmora.h"
 
 namespace velmora {
@@ -9,13 +9,10 @@ void Velmora::_bridge_sync() {}
 void Velmora::_bridge_undo() {}
 void Velmora::_bridge_escape() {}
 void Velmora::_bridge_scale_changed() {}
-void Velmora::_show_update_dialog() {}
 bool Velmora::_bridge_flush(const std::function<void()>& /*action*/)
 {
     return false;
 }
 void Velmora::_convert_dxf_splines() {}
-void Velmora::_check_updates(bool /*manual*/) {}
-void Velmora::_on_update_result(const QVariant& /*info*/, const QString& /*err*/) {}
 
 }  // namespace velmora

@@ -18,6 +18,7 @@ ProcessingCycle::~ProcessingCycle() = default;
 
 void ProcessingCycle::request(bool fit)
 {
+    if (_shut) return;
     ++_requests;
     _pending_fit = fit;
     _debounce_timer->start(DEBOUNCE_MS);
@@ -35,6 +36,7 @@ void ProcessingCycle::after_next_result(std::function<void()> action)
 
 void ProcessingCycle::start(const cv::Mat& picture, RunParams params)
 {
+    if (_shut) return;
     const bool fit = _pending_fit;
     if (_worker) {
         VectorizerWorker* old = _worker;
@@ -71,12 +73,19 @@ void ProcessingCycle::start(const cv::Mat& picture, RunParams params)
 void ProcessingCycle::stop(int wait_ms)
 {
     _debounce_timer->stop();
-    if (!_worker || !_worker->isRunning()) return;
-    VectorizerWorker* worker = std::exchange(_worker, nullptr);
+    _after = nullptr;
+    VectorizerWorker* worker = std::exchange(_worker, nullptr);  // a result still queued is dropped
+    if (!worker || !worker->isRunning()) return;
     worker->abort();
     worker->quit();
     worker->wait(wait_ms);
     // Whether or not it stopped, it deletes itself when its thread ends (connected at start).
+}
+
+void ProcessingCycle::shut(int wait_ms)
+{
+    _shut = true;
+    stop(wait_ms);
 }
 
 void ProcessingCycle::_cleanup_worker()

@@ -33,9 +33,12 @@ public:
     // Runs action once after the next successful run; a failed run drops it.
     void after_next_result(std::function<void()> action);
 
-    // Closing: the run in progress is told to stop and given wait_ms to do so. A worker that does
-    // not stop is detached and deletes itself whenever its thread ends.
+    // The run in progress is told to stop and given wait_ms to do so; a waiting request and a
+    // deferred action are dropped, and nothing it still delivers is shown. A worker that does not
+    // stop in time deletes itself whenever its thread ends.
     void stop(int wait_ms);
+    // Closing: stop, and every later request or start is ignored.
+    void shut(int wait_ms);
 
     bool running() const { return !_worker.isNull(); }
     bool waiting() const;                        // a request waits for its quiet period to end
@@ -63,6 +66,7 @@ private:
     bool _pending_fit = false;
     std::function<void()> _after;
     int _requests = 0;
+    bool _shut = false;
     std::optional<PotraceSettings> _tracer;
     WorkerFactory _make_worker;
 };

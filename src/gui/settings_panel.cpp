@@ -334,6 +334,10 @@ QWidget* SettingsPanel::_build_output_tab()
         settings.sync();
     });
     layout->addWidget(chk_update_auto);
+    if (!config::UPDATE_CHECK) {  // built without the update check
+        btn_check_update->hide();
+        chk_update_auto->hide();
+    }
 
     layout->addSpacing(8);
     _build_lang_section(layout);

@@ -2,6 +2,7 @@
 
 #include "common/product.h"
 #include "gui/window_constants.h"
+#include "diagnostics/log.h"
 #include "common/language.h"
 #include "common/settings_store.h"
 #include "gui/site_link.h"
@@ -9,7 +10,7 @@
 #include "gui/preview_widget.h"
 #include "gui/processing_cycle.h"
 #include "gui/spinner_overlay.h"
-#include "update/update_bridge.h"
+#include "gui/update_controls.h"
 #include "gui/palette.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -52,9 +54,6 @@ Velmora::Velmora(QWidget* parent) : QMainWindow(parent)
 
     // Session fields keep their in-class initial values (see velmora.h), in the declared order.
 
-    _update_bridge = new UpdateBridge(this);
-    connect(_update_bridge, &UpdateBridge::result, this, &Velmora::_on_update_result);
-
     _cycle = new ProcessingCycle(this);
     settings = open_settings();
 
@@ -77,8 +76,16 @@ void Velmora::closeEvent(QCloseEvent* event)
     _save_session();
     // A worker that does not stop in time does not keep the window open: it belongs to no
     // window and deletes itself whenever its thread ends.
-    _cycle->stop(CLOSE_WAIT_MS);
+    _cycle->shut(CLOSE_WAIT_MS);
+    _closing = true;
+    // A file still being decoded is waited for as long as a run; what it brings is not used.
+    if (_import_thread && !_import_thread->wait(CLOSE_WAIT_MS)) log_line(QStringLiteral("Import pliku: przerwany przy zamykaniu"));
     QMainWindow::closeEvent(event);
+}
+
+void Velmora::_check_updates(bool manual)
+{
+    _updates->_check_updates(manual);
 }
 
 }  // namespace velmora

@@ -12,6 +12,7 @@
 
 #include <QMainWindow>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -26,6 +27,7 @@
 class QLabel;
 class QPushButton;
 class QSettings;
+class QThread;
 
 namespace velmora {
 
@@ -36,7 +38,7 @@ class ProcessingCycle;
 class SettingsPanel;
 class SpinnerOverlay;
 class TopBar;
-class UpdateBridge;
+class UpdateControls;
 
 class Velmora : public QMainWindow {
     Q_OBJECT
@@ -77,9 +79,11 @@ public:
     void _recover_after_failure();
     void _set_controls_enabled(bool enabled);
 
+    // The update check (its part: button, dialog, state).
+    UpdateControls& updates() const { return *_updates; }
+
 public slots:
     void _check_updates(bool manual);
-    void _on_update_result(const QVariant& info, const QString& err);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -113,7 +117,6 @@ private:
     void _bridge_scale_changed();
     // True when corrections are pending: a run has started and the action follows it.
     bool _bridge_flush(const std::function<void()>& action);
-    void _show_update_dialog();
     void _convert_dxf_splines();
     void _restore_session();
     void _save_session();
@@ -129,13 +132,15 @@ private:
     QPoint _view_off{0, 0};                       // working picture's corner inside the full picture
     bool _bridge_pending = false;
     bool _importing = false;
-    UpdateBridge* _update_bridge = nullptr;       // carries the update check's result to this thread
+    bool _closing = false;
+    QPointer<QThread> _import_thread;
     std::unique_ptr<QSettings> settings;
 
     // ---- parts ----
     ProcessingCycle* _cycle = nullptr;
     TopBar* top_bar = nullptr;
     PresetControls* presets = nullptr;
+    UpdateControls* _updates = nullptr;
     SettingsPanel* settings_panel = nullptr;
     QWidget* bridge_bar = nullptr;
     PreviewWidget* preview = nullptr;

@@ -12,6 +12,7 @@
 #include "gui/settings_panel.h"
 #include "gui/status_texts.h"
 #include "gui/top_bar.h"
+#include "gui/update_controls.h"
 #include "common/language.h"
 #include "gui/palette.h"
 
@@ -82,7 +83,6 @@ void Velmora::init_ui()
                                              " font-size: 10px; padding: 3px 10px; border-radius: 4px; border: none; }"
                                              "QPushButton:hover { background: " PAL_ACCENT "; }"));
     btn_update->hide();
-    connect(btn_update, &QPushButton::clicked, this, [this] { _show_update_dialog(); });
     lbl_dims = new QLabel(this);
     lbl_dims->setStyleSheet(QStringLiteral("font-size: 10px; font-weight: bold; color: " PAL_INK "; padding: 0 6px;"));
     lbl_mode = new QLabel(this);
@@ -135,6 +135,9 @@ void Velmora::_connect_parts()
     connect(_cycle, &ProcessingCycle::due, this, &Velmora::_do_process);
     connect(_cycle, &ProcessingCycle::succeeded, this, &Velmora::_on_vectorization_done);
     connect(_cycle, &ProcessingCycle::failed, this, &Velmora::_on_vectorization_error);
+
+    _updates = new UpdateControls(*settings, btn_update, findChild<QPushButton*>(QStringLiteral("btn_check_update")),
+                                  statusBar(), this, this);
 
     _bridge_sync();
     if (const auto& error = presets->load_error())

@@ -196,6 +196,10 @@ Decoded decode_pdf_first_page(const QString& path, double dpi)
     QString error;
     QSize too_big;
     const QByteArray file = QFile::encodeName(path);
+    // Set inside the try and used after it: kept out of registers across MuPDF's longjmp.
+    fz_var(doc);
+    fz_var(page);
+    fz_var(pix);
     fz_try(ctx)
     {
         fz_register_document_handlers(ctx);
@@ -209,12 +213,13 @@ Decoded decode_pdf_first_page(const QString& path, double dpi)
         const fz_irect box = fz_round_rect(fz_transform_rect(fz_bound_page(ctx, page), ctm));
         const qint64 w = qint64(box.x1) - box.x0, h = qint64(box.y1) - box.y0;
         if (fits_budget(w, h)) pix = fz_new_pixmap_from_page(ctx, page, ctm, fz_device_rgb(ctx), 0);
-        else too_big = QSize(static_cast<int>(std::min<qint64>(w, INT_MAX)), static_cast<int>(std::min<qint64>(h, INT_MAX)));
+        else if (w > 0 && h > 0) too_big = QSize(static_cast<int>(std::min<qint64>(w, INT_MAX)), static_cast<int>(std::min<qint64>(h, INT_MAX)));
     }
     fz_catch(ctx)
     {
         error = QStringLiteral("PDF: ") + QString::fromUtf8(fz_caught_message(ctx));
     }
+    if (!pix && error.isEmpty() && too_big.isEmpty()) error = T("PDF: strona nie ma rozmiaru");
     if (!too_big.isEmpty()) {
         error = T("strona za duża przy {dpi} dpi: {w} × {h} px",
                   {{"dpi", dpi}, {"w", too_big.width()}, {"h", too_big.height()}});

@@ -38,13 +38,17 @@ LoadedPresets load_user_presets(const QString& path)
     if (parse_error.error != QJsonParseError::NoError) return fail(parse_error.errorString());
     if (!doc.isObject()) return fail(QStringLiteral("the document is not a JSON object"));
     const QJsonValue list = doc.object().value(QLatin1String("presets"));
-    if (!list.isUndefined() && !list.isArray()) return fail(QStringLiteral("\"presets\" is not a list"));
+    // Anything but a list fails unless it holds nothing to go through: {} and "" are no presets.
+    if (!list.isUndefined() && !list.isArray()) {
+        const bool empty = (list.isObject() && list.toObject().isEmpty()) || (list.isString() && list.toString().isEmpty());
+        if (!empty) return fail(QStringLiteral("\"presets\" is not a list"));
+    }
 
     QStringList taken;  // lower-case names
     for (const QJsonValue& entry : list.toArray()) {
         if (!entry.isObject()) return fail(QStringLiteral("a preset is not a JSON object"));
         const QJsonObject o = entry.toObject();
-        const QString name = o.value(QLatin1String("name")).toString().trimmed().left(PRESET_NAME_MAX);
+        const QString name = first_characters(o.value(QLatin1String("name")).toString().trimmed(), PRESET_NAME_MAX);
         if (name.isEmpty() || taken.contains(name.toLower()) || builtin_preset_params(name)) continue;
         taken << name.toLower();
         out.presets.push_back({name, normalize_params(o.value(QLatin1String("params")).toObject())});
@@ -85,9 +89,17 @@ QString save_user_presets(const std::vector<UserPreset>& presets, const QString&
     return save_file_atomically(path, presets_document(presets));
 }
 
+QString first_characters(const QString& text, int n)
+{
+    qsizetype units = 0;
+    for (int count = 0; count < n && units < text.size(); ++count)
+        units += (text.at(units).isHighSurrogate() && units + 1 < text.size()) ? 2 : 1;
+    return text.left(units);
+}
+
 QString normalise_preset_name(const QString& typed)
 {
-    return typed.simplified().left(PRESET_NAME_MAX);
+    return first_characters(typed.simplified(), PRESET_NAME_MAX);
 }
 
 bool is_reserved_preset_name(const QString& name)

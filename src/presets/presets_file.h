@@ -40,6 +40,8 @@ QByteArray presets_document(const std::vector<UserPreset>& presets);
 // A failure leaves the old file as it was.
 QString save_user_presets(const std::vector<UserPreset>& presets, const QString& path = presets_file_path());
 
+// The first n characters (code points: a character outside the basic plane is never split).
+QString first_characters(const QString& text, int n);
 // A name as the user typed it: words joined by single spaces, cut to PRESET_NAME_MAX characters.
 QString normalise_preset_name(const QString& typed);
 // A name kept for a built-in preset: a Polish name exactly, or any built-in name in either

@@ -94,6 +94,12 @@ private slots:
             QVERIFY2(QFileInfo::exists(QDir(dir).filePath(QString::fromLatin1(n))), n);
         QVERIFY(!QFileInfo::exists(QDir(dir).filePath(QStringLiteral("broken.dxf"))));
         QVERIFY(r.out.contains(QStringLiteral("[2/3] ")));  // a progress line per file
+        // With --json the output holds only the summaries: progress goes to the error stream.
+        const Result j = trace({good1, good2, QStringLiteral("--out-dir"), dir, QStringLiteral("--format"), QStringLiteral("dxf"),
+                                QStringLiteral("--json")});
+        QCOMPARE(j.out.trimmed().split(u'\n').size(), 2);
+        for (const QString& line : j.out.trimmed().split(u'\n')) QVERIFY(QJsonDocument::fromJson(line.toUtf8()).isObject());
+        QVERIFY(j.err.contains(QStringLiteral("[2/2] ")));
     }
 
     void a_page_too_large_is_refused_before_it_is_drawn()
@@ -126,6 +132,9 @@ private slots:
         QTest::newRow("unknown preset") << QStringList({"in.png", "-o", "a.dxf", "--preset", "Photo"});
         QTest::newRow("preset without name") << QStringList({"in.png", "-o", "a.dxf", "--preset"});
         QTest::newRow("missing params file") << QStringList({"in.png", "-o", "a.dxf", "--params", "no-such.json"});
+        QTest::newRow("width not a number") << QStringList({"in.png", "-o", "a.dxf", "--width", "nan"});
+        QTest::newRow("width infinite") << QStringList({"in.png", "-o", "a.dxf", "--width", "inf"});
+        QTest::newRow("same names into one folder") << QStringList({"a/x.png", "b/x.png", "--out-dir", "o", "--format", "svg"});
     }
     void usage_errors()
     {
@@ -203,6 +212,8 @@ private slots:
             QVERIFY(r.out.contains(QStringLiteral("min_area  0 … 2000")));
             QVERIFY(r.err.isEmpty());
         }
+        const Result h = trace({QStringLiteral("--help"), QStringLiteral("--preset"), QStringLiteral("no such")});
+        QCOMPARE(h.status, int(TRACE_OK));  // help is help, whatever else is asked
         const Result r = trace({QStringLiteral("--version")});
         QCOMPARE(r.status, int(TRACE_OK));
         QCOMPARE(r.out.trimmed(), QStringLiteral("velmora-trace 12.8"));

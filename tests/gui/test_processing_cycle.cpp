@@ -269,6 +269,24 @@ private slots:
         QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("Kontury: 1  |  Zoom: ") + zoom + u'%');
     }
 
+    void an_import_that_ends_after_closing_changes_nothing()
+    {
+        const QString file = QDir::temp().filePath(QStringLiteral("late.png"));
+        QImage png(80, 60, QImage::Format_RGB32);
+        png.fill(Qt::black);
+        QVERIFY(png.save(file));
+        set_open_file_hook([&](const QString&, const QString&, const QString&) { return file; });
+        Velmora w;
+        w.show();
+        w.load_asset();
+        QVERIFY(w.importing());
+        QVERIFY(w.close());
+        QTest::qWait(500);  // the decode has ended and its result was queued
+        QVERIFY(w.full_picture().empty());
+        QVERIFY(!w.cycle().running() && !w.cycle().waiting());
+        QCOMPARE(w.cycle().requests(), 0);
+    }
+
     void hiding_the_picture()
     {
         Velmora w;

@@ -97,6 +97,15 @@ private slots:
         QVERIFY(r.error && !r.error->isEmpty());
     }
 
+    void an_empty_non_list_is_no_presets()
+    {
+        for (const char* doc : {R"({"presets": {}})", R"({"presets": ""})", R"({"app": "ZEVO"})"}) {
+            const LoadedPresets r = load_user_presets(write_file(QStringLiteral("odd.json"), doc));
+            QVERIFY2(!r.error, doc);
+            QVERIFY(r.presets.empty());
+        }
+    }
+
     void no_file_is_no_presets_and_no_error()
     {
         const LoadedPresets r = load_user_presets(QDir::temp().filePath(QStringLiteral("none.json")));
@@ -174,6 +183,9 @@ private slots:
         QTest::newRow("Polish capitals") << "GRAFIKA AI / CZARNO-BIAŁA" << "GRAFIKA AI / CZARNO-BIAŁA" << true;
         QTest::newRow("close but free") << "Logo / tekst 2" << "Logo / tekst 2" << false;
         QTest::newRow("only blanks") << "   " << "" << false;
+        // 39 letters and an emoji: 40 characters, though 41 UTF-16 units; never split in two.
+        QTest::newRow("emoji at the end") << QString(39, u'e') + QStringLiteral("🔥x") << QString(39, u'e') + QStringLiteral("🔥")
+                                          << false;
     }
     void names()
     {

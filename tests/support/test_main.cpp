@@ -1,5 +1,7 @@
 #include "test_main.h"
 
+#include "update/update_info.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -34,6 +36,10 @@ QString sandbox_root()
 int run_tests(int argc, char** argv, QObject& tests, ChildMain child, AppFactory make_app)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A window's automatic update check asks a closed port on this machine, never the vendor.
+    set_update_source_override({QStringLiteral("https://127.0.0.1:9/api/zevo_version.json"),
+                                {QStringLiteral("vantory.pl"), QStringLiteral("www.vantory.pl")},
+                                QStringLiteral("https://vantory.pl/zevo")});
     const QByteArray child_mode = qgetenv(CHILD_ENV);
     if (!child_mode.isEmpty() && child) {
         // A child keeps the sandbox its parent prepared.
