@@ -39,7 +39,7 @@ UpdateInfo fetch_update_info(const UpdateFetchSettings& settings, bool english)
     });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished()) loop.exec();
-    if (!cut) body += reply->read(UPDATE_DOCUMENT_MAX - body.size());
+    if (!cut && reply->isOpen()) body += reply->read(UPDATE_DOCUMENT_MAX - body.size());
     const QNetworkReply::NetworkError error = reply->error();
     const QString message = reply->errorString();
     reply->deleteLater();
