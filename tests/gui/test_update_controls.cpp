@@ -124,6 +124,27 @@ private slots:
         QCOMPARE(server->connections(), before);
     }
 
+    void a_result_after_the_window_is_gone_is_dropped()
+    {
+        server->stay_silent();
+        const QString log = test::log_appended_by([&] {
+            {
+                Velmora w;
+                point_at_server(w);
+                UpdateFetchSettings quick = {};
+                quick.source = {server->url(QStringLiteral("/v.json")), {}, QStringLiteral("https://vantory.pl/zevo")};
+                quick.extra_ca = {server->certificate()};
+                quick.timeout_ms = 300;
+                w.updates().set_fetch_settings(quick);
+                w._check_updates(true);
+                QVERIFY(w.updates().busy());
+            }  // the window goes while the check waits
+            QTest::qWait(1500);  // the check has failed by now, with no one to tell
+        });
+        QVERIFY(!log.contains(QStringLiteral("Aktualizacje:")));
+        QVERIFY(texts.isEmpty());
+    }
+
     void a_silent_server_ends_the_check_in_about_six_seconds()
     {
         Velmora w;
