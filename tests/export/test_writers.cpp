@@ -92,7 +92,7 @@ private slots:
 
     void svg_sizes_never_take_an_exponent()
     {
-        // 50 000 mm wide on a 100 × 200 px picture, and a part 0.05 mm wide.
+        // 50 000 mm wide on a 100 × 200 px picture, and a piece 0.05 mm wide.
         QByteArray doc = *svg_document(rect(-50000, 0, 0, 100000));
         QVERIFY2(doc.contains("width=\"50000.0mm\" height=\"100000.0mm\" viewBox=\"0 0 50000.0 100000.0\""),
                  doc.constData());
