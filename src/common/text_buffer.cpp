@@ -59,7 +59,7 @@ QByteArray TextBuffer::take(std::string_view front)
     const qsizetype n = static_cast<qsizetype>(front.size());
     if (n > _gap) throw std::logic_error("TextBuffer: the front text does not fit its gap");
     const qsizetype start = _gap - n;
-    std::memcpy(_buf.data() + start, front.data(), front.size());
+    if (n > 0) std::memcpy(_buf.data() + start, front.data(), front.size());  // an empty view may have no data
     QByteArray out = std::move(_buf);
     out.truncate(_used);
     out.remove(0, start);  // Qt drops leading bytes by moving the start, without copying
