@@ -3,6 +3,7 @@
 #   scripts/velmora.sh run    install what is missing, build, start the program
 #   scripts/velmora.sh test   install what is missing, build, run every test
 #   scripts/velmora.sh build  install what is missing, build
+#   scripts/velmora.sh sanitize  the same tests under AddressSanitizer and UBSan
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -61,8 +62,21 @@ case "${1:-}" in
     install_missing
     build
     ;;
+  sanitize)
+    # Every test under AddressSanitizer and UBSan, in a build folder of its own. A sanitizer report
+    # ends the test process with an error, so the run fails on it. Leaks are not counted: Qt, fonts
+    # and the graphics stack keep allocations until exit by design. Fatal signals are left to the
+    # program's own crash handler, which the crash tests check.
+    install_missing
+    build_dir=${VELMORA_SANITIZE_BUILD_DIR:-$here/build-sanitize}
+    cmake -S "$here" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=ON >/dev/null
+    cmake --build "$build_dir" -j"$(nproc)"
+    cd "$build_dir"
+    ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:handle_segv=0:handle_sigbus=0:handle_sigill=0:handle_sigfpe=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+      QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"
+    ;;
   *)
-    echo "usage: $0 run|test|build" >&2
+    echo "usage: $0 run|test|build|sanitize" >&2
     exit 1
     ;;
 esac

@@ -30,8 +30,9 @@
 
 using namespace velmora;
 
-// Named frames for the crash dump: external linkage, never inlined.
-__attribute__((noinline)) void velmora_crash_by_null_write()
+// Named frames for the crash dump: external linkage, never inlined. The null write is a real fault
+// even in a sanitizer build: UBSan would stop the program before it, and the fault is the test.
+__attribute__((noinline, no_sanitize("undefined"))) void velmora_crash_by_null_write()
 {
     volatile int* p = nullptr;
     *p = 42;
