@@ -52,4 +52,9 @@ QString shortest_real(double value)
     return t;
 }
 
+QString true_false(bool value)
+{
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
+
 }  // namespace velmora

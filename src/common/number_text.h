@@ -24,6 +24,9 @@ QString fixed_qtext(double value, int decimals);
 // 500.0, 123.45, 1e+16 (what JSON writers commonly give).
 QString shortest_real(double value);
 
+// "True" or "False", as reports and crumbs write a switch.
+QString true_false(bool value);
+
 // Round half to even, as Python's round().
 long long round_half_even(double value);
 

@@ -53,7 +53,7 @@ VectorParams PresetControls::_current_params() const
 
 void PresetControls::_apply_params(const VectorParams& params, std::optional<double> mm_width)
 {
-    panel->show_params(normalize_params(params_json(params)));
+    panel->show_params(params);  // a VectorParams is complete and typed already
     if (mm_width) top_bar->set_mm_width(*mm_width);
     emit run_requested();
 }
@@ -64,7 +64,7 @@ std::optional<VectorParams> PresetControls::_preset_params(const QString& key) c
     if (kind == QLatin1String("builtin")) return builtin_preset_params(name);
     if (kind == QLatin1String("user")) {
         for (const UserPreset& p : _user_presets)
-            if (p.name == name) return normalize_params(params_json(p.params));
+            if (p.name == name) return p.params;  // normalised when the file was read
     }
     return std::nullopt;
 }

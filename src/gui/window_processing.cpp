@@ -2,6 +2,7 @@
 // error does to the preview, the status bar and the controls.
 #include "gui/velmora.h"
 
+#include "common/number_text.h"
 #include "common/texts.h"
 #include "diagnostics/breadcrumbs.h"
 #include "gui/error_dialog.h"
@@ -18,11 +19,6 @@
 namespace velmora {
 
 namespace {
-QString py_bool(bool b)
-{
-    return b ? QStringLiteral("True") : QStringLiteral("False");
-}
-
 QString shape_of(const cv::Mat& m)
 {
     return m.empty() ? QStringLiteral("(brak obrazu)") : QStringLiteral("(%1, %2)").arg(m.rows).arg(m.cols);
@@ -55,8 +51,8 @@ void Velmora::_do_process()
     const RunParams params = _collect_params();
     action_crumb("_do_process", [&] {
         return QStringLiteral("Wektoryzacja: obraz=") + shape_of(current_view_img) + QStringLiteral(" próg=%1").arg(params.thresh) +
-               QStringLiteral(" rozmycie=%1").arg(params.blur) + QStringLiteral(" adapt=") + py_bool(params.adaptive) +
-               QStringLiteral(" canny=") + py_bool(params.canny) + QStringLiteral(" gładkość=%1").arg(params.smooth) +
+               QStringLiteral(" rozmycie=%1").arg(params.blur) + QStringLiteral(" adapt=") + true_false(params.adaptive) +
+               QStringLiteral(" canny=") + true_false(params.canny) + QStringLiteral(" gładkość=%1").arg(params.smooth) +
                QStringLiteral(" filtr=%1").arg(params.min_area) + QStringLiteral(" B&W=%1").arg(params.bw_method) +
                QStringLiteral(" poprawki=%1").arg(params.edits.size());
     });

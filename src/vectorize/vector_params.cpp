@@ -130,19 +130,11 @@ QJsonObject params_json(const VectorParams& p)
             {QStringLiteral("path_mode"), p.path_mode}};
 }
 
-namespace {
-QString py_bool(bool b)
-{
-    return b ? QStringLiteral("True") : QStringLiteral("False");
-}
-
-}  // namespace
-
 QString run_params_text(const RunParams& p, double zoom_pct)
 {
     QStringList e;
     const auto i = [&](const char* k, int v) { e << QString::fromLatin1(k) + u'=' + QString::number(v); };
-    const auto b = [&](const char* k, bool v) { e << QString::fromLatin1(k) + u'=' + py_bool(v); };
+    const auto b = [&](const char* k, bool v) { e << QString::fromLatin1(k) + u'=' + true_false(v); };
     i("blur", p.blur);
     i("thresh", p.thresh);
     b("adaptive", p.adaptive);
