@@ -1,7 +1,9 @@
-// Islands (material inside a hole) and separate parts (loose top-level material) of a mask.
+// Islands (material inside a hole, which falls out after cutting) and separate parts (loose
+// top-level material beside the main graphic) of a corrected mask.
 #pragma once
 
 #include <QPolygonF>
+#include <QString>
 
 #include <opencv2/core.hpp>
 
@@ -25,7 +27,13 @@ struct IslandReport {
     std::vector<RegionPolygon> part_polys; // at most 400, largest area first
 };
 
-// material_white: which colour of the mask stays as material after cutting.
+// material_white: which colour of the mask stays as material after cutting. Pieces whose bounding
+// box is smaller than max(4, min_area) px² are not counted. The mask is only read.
 IslandReport find_islands(const cv::Mat& binary, bool material_white, int min_area);
+
+// "3 islands will fall out after cutting", "3 separate parts", with the Polish plural forms in a
+// Polish interface. For n ≥ 1.
+QString islands_text(int n);
+QString parts_text(int n);
 
 }  // namespace velmora

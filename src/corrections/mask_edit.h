@@ -1,7 +1,9 @@
-// Correction strokes: as the user drew them (EditStroke, full-picture pixels, width in mm) and as
-// one run receives them (MaskEdit, working-picture pixels, width in pixels).
+// Correction strokes: as the user drew them (EditStroke, full-picture pixels, width in mm), as the
+// preview shows them (ViewStroke, working-picture pixels, width in pixels) and as one run receives
+// them (MaskEdit, with the mask value to paint).
 #pragma once
 
+#include <QPoint>
 #include <QPointF>
 #include <QString>
 
@@ -10,10 +12,20 @@
 
 namespace velmora {
 
+inline constexpr double BRIDGE_DEFAULT_MM = 1.5;
+inline constexpr double BRIDGE_MIN_MM = 0.1;
+inline constexpr double BRIDGE_MAX_MM = 50.0;
+
 struct EditStroke {
     QString tool;              // "bridge", "cut" or "erase"
     std::vector<QPointF> pts;  // at least one; full-picture pixels, pixel-square convention
     double w_mm = 0.0;         // width in millimetres of the exported drawing
+};
+
+struct ViewStroke {
+    QString tool;
+    std::vector<QPointF> pts;  // working-picture pixels
+    double w_px = 1.0;         // at least 1
 };
 
 struct MaskEdit {
@@ -21,5 +33,19 @@ struct MaskEdit {
     std::vector<QPointF> pts;  // working-picture pixels
     double w_px = 1.0;         // at least 1
 };
+
+// Pixels of the working picture per millimetre of the export: 0 without a picture or a width.
+double px_per_mm(int picture_width_px, double export_width_mm);
+
+// The strokes moved into the working picture (view_off: its corner inside the full picture) with
+// their widths in pixels at this scale. The scale is worked out for every run, so a stroke keeps
+// its millimetres when the export width or the crop changes.
+std::vector<ViewStroke> view_strokes(const std::vector<EditStroke>& strokes, QPoint view_off, double px_per_mm);
+
+// The mask value a tool paints: a bridge the material's colour, a cut the other one, the eraser
+// none (it heals from the surroundings).
+std::optional<int> stroke_value(const QString& tool, bool material_white);
+
+std::vector<MaskEdit> mask_edits(const std::vector<ViewStroke>& strokes, bool material_white);
 
 }  // namespace velmora

@@ -1,11 +1,132 @@
 #include "corrections/mask_edits.h"
 
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+
 namespace velmora {
 
-cv::Mat apply_mask_edits(const cv::Mat& mask, const std::vector<MaskEdit>& /*edits*/)
+namespace {
+// Longer segments are painted in chunks so that each window examined stays near the stroke.
+constexpr double CHUNK_PX = 256.0;
+constexpr int HEAL_MARGIN = 2;
+
+// Sets value on every pixel of the window whose centre is within r of the segment a–b. The window
+// is walked row by row over contiguous memory, which the compiler vectorises.
+void paint_segment(cv::Mat& dst, uchar value, QPointF a, QPointF b, double r2, const PixelBox& win)
 {
-    // Burning strokes in arrives with the corrections subsystem; until then the mask is traced as it is.
-    return mask;
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    const double len2 = dx * dx + dy * dy;
+    const bool dot = len2 < 1e-12;
+    for (int y = win.y0; y < win.y1; ++y) {
+        uchar* row = dst.ptr<uchar>(y);
+        const double cy = y + 0.5 - a.y();
+        for (int x = win.x0; x < win.x1; ++x) {
+            const double cx = x + 0.5 - a.x();
+            double ex = cx, ey = cy;
+            if (!dot) {
+                const double t = std::clamp((cx * dx + cy * dy) / len2, 0.0, 1.0);
+                ex = cx - t * dx;
+                ey = cy - t * dy;
+            }
+            if (ex * ex + ey * ey <= r2) row[x] = value;
+        }
+    }
+}
+}  // namespace
+
+PixelBox PixelBox::united(const PixelBox& o) const
+{
+    return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
+}
+
+std::optional<PixelBox> _paint_stroke(cv::Mat& dst, int value, const std::vector<QPointF>& pts, double w_px)
+{
+    CV_Assert(dst.type() == CV_8UC1);
+    if (pts.empty()) return std::nullopt;
+    const double r = std::max(w_px / 2.0, 0.75);
+    const double r2 = r * r;
+    const uchar v = cv::saturate_cast<uchar>(value);
+    std::optional<PixelBox> changed;
+    const std::size_t segments = std::max<std::size_t>(1, pts.size() - 1);
+    for (std::size_t s = 0; s < segments; ++s) {
+        const QPointF p0 = pts[s];
+        const QPointF p1 = pts.size() == 1 ? pts[0] : pts[s + 1];
+        const QPointF d = p1 - p0;
+        const double length = std::hypot(d.x(), d.y());
+        // A non-finite point paints nothing rather than an undefined window.
+        if (!std::isfinite(length) || !std::isfinite(p0.x()) || !std::isfinite(p0.y())) continue;
+        const int n = std::max(1, static_cast<int>(std::ceil(length / CHUNK_PX)));
+        for (int k = 0; k < n; ++k) {
+            const QPointF a = p0 + d * (static_cast<double>(k) / n);
+            const QPointF b = p0 + d * (static_cast<double>(k + 1) / n);
+            // Clamped in double before the conversion, so far-away points cannot overflow an int.
+            const auto lo = [r](double u, double w) { return static_cast<int>(std::clamp(std::floor(u - r - 1), 0.0, w)); };
+            const auto hi = [r](double u, double w) { return static_cast<int>(std::clamp(std::ceil(u + r + 1), 0.0, w)); };
+            const PixelBox win{lo(std::min(a.x(), b.x()), dst.cols), lo(std::min(a.y(), b.y()), dst.rows),
+                               hi(std::max(a.x(), b.x()), dst.cols), hi(std::max(a.y(), b.y()), dst.rows)};
+            if (win.x0 >= win.x1 || win.y0 >= win.y1) continue;
+            paint_segment(dst, v, a, b, r2, win);
+            changed = changed ? changed->united(win) : win;
+        }
+    }
+    return changed;
+}
+
+void _heal_selection(cv::Mat& out, cv::Mat& sel, const PixelBox& box)
+{
+    const int x0 = std::max(0, box.x0 - HEAL_MARGIN), y0 = std::max(0, box.y0 - HEAL_MARGIN);
+    const int x1 = std::min(out.cols, box.x1 + HEAL_MARGIN), y1 = std::min(out.rows, box.y1 + HEAL_MARGIN);
+    if (x0 >= x1 || y0 >= y1) return;
+    const cv::Rect window(x0, y0, x1 - x0, y1 - y0);
+    cv::Mat sel_w = sel(window);
+    cv::Mat out_w = out(window);
+    const int selected = cv::countNonZero(sel_w);
+    if (selected > 0 && selected < window.area()) {
+        // Distances to the nearest unselected pixel; each unselected pixel has a label of its own
+        // and every selected pixel carries the label of its nearest one.
+        cv::Mat dist, labels;
+        cv::distanceTransform(sel_w, dist, labels, cv::DIST_L2, 5, cv::DIST_LABEL_PIXEL);
+        std::vector<uchar> value_of(static_cast<std::size_t>(window.area()) + 1, 0);
+        for (int y = 0; y < window.height; ++y) {
+            const uchar* s = sel_w.ptr<uchar>(y);
+            const uchar* o = out_w.ptr<uchar>(y);
+            const int* l = labels.ptr<int>(y);
+            for (int x = 0; x < window.width; ++x)
+                if (s[x] == 0) value_of[static_cast<std::size_t>(l[x])] = o[x];
+        }
+        for (int y = 0; y < window.height; ++y) {
+            const uchar* s = sel_w.ptr<uchar>(y);
+            uchar* o = out_w.ptr<uchar>(y);
+            const int* l = labels.ptr<int>(y);
+            for (int x = 0; x < window.width; ++x)
+                if (s[x] != 0) o[x] = value_of[static_cast<std::size_t>(l[x])];
+        }
+    }
+    sel_w.setTo(0);
+}
+
+cv::Mat apply_mask_edits(const cv::Mat& mask, const std::vector<MaskEdit>& edits)
+{
+    cv::Mat out = mask.clone();
+    cv::Mat sel;
+    std::optional<PixelBox> eraser_box;
+    const auto heal_pending = [&] {
+        if (eraser_box) _heal_selection(out, sel, *eraser_box);
+        eraser_box.reset();
+    };
+    for (const MaskEdit& e : edits) {
+        if (!e.value) {
+            if (sel.empty()) sel = cv::Mat::zeros(out.size(), CV_8UC1);
+            if (const auto box = _paint_stroke(sel, 1, e.pts, e.w_px)) eraser_box = eraser_box ? eraser_box->united(*box) : *box;
+        } else {
+            heal_pending();
+            _paint_stroke(out, *e.value, e.pts, e.w_px);
+        }
+    }
+    heal_pending();
+    return out;
 }
 
 }  // namespace velmora

@@ -1,0 +1,189 @@
+// Islands and separate parts: nesting depth, material colour, the size threshold, order, the cap,
+// the drawn polygons and the count texts.
+#include "common/language.h"
+#include "corrections/islands.h"
+#include "test_main.h"
+
+#include <QtTest>
+
+#include <opencv2/imgproc.hpp>
+
+using namespace velmora;
+
+namespace {
+cv::Mat white(int w, int h)
+{
+    return cv::Mat(h, w, CV_8UC1, cv::Scalar(255));
+}
+
+// A square ring of black on white: the letter O.
+void ring(cv::Mat& m, cv::Rect outer, int thickness, int value = 0)
+{
+    m(outer).setTo(value);
+    m(cv::Rect(outer.x + thickness, outer.y + thickness, outer.width - 2 * thickness, outer.height - 2 * thickness))
+        .setTo(255 - value);
+}
+}  // namespace
+
+class TestIslands : public QObject {
+    Q_OBJECT
+private slots:
+    void a_dot_in_the_hole_of_an_O_is_an_island()
+    {
+        cv::Mat m = white(100, 100);
+        ring(m, {20, 20, 60, 60}, 8);
+        IslandReport r = find_islands(m, false, 0);
+        QCOMPARE(r.count, 0);
+        QCOMPARE(r.n_parts, 0);
+
+        m(cv::Rect(45, 45, 6, 6)).setTo(0);
+        const cv::Mat before = m.clone();
+        r = find_islands(m, false, 0);
+        QCOMPARE(r.count, 1);
+        QCOMPARE(r.n_parts, 0);
+        QCOMPARE(cv::countNonZero(m != before), 0);
+        // Outline on pixel centres; the dot has no holes.
+        QCOMPARE(r.polys.size(), std::size_t(1));
+        QCOMPARE(r.polys[0].outer.boundingRect(), QRectF(45.5, 45.5, 5, 5));
+        QVERIFY(r.polys[0].holes.empty());
+    }
+
+    void in_a_stencil_the_middle_of_an_O_is_an_island()
+    {
+        cv::Mat m = white(100, 100);
+        ring(m, {20, 20, 60, 60}, 8);
+        const IslandReport r = find_islands(m, true, 0);
+        QCOMPARE(r.count, 1);
+        QCOMPARE(r.n_parts, 0);
+        QCOMPARE(r.polys[0].outer.boundingRect(), QRectF(28.5, 28.5, 43, 43));
+    }
+
+    void a_piece_beside_the_main_graphic_is_a_part_and_one_in_its_hole_an_island()
+    {
+        cv::Mat m = white(200, 120);
+        ring(m, {10, 10, 100, 100}, 10);        // main graphic
+        m(cv::Rect(150, 20, 20, 20)).setTo(0);  // beside it: a part
+        m(cv::Rect(150, 60, 30, 30)).setTo(0);  // a larger part
+        m(cv::Rect(155, 65, 1, 1)).setTo(255);  // with a one-pixel hole, below any threshold
+        m(cv::Rect(50, 50, 10, 10)).setTo(0);   // inside the ring: an island
+        const IslandReport r = find_islands(m, false, 0);
+        QCOMPARE(r.count, 1);
+        QCOMPARE(r.n_parts, 2);
+        QCOMPARE(r.part_polys[0].outer.boundingRect(), QRectF(150.5, 60.5, 29, 29));  // largest area first
+        QCOMPARE(r.part_polys[0].holes.size(), std::size_t(1));
+        QCOMPARE(r.part_polys[1].outer.boundingRect(), QRectF(150.5, 20.5, 19, 19));
+        // Parts and islands are drawn with the holes directly inside them.
+        cv::Mat ring_only = white(120, 120);
+        ring(ring_only, {10, 10, 100, 100}, 10);
+        ring_only(cv::Rect(50, 50, 10, 10)).setTo(0);
+        ring(ring_only, {40, 40, 30, 30}, 3);  // turns the island into a ring with a hole
+        const IslandReport r2 = find_islands(ring_only, false, 0);
+        QCOMPARE(r2.count, 1);
+        QCOMPARE(r2.polys[0].holes.size(), std::size_t(1));
+    }
+
+    void islands_at_every_even_depth_count()
+    {
+        cv::Mat m = white(200, 200);
+        ring(m, {0, 0, 200, 200}, 10);    // depth 0, hole depth 1
+        ring(m, {30, 30, 140, 140}, 10);  // depth 2, hole depth 3
+        ring(m, {60, 60, 80, 80}, 10);    // depth 4, hole depth 5
+        m(cv::Rect(95, 95, 10, 10)).setTo(0);  // depth 6
+        const IslandReport r = find_islands(m, false, 0);
+        QCOMPARE(r.count, 3);
+        // Largest bounding box first.
+        QCOMPARE(r.polys[0].outer.boundingRect().width(), 139.0);
+        QCOMPARE(r.polys[2].outer.boundingRect().width(), 9.0);
+    }
+
+    void the_size_threshold_uses_the_bounding_box_data()
+    {
+        QTest::addColumn<int>("min_area");
+        QTest::addColumn<int>("w");
+        QTest::addColumn<int>("h");
+        QTest::addColumn<int>("count");
+        QTest::newRow("0 → 4: 1×3 ignored") << 0 << 1 << 3 << 0;
+        QTest::newRow("0 → 4: 2×2 counted") << 0 << 2 << 2 << 1;
+        QTest::newRow("30: 5×5 ignored") << 30 << 5 << 5 << 0;
+        QTest::newRow("30: 5×6 counted") << 30 << 5 << 6 << 1;
+    }
+    void the_size_threshold_uses_the_bounding_box()
+    {
+        QFETCH(int, min_area);
+        QFETCH(int, w);
+        QFETCH(int, h);
+        QFETCH(int, count);
+        cv::Mat m = white(60, 60);
+        ring(m, {5, 5, 50, 50}, 5);
+        m(cv::Rect(25, 25, w, h)).setTo(0);
+        // cv::boundingRect of a w×h block spans w×h pixels
+        QCOMPARE(find_islands(m, false, min_area).count, count);
+    }
+
+    void four_hundred_and_fifty_islands_are_counted_and_four_hundred_drawn()
+    {
+        cv::Mat m(25 * 8 + 4, 18 * 8 + 4, CV_8UC1, cv::Scalar(0));
+        for (int gy = 0; gy < 25; ++gy)
+            for (int gx = 0; gx < 18; ++gx) {
+                m(cv::Rect(3 + gx * 8, 3 + gy * 8, 6, 6)).setTo(255);
+                m(cv::Rect(5 + gx * 8, 5 + gy * 8, 2, 2)).setTo(0);
+            }
+        const IslandReport r = find_islands(m, false, 0);
+        QCOMPARE(r.count, 450);
+        QCOMPARE(r.polys.size(), std::size_t(ISLANDS_MAX_DRAWN));
+    }
+
+    void empty_and_full_masks_report_nothing()
+    {
+        const cv::Mat none = white(30, 30);
+        const cv::Mat full(30, 30, CV_8UC1, cv::Scalar(0));
+        for (const cv::Mat& m : {none, full}) {
+            const IslandReport r = find_islands(m, false, 0);
+            QCOMPARE(r.count, 0);
+            QCOMPARE(r.n_parts, 0);
+            QVERIFY(r.polys.empty() && r.part_polys.empty());
+        }
+        QCOMPARE(find_islands(cv::Mat(), false, 0).count, 0);
+    }
+
+    void pieces_touching_at_a_corner_are_one()
+    {
+        cv::Mat m = white(40, 40);
+        m(cv::Rect(5, 5, 10, 10)).setTo(0);
+        m(cv::Rect(15, 15, 10, 10)).setTo(0);
+        QCOMPARE(find_islands(m, false, 0).n_parts, 0);
+        m(cv::Rect(15, 15, 10, 10)).setTo(255);
+        m(cv::Rect(16, 16, 10, 10)).setTo(0);
+        QCOMPARE(find_islands(m, false, 0).n_parts, 1);
+    }
+
+    void count_texts_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("islands");
+        QTest::addColumn<QString>("parts");
+        QTest::newRow("pl 1") << "pl" << 1 << "1 wyspa wypadnie po wycięciu" << "1 osobny element";
+        for (int n : {2, 3, 4, 22, 24, 102})
+            QTest::addRow("pl few %d", n) << "pl" << n << QString::number(n) + " wyspy wypadną po wycięciu"
+                                          << QString::number(n) + " osobne elementy";
+        for (int n : {5, 11, 12, 13, 14, 21, 25, 111, 112})
+            QTest::addRow("pl many %d", n) << "pl" << n << QString::number(n) + " wysp wypadnie po wycięciu"
+                                           << QString::number(n) + " osobnych elementów";
+        QTest::newRow("en 1") << "en" << 1 << "1 island will fall out after cutting" << "1 separate part";
+        QTest::newRow("en 12") << "en" << 12 << "12 islands will fall out after cutting" << "12 separate parts";
+    }
+    void count_texts()
+    {
+        QFETCH(QString, lang);
+        QFETCH(int, n);
+        QFETCH(QString, islands);
+        QFETCH(QString, parts);
+        set_ui_lang(lang);
+        QCOMPARE(islands_text(n), islands);
+        QCOMPARE(parts_text(n), parts);
+    }
+};
+
+VELMORA_TEST_MAIN(TestIslands)
+#include "test_islands.moc"
