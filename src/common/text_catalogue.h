@@ -225,6 +225,82 @@ inline constexpr TextPair EN_TEXT_PAIRS[] = {
     {"📄  FOLDER Z LOGAMI BŁĘDÓW", "📄  ERROR LOG FOLDER"},
     {"Otwiera folder z plikami {tag}_error.log i {tag}_crash.log.\nPrzy problemach wyślij je na {email}.",
      "Opens the folder with {tag}_error.log and {tag}_crash.log.\nIf you have problems, send them to {email}."},
+    // Draw mode of the preview.
+    {"MOSTEK", "BRIDGE"},
+    {"WYCIĘCIE", "CUT"},
+    {"GUMKA", "ERASER"},
+    {"przytrzymaj LPM i rysuj", "hold LMB and draw"},
+    {"kliknij początek linii", "click the start of the line"},
+    {"kliknij koniec linii (Esc — anuluj)", "click the end of the line (Esc — cancel)"},
+    {" — przykryj cały element", " — cover the whole detail"},
+    {"   ·   przesuwanie: środkowy przycisk lub spacja + LPM   ·   Enter — przelicz   ·   Ctrl+Z — cofnij   ·   Esc — wyjście",
+     "   ·   pan: middle button or space + LMB   ·   Enter — recalculate   ·   Ctrl+Z — undo   ·   Esc — exit"},
+
+    // Bridge bar and corrections.
+    {"➕ Mostek", "➕ Bridge"},
+    {"✂ Wycięcie", "✂ Cut"},
+    {"⌫ Gumka", "⌫ Eraser"},
+    {"/ Linia", "/ Line"},
+    {"~ Odręcznie", "~ Freehand"},
+    {"SZER.", "WIDTH"},
+    {"Materiał: czarny", "Material: black"},
+    {"Materiał: biały", "Material: white"},
+    {"Wyspy", "Islands"},
+    {"✔ Przelicz", "✔ Recalculate"},
+    {"↶ Cofnij", "↶ Undo"},
+    {"✕ Wyczyść", "✕ Clear"},
+    {"✕ Wyczyść ({n})", "✕ Clear ({n})"},
+    {"Mostek — dorysowuje materiał (to, co zostaje po wycięciu).\nŁączy wyspę z resztą blachy.",
+     "Bridge — adds material (what remains after cutting).\nConnects an island to the rest of the sheet."},
+    {"Wycięcie — dorysowuje wycięcie (usuwa materiał):\nrozcina kształty, które się zlały, albo dodaje szczelinę.",
+     "Cut — adds a cut-out (removes material):\nseparates shapes that have merged, or adds a slot."},
+    {"Gumka — usuwa drobiazg spod pędzla, czarny albo biały:\nplamkę, małe wycięcie, wypustkę lub wrąb na krawędzi.\n"
+     "Ślad wypełnia kolorem otoczenia, więc nie zostawia konturu.\nElement musi być przykryty w całości — zwiększ SZER.\n"
+     "albo zamaż go odręcznie (kolejne ruchy gumki się sumują).",
+     "Eraser — removes a small detail under the brush, black or white:\na speck, a small hole, a tab or a notch on the edge.\n"
+     "The stroke is filled with the surrounding color, so it leaves no contour.\nThe detail must be covered completely — increase WIDTH\n"
+     "or paint over it freehand (eraser strokes add up)."},
+    {"Linia prosta: klik w punkt początkowy, klik w punkt końcowy.",
+     "Straight line: click the start point, then click the end point."},
+    {"Rysunek odręczny: przytrzymaj LPM i przeciągnij.", "Freehand drawing: hold LMB and drag."},
+    {"Szerokość mostka / wycięcia / gumki w milimetrach — taka sama będzie w DXF.\nSkala = SZEROKOŚĆ (górny pasek) ÷ szerokość obrazu w px.\n"
+     "Dokładność ogranicza rozmiar piksela (obok: przeliczenie na px).",
+     "Width of the bridge / cut / eraser in millimeters — the same in the DXF.\nScale = WIDTH (top bar) ÷ image width in px.\n"
+     "Accuracy is limited by the pixel size (next to it: converted to px)."},
+    {"Który kolor grafiki zostaje jako materiał po wycięciu.\nCzarny (domyślnie): czarne = blacha, białe = wycięcia.\n"
+     "Biały: szablon — czarne kształty są wycinane z białej blachy.\nOd tego zależy kolor mostka i to, co program uznaje za wyspę.",
+     "Which image color remains as material after cutting.\nBlack (default): black = sheet, white = cut-outs.\n"
+     "White: stencil — black shapes are cut out of a white sheet.\nThis decides the bridge color and what the program treats as an island."},
+    {"Wykrywanie wysp — fragmentów materiału, które po wycięciu wypadną\n(np. środek litery O). W podglądzie świecą na czerwono.\n"
+     "Na żółto: osobne elementy — kawałki materiału niepołączone\nz główną (największą) grafiką.",
+     "Island detection — pieces of material that will fall out after cutting\n(e.g. the inside of the letter O). They glow red on the preview.\n"
+     "Yellow: separate parts — pieces of material not connected\nto the main (largest) graphic."},
+    {"Przelicza wektoryzację z narysowanymi poprawkami (Enter).\nW trybie rysowania mostki tylko się zaznaczają — możesz dodać kilka\n"
+     "i przeliczyć raz. Wyjście z trybu i eksport przeliczają same.",
+     "Recalculates the vectorization with the drawn corrections (Enter).\nIn drawing mode bridges are only marked — you can add several\n"
+     "and recalculate once. Leaving the mode and exporting recalculate automatically."},
+    {"Cofa ostatnie pociągnięcie (Ctrl+Z).", "Undoes the last stroke (Ctrl+Z)."},
+    {"Wyczyść poprawki — usuwa wszystkie mostki, wycięcia i ślady gumki.",
+     "Clear corrections — removes all bridges, cuts and eraser strokes."},
+    {"Mostki: tryb krawędzi (Canny) nie obsługuje mostków — wyłącz go w zakładce Kontur.",
+     "Bridges: edge mode (Canny) does not support bridges — turn it off on the Contour tab."},
+    {"Mostki: najpierw wczytaj grafikę (📂 Importuj).", "Bridges: load an image first (📂 Import)."},
+    {"Tryb mostków: narysuj mostki, potem ✔ Przelicz (Enter). Esc wyłącza tryb.",
+     "Bridge mode: draw bridges, then ✔ Recalculate (Enter). Esc turns the mode off."},
+    {"Przeliczam mostki przed eksportem…", "Recalculating bridges before export…"},
+    {"  (przed przeliczeniem)", "  (before recalculation)"},
+    {"↶  Cofnięto pociągnięcie (zostało: {n})", "↶  Stroke undone (remaining: {n})"},
+    {"Wyczyść poprawki", "Clear corrections"},
+    {"Usunąć wszystkie poprawki ({n})?\nTej operacji nie da się cofnąć.", "Remove all corrections ({n})?\nThis cannot be undone."},
+    {"✕  Usunięto wszystkie poprawki", "✕  All corrections removed"},
+    {"Wyspa = fragment materiału wewnątrz wycięcia — po wycięciu wypadnie.\nW podglądzie świeci na czerwono. Połącz ją mostkiem (✏ Mostki).",
+     "Island = a piece of material inside a cut-out — it will fall out after cutting.\nIt glows red on the preview. Connect it with a bridge (✏ Bridges)."},
+    {"Osobny element = kawałek materiału niepołączony z główną grafiką —\npo wycięciu będzie luzem. W podglądzie świeci na żółto.\n"
+     "Jeśli ma być jedną częścią z grafiką, połącz go mostkiem.",
+     "Separate part = a piece of material not connected to the main graphic —\nit will be loose after cutting. It glows yellow on the preview.\n"
+     "If it should be one piece with the graphic, connect it with a bridge."},
+    {"Materiał: biały (zmiana w pasku mostków).", "Material: white (change it in the bridge bar)."},
+    {"Materiał: czarny (zmiana w pasku mostków).", "Material: black (change it in the bridge bar)."},
 };
 
 }  // namespace velmora

@@ -114,7 +114,7 @@ void Velmora::reset_to_full()
     _view_off = QPoint(0, 0);
     preview->cancel_drawing();
     preview->forget_fit();
-    // The correction strokes are re-derived here once the bridge bar exists.
+    _bridge_sync();  // the strokes, kept in full-picture pixels, are shown where they are now
     process_image(false, true);
 }
 
@@ -138,6 +138,7 @@ void Velmora::_on_crop(int x1, int y1, int w, int h)
     _view_off += QPoint(cut->x, cut->y);
     preview->cancel_drawing();
     preview->forget_fit();
+    _bridge_sync();
     process_image(false, true);
 }
 

@@ -3,6 +3,8 @@
 #include "common/texts.h"
 #include "gui/palette.h"
 
+#include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -18,8 +20,31 @@ const QColor CANVAS(QLatin1String(PAL_PAPER));
 const QColor WELCOME(QLatin1String(PAL_BORDER));
 const QColor CONTOUR(59, 130, 246);
 const QColor CROP_BAND(251, 191, 36);
+const QColor ISLAND_RGB(220, 38, 38);
+const QColor PART_RGB(234, 179, 8);
+const QColor HELP_BOX(26, 24, 20, 215);
 constexpr int REDRAW_PAUSE_MS = 120;  // contours are drawn anew once the view has been still this long
 constexpr std::size_t LINE_BATCH = 8192;
+
+// The tools' colours and names; an unknown tool is shown as a bridge.
+QColor edit_rgb(const QString& tool)
+{
+    if (tool == QLatin1String("cut")) return {168, 85, 247};
+    if (tool == QLatin1String("erase")) return {20, 184, 166};
+    return {232, 92, 28};
+}
+
+QString edit_name(const QString& tool)
+{
+    if (tool == QLatin1String("cut")) return T("WYCIĘCIE");
+    if (tool == QLatin1String("erase")) return T("GUMKA");
+    return T("MOSTEK");
+}
+
+QFont help_font()
+{
+    return QFont(QStringLiteral("Segoe UI"), 9, QFont::Bold);
+}
 }  // namespace
 
 PreviewWidget::PreviewWidget(QWidget* parent) : QLabel(parent)
@@ -123,11 +148,25 @@ void PreviewWidget::mousePressEvent(QMouseEvent* e)
 {
     if (!_source_pixmap) return;
     const QPointF p = e->position();
-    // Draw-mode branches (pan with middle or Space+left, drawing with left) come with the
-    // correction tools.
-    if ((e->button() == Qt::MiddleButton || e->button() == Qt::LeftButton) && !_pan_active) {
-        _start_pan(e->button(), p);
-    } else if (e->button() == Qt::RightButton) {
+    const Qt::MouseButton b = e->button();
+    if (_draw_mode && !_pan_active && (b == Qt::MiddleButton || (b == Qt::LeftButton && _space_down))) {
+        _start_pan(b, p);
+    } else if (_draw_mode && b == Qt::LeftButton) {
+        if (_pan_active) return;
+        const QPointF s = _screen_to_src(p);
+        if (_draw_freehand) {
+            _free_pts = std::vector<QPointF>{s};
+        } else if (!_line_start) {
+            _line_start = s;
+        } else {
+            const QPointF start = *_line_start;
+            _line_start.reset();
+            _emit_stroke({start, s});
+        }
+        update();
+    } else if ((b == Qt::MiddleButton || b == Qt::LeftButton) && !_pan_active) {
+        _start_pan(b, p);
+    } else if (b == Qt::RightButton) {
         _crop_active = true;
         _crop_begin = _crop_end = p;
     }
@@ -136,6 +175,7 @@ void PreviewWidget::mousePressEvent(QMouseEvent* e)
 void PreviewWidget::mouseMoveEvent(QMouseEvent* e)
 {
     const QPointF p = e->position();
+    if (_draw_mode) _hover = p;
     if (_pan_active) {
         _offset += p - _pan_start;
         _pan_start = p;
@@ -144,6 +184,15 @@ void PreviewWidget::mouseMoveEvent(QMouseEvent* e)
     } else if (_crop_active) {
         _crop_end = p;
         update();
+    } else if (_free_pts) {
+        // Points closer than one and a half screen pixels add nothing but weight.
+        const double step = _zoom > 0 ? std::max(0.75, 1.5 / _zoom) : 0.75;
+        const QPointF s = _screen_to_src(p);
+        const QPointF d = s - _free_pts->back();
+        if (std::hypot(d.x(), d.y()) >= step) _free_pts->push_back(s);
+        update();
+    } else if (_draw_mode) {
+        update();  // the brush circle and the rubber line follow the mouse
     }
 }
 
@@ -151,13 +200,152 @@ void PreviewWidget::mouseReleaseEvent(QMouseEvent* e)
 {
     if (_pan_active && e->button() == _pan_button) {
         _pan_active = false;
-        setCursor(Qt::ArrowCursor);
+        _set_idle_cursor();
+    } else if (e->button() == Qt::LeftButton && _free_pts) {
+        std::vector<QPointF> pts = std::move(*_free_pts);
+        _free_pts.reset();
+        _emit_stroke(std::move(pts));
+        update();
     } else if (e->button() == Qt::RightButton && _crop_active) {
         _crop_active = false;
         _crop_end = e->position();
         _emit_crop();
         update();
     }
+}
+
+void PreviewWidget::enterEvent(QEnterEvent* e)
+{
+    if (_draw_mode) setFocus(Qt::MouseFocusReason);  // Space and Enter work without a click
+    QLabel::enterEvent(e);
+}
+
+void PreviewWidget::leaveEvent(QEvent* e)
+{
+    _hover.reset();
+    update();
+    QLabel::leaveEvent(e);
+}
+
+void PreviewWidget::focusOutEvent(QFocusEvent* e)
+{
+    // A Space released elsewhere must not leave the pan gesture stuck.
+    if (_space_down) {
+        _space_down = false;
+        if (!_pan_active) _set_idle_cursor();
+    }
+    QLabel::focusOutEvent(e);
+}
+
+void PreviewWidget::keyPressEvent(QKeyEvent* e)
+{
+    if (_draw_mode && e->key() == Qt::Key_Space) {
+        if (!e->isAutoRepeat()) {
+            _space_down = true;
+            if (!_pan_active) setCursor(Qt::OpenHandCursor);
+            update();
+        }
+        e->accept();
+        return;
+    }
+    if (_draw_mode && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+        if (!e->isAutoRepeat() && _on_apply) _on_apply();
+        e->accept();
+        return;
+    }
+    QLabel::keyPressEvent(e);
+}
+
+void PreviewWidget::keyReleaseEvent(QKeyEvent* e)
+{
+    if (_draw_mode && e->key() == Qt::Key_Space) {
+        if (!e->isAutoRepeat()) {
+            _space_down = false;
+            if (!_pan_active) _set_idle_cursor();
+            update();
+        }
+        e->accept();
+        return;
+    }
+    QLabel::keyReleaseEvent(e);
+}
+
+void PreviewWidget::_set_idle_cursor()
+{
+    if (!_draw_mode) setCursor(Qt::ArrowCursor);
+    else setCursor(_space_down ? Qt::OpenHandCursor : Qt::CrossCursor);
+}
+
+void PreviewWidget::_emit_stroke(std::vector<QPointF> pts)
+{
+    if (_on_stroke_done && !pts.empty()) _on_stroke_done(pts);
+}
+
+void PreviewWidget::set_draw_mode(bool on)
+{
+    _draw_mode = on;
+    _line_start.reset();
+    _free_pts.reset();
+    _space_down = false;
+    if (on) {
+        setFocusPolicy(Qt::StrongFocus);
+        setFocus(Qt::OtherFocusReason);
+    } else {
+        _hover.reset();
+        setFocusPolicy(Qt::NoFocus);
+    }
+    if (!_pan_active) _set_idle_cursor();
+    update();
+}
+
+void PreviewWidget::set_draw_options(const QString& tool, bool freehand, double brush_px)
+{
+    if (freehand != _draw_freehand) {
+        _line_start.reset();
+        _free_pts.reset();
+    }
+    _draw_tool = tool;
+    _draw_freehand = freehand;
+    _brush_px = std::max(1.0, brush_px);
+    update();
+}
+
+void PreviewWidget::set_strokes(std::vector<ViewStroke> strokes)
+{
+    _strokes = std::move(strokes);
+    update();
+}
+
+void PreviewWidget::set_islands(const std::vector<RegionPolygon>& polys, const std::vector<RegionPolygon>& parts)
+{
+    // Odd-even filling leaves the holes clear; a ring of fewer than 3 points is left out.
+    const auto paths_of = [](const std::vector<RegionPolygon>& regions) {
+        std::vector<QPainterPath> out;
+        out.reserve(regions.size());
+        for (const RegionPolygon& r : regions) {
+            QPainterPath path;
+            path.setFillRule(Qt::OddEvenFill);
+            const auto add = [&path](const QPolygonF& ring) {
+                if (ring.size() >= 3) path.addPolygon(ring), path.closeSubpath();
+            };
+            add(r.outer);
+            for (const QPolygonF& h : r.holes) add(h);
+            out.push_back(std::move(path));
+        }
+        return out;
+    };
+    _island_paths = paths_of(polys);
+    _part_paths = paths_of(parts);
+    update();
+}
+
+bool PreviewWidget::cancel_drawing()
+{
+    if (!drawing()) return false;
+    _line_start.reset();
+    _free_pts.reset();
+    update();
+    return true;
 }
 
 void PreviewWidget::_emit_crop()
@@ -256,7 +444,10 @@ void PreviewWidget::paintEvent(QPaintEvent*)
                            static_cast<int>(_source_pixmap->height() * _zoom));
         painter.drawPixmap(target, *_source_pixmap);
     }
+    if (!_island_paths.empty() || !_part_paths.empty()) _paint_islands(painter);
+    if (!_strokes.empty()) _paint_strokes(painter);
     _paint_contours(painter);
+    if (_draw_mode) _paint_draw_overlay(painter);
     if (_crop_active) {
         QPen pen(CROP_BAND, 1.5, Qt::DashLine);
         painter.setPen(pen);
@@ -269,6 +460,110 @@ void PreviewWidget::paintEvent(QPaintEvent*)
         painter.setFont(QFont(QStringLiteral("Segoe UI"), 18, QFont::Bold));
         painter.drawText(rect(), Qt::AlignCenter, T("🔄  Trwa wektoryzacja...\n\nProszę czekać"));
     }
+}
+
+QPen PreviewWidget::_edit_pen(const QString& tool, double w_px, int alpha) const
+{
+    QColor c = edit_rgb(tool);
+    c.setAlpha(alpha);
+    // Real width, but never thinner than one screen pixel.
+    QPen pen(c, _zoom > 0 ? std::max(w_px, 1.0 / _zoom) : std::max(w_px, 1.0));
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen;
+}
+
+void PreviewWidget::_paint_islands(QPainter& painter)
+{
+    painter.save();
+    painter.translate(_offset);
+    painter.scale(_zoom, _zoom);
+    const auto layer = [&](const std::vector<QPainterPath>& paths, QColor colour) {
+        if (paths.empty()) return;
+        colour.setAlpha(235);
+        QPen pen(colour, 2.0);
+        pen.setCosmetic(true);
+        colour.setAlpha(120);
+        painter.setPen(pen);
+        painter.setBrush(colour);
+        for (const QPainterPath& path : paths) painter.drawPath(path);
+    };
+    layer(_part_paths, PART_RGB);  // parts first, islands over them
+    layer(_island_paths, ISLAND_RGB);
+    painter.restore();
+}
+
+void PreviewWidget::_paint_strokes(QPainter& painter)
+{
+    painter.save();
+    painter.translate(_offset);
+    painter.scale(_zoom, _zoom);
+    painter.setBrush(Qt::NoBrush);
+    for (const ViewStroke& s : _strokes) {
+        if (s.pts.empty()) continue;
+        painter.setPen(_edit_pen(s.tool, s.w_px, 120));
+        if (s.pts.size() == 1) painter.drawPoint(s.pts.front());
+        else painter.drawPolyline(s.pts.data(), static_cast<int>(s.pts.size()));
+    }
+    painter.restore();
+}
+
+QString PreviewWidget::_help_text() const
+{
+    QString action;
+    if (_draw_freehand) action = T("przytrzymaj LPM i rysuj");
+    else if (!_line_start) action = T("kliknij początek linii");
+    else action = T("kliknij koniec linii (Esc — anuluj)");
+    if (_draw_tool == QLatin1String("erase")) action += T(" — przykryj cały element");
+    return edit_name(_draw_tool) + QStringLiteral(": ") + action +
+           T("   ·   przesuwanie: środkowy przycisk lub spacja + LPM   ·   Enter — przelicz   ·   Ctrl+Z — cofnij   ·   Esc — wyjście");
+}
+
+QString PreviewWidget::help_line() const
+{
+    return QFontMetrics(help_font()).elidedText(_help_text(), Qt::ElideRight, std::max(60, width() - 36));
+}
+
+double PreviewWidget::brush_radius() const
+{
+    return std::max(_brush_px * _zoom / 2.0, 2.5);
+}
+
+void PreviewWidget::_paint_draw_overlay(QPainter& painter)
+{
+    painter.save();
+    painter.translate(_offset);
+    painter.scale(_zoom, _zoom);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(_edit_pen(_draw_tool, _brush_px, 190));
+    if (_free_pts) {
+        if (_free_pts->size() == 1) painter.drawPoint(_free_pts->front());
+        else painter.drawPolyline(_free_pts->data(), static_cast<int>(_free_pts->size()));
+    } else if (_line_start) {
+        if (_hover) painter.drawLine(*_line_start, _screen_to_src(*_hover));
+        else painter.drawPoint(*_line_start);
+    }
+    painter.restore();
+
+    if (_hover && !_pan_active && !_space_down) {
+        const double r = brush_radius();
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(QColor(255, 255, 255, 230), 3.0));
+        painter.drawEllipse(*_hover, r, r);
+        painter.setPen(QPen(edit_rgb(_draw_tool), 1.5));
+        painter.drawEllipse(*_hover, r, r);
+    }
+
+    const QFont font = help_font();
+    const QFontMetrics fm(font);
+    const QString text = help_line();
+    const QRectF box(10, 10, fm.horizontalAdvance(text) + 16, fm.height() + 10);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(HELP_BOX);
+    painter.drawRoundedRect(box, 4, 4);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(box, Qt::AlignCenter, text);
 }
 
 void PreviewWidget::resizeEvent(QResizeEvent* e)

@@ -1,11 +1,17 @@
 // The canvas: the dimmed picture and the traced contours, with wheel zoom around the cursor, pan by
-// dragging and a right-button crop band. It displays and reports; it never starts processing.
+// dragging and a right-button crop band. In draw mode it is also where correction strokes are
+// drawn (two-click lines or freehand), over the islands and the stored strokes. It displays and
+// reports; it never starts processing and never stores a stroke itself.
 #pragma once
 
+#include "corrections/islands.h"
+#include "corrections/mask_edit.h"
 #include "vectorize/contour.h"
 
 #include <QImage>
 #include <QLabel>
+#include <QPainterPath>
+#include <QPen>
 #include <QPixmap>
 #include <QPointF>
 #include <QSize>
@@ -13,6 +19,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace velmora {
 
@@ -32,8 +39,29 @@ public:
     void reset_view();
     using CropCallback = std::function<void(int x1, int y1, int w, int h)>;
     void set_crop_callback(CropCallback fn) { _on_crop_done = std::move(fn); }
-    // Cancels a half-drawn correction stroke (draw input arrives with the corrections).
-    void cancel_drawing() {}
+
+    // ---- draw mode ----
+    using StrokeCallback = std::function<void(const std::vector<QPointF>& pts)>;  // source pixels
+    void set_stroke_callback(StrokeCallback fn) { _on_stroke_done = std::move(fn); }
+    void set_apply_callback(std::function<void()> fn) { _on_apply = std::move(fn); }
+    void set_draw_mode(bool on);
+    void set_draw_options(const QString& tool, bool freehand, double brush_px);
+    void set_strokes(std::vector<ViewStroke> strokes);
+    void set_islands(const std::vector<RegionPolygon>& polys, const std::vector<RegionPolygon>& parts = {});
+    // Drops a started line or freehand stroke; true if there was one.
+    bool cancel_drawing();
+
+    bool draw_mode() const { return _draw_mode; }
+    QString draw_tool() const { return _draw_tool; }
+    double brush_px() const { return _brush_px; }
+    bool drawing() const { return _line_start.has_value() || _free_pts.has_value(); }
+    const std::vector<ViewStroke>& strokes() const { return _strokes; }
+    int island_path_count() const { return static_cast<int>(_island_paths.size()); }
+    int part_path_count() const { return static_cast<int>(_part_paths.size()); }
+    // The help line of draw mode as shown (elided to the widget), and the brush circle's radius in
+    // screen pixels.
+    QString help_line() const;
+    double brush_radius() const;
 
     double zoom() const { return _zoom; }
     QPointF offset() const { return _offset; }
@@ -52,6 +80,11 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void enterEvent(QEnterEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
@@ -59,6 +92,13 @@ private:
     void _emit_crop();
     void _start_pan(Qt::MouseButton button, QPointF p);
     void _paint_contours(QPainter& painter);
+    void _paint_islands(QPainter& painter);
+    void _paint_strokes(QPainter& painter);
+    void _paint_draw_overlay(QPainter& painter);
+    QPen _edit_pen(const QString& tool, double w_px, int alpha) const;
+    QString _help_text() const;
+    void _emit_stroke(std::vector<QPointF> pts);
+    void _set_idle_cursor();
     void _view_changed();
 
     std::optional<QPixmap> _source_pixmap;
@@ -74,6 +114,19 @@ private:
     CropCallback _on_crop_done;
     QSize _img_size{0, 0};
     bool _fitted = false;
+
+    bool _draw_mode = false;
+    QString _draw_tool = QStringLiteral("bridge");
+    bool _draw_freehand = false;
+    double _brush_px = 1.0;
+    std::vector<ViewStroke> _strokes;
+    std::vector<QPainterPath> _island_paths, _part_paths;
+    std::optional<QPointF> _line_start;              // source pixels
+    std::optional<std::vector<QPointF>> _free_pts;   // source pixels
+    std::optional<QPointF> _hover;                   // widget pixels
+    bool _space_down = false;
+    StrokeCallback _on_stroke_done;
+    std::function<void()> _on_apply;
 
     // The contours drawn at one zoom into a picture of the widget's size. While the view moves the
     // picture is reused, shifted or scaled; it is drawn anew once the view has been still for a

@@ -32,6 +32,7 @@ class QThread;
 namespace velmora {
 
 struct ExportFormat;
+class BridgeBar;
 class PresetControls;
 class PreviewWidget;
 class ProcessingCycle;
@@ -69,6 +70,9 @@ public:
     const std::vector<EditStroke>& strokes() const { return _edits; }
     void set_strokes(std::vector<EditStroke> strokes) { _edits = std::move(strokes); }
     bool bridge_pending() const { return _bridge_pending; }
+    // Islands and separate parts found by the last run.
+    int islands_count() const { return _islands_count; }
+    int parts_count() const { return _parts_count; }
     ProcessingCycle& cycle() const { return *_cycle; }
     bool importing() const { return _importing; }  // a file is being decoded
 
@@ -109,14 +113,30 @@ private:
     void _export_finished(const QString& path, const QString& tag, const QString& mode,
                           const std::vector<BulgePolyline>& polylines);
 
-    // Seams of the subsystems still to come (pending_actions.cpp).
-    void _bridge_toggle(bool on);
+    // Corrections: bridge mode, the strokes and what they do to runs and exports (bridge_actions.cpp).
+    double _px_per_mm() const;
+    std::vector<ViewStroke> _bridge_view_strokes() const;
+    QString _bridge_tool() const;
     void _bridge_sync();
-    void _bridge_undo();
+    void _bridge_toggle(bool on);
     void _bridge_escape();
-    void _bridge_scale_changed();
+    void _bridge_add_stroke(const std::vector<QPointF>& pts);
+    void _bridge_changed();
+    void _bridge_apply();
     // True when corrections are pending: a run has started and the action follows it.
     bool _bridge_flush(const std::function<void()>& action);
+    void _bridge_islands_label();
+    void _bridge_undo();
+    void _bridge_clear();
+    void _bridge_draw_mode_changed(bool freehand);
+    void _bridge_width_changed(double mm);
+    void _bridge_material_changed(int index);
+    void _bridge_islands_toggled(bool on);
+    void _bridge_scale_changed();
+    void _bridge_params(RunParams& p) const;
+    void _bridge_show_islands(const std::optional<IslandReport>& islands);
+
+    // Seam of the DXF spline tool still to come (pending_actions.cpp).
     void _convert_dxf_splines();
     void _restore_session();
     void _save_session();
@@ -131,6 +151,8 @@ private:
     std::vector<EditStroke> _edits;               // correction strokes, full-picture pixels
     QPoint _view_off{0, 0};                       // working picture's corner inside the full picture
     bool _bridge_pending = false;
+    int _islands_count = 0;
+    int _parts_count = 0;
     bool _importing = false;
     bool _closing = false;
     QPointer<QThread> _import_thread;
@@ -142,7 +164,7 @@ private:
     PresetControls* presets = nullptr;
     UpdateControls* _updates = nullptr;
     SettingsPanel* settings_panel = nullptr;
-    QWidget* bridge_bar = nullptr;
+    BridgeBar* bridge_bar = nullptr;
     PreviewWidget* preview = nullptr;
     SpinnerOverlay* spinner = nullptr;
     QLabel* site_link_label = nullptr;

@@ -6,6 +6,7 @@
 #include "gui/styles.h"
 #include "common/texts.h"
 #include "gui/velmora.h"
+#include "gui/bridge_bar.h"
 #include "gui/preview_widget.h"
 #include "gui/preset_controls.h"
 #include "gui/processing_cycle.h"
@@ -53,13 +54,14 @@ void Velmora::init_ui()
     auto* right = new QVBoxLayout();
     right->setContentsMargins(0, 0, 0, 0);
     right->setSpacing(0);
-    bridge_bar = new QWidget(central);  // its tools arrive with the corrections
-    bridge_bar->setObjectName(QStringLiteral("bridge_bar"));
+    bridge_bar = new BridgeBar(*settings, central);
     bridge_bar->hide();
     preview = new PreviewWidget(central);
     preview->setObjectName(QStringLiteral("preview"));
     preview->setText(get_strings().value(QStringLiteral("welcome")));
     preview->set_crop_callback([this](int x1, int y1, int w, int h) { _on_crop(x1, y1, w, h); });
+    preview->set_stroke_callback([this](const std::vector<QPointF>& pts) { _bridge_add_stroke(pts); });
+    preview->set_apply_callback([this] { _bridge_apply(); });
     right->addWidget(bridge_bar);
     right->addWidget(preview, 1);
     body->addLayout(right, 1);
@@ -131,6 +133,15 @@ void Velmora::_connect_parts()
     connect(settings_panel, &SettingsPanel::convert_dxf_clicked, this, [this] { _convert_dxf_splines(); });
     connect(settings_panel, &SettingsPanel::check_updates_clicked, this, [this] { _check_updates(true); });
     connect(settings_panel, &SettingsPanel::reset_defaults_clicked, presets, &PresetControls::_reset_defaults);
+
+    connect(bridge_bar, &BridgeBar::tool_changed, this, [this] { _bridge_sync(); });
+    connect(bridge_bar, &BridgeBar::input_changed, this, [this](bool freehand) { _bridge_draw_mode_changed(freehand); });
+    connect(bridge_bar, &BridgeBar::width_changed, this, [this](double mm) { _bridge_width_changed(mm); });
+    connect(bridge_bar, &BridgeBar::material_changed, this, [this](int index) { _bridge_material_changed(index); });
+    connect(bridge_bar, &BridgeBar::islands_toggled, this, [this](bool on) { _bridge_islands_toggled(on); });
+    connect(bridge_bar, &BridgeBar::apply_clicked, this, [this] { _bridge_apply(); });
+    connect(bridge_bar, &BridgeBar::undo_clicked, this, [this] { _bridge_undo(); });
+    connect(bridge_bar, &BridgeBar::clear_clicked, this, [this] { _bridge_clear(); });
 
     connect(_cycle, &ProcessingCycle::due, this, &Velmora::_do_process);
     connect(_cycle, &ProcessingCycle::succeeded, this, &Velmora::_on_vectorization_done);

@@ -42,7 +42,7 @@ RunParams Velmora::_collect_params() const
     static_cast<RasterParams&>(p) = settings_panel->params();
     p.hide_bg = _hide_bg;
     p.mm_width = top_bar->mm_width();
-    // The bridge bar adds the material, the islands switch and the strokes once it exists.
+    _bridge_params(p);
     return p;
 }
 
@@ -76,7 +76,7 @@ void Velmora::_on_vectorization_done(const RunResult& result, bool fit)
     if (!current_view_img.empty()) preview->set_image_size(current_view_img.cols, current_view_img.rows);
     preview->set_source_pixmap(result.background.isNull() ? QPixmap() : QPixmap::fromImage(result.background), fit);
     preview->set_contours(processed_contours);
-    // The island counts go to the bridge bar once it exists.
+    _bridge_show_islands(result.islands);
     lbl_dims->setText(dims_text(result.width, result.height, top_bar->mm_width()));
     // The zoom the view has now, after any fitting to the new picture.
     statusBar()->showMessage(count_text(static_cast<qsizetype>(processed_contours.size()), preview->zoom() * 100.0));

@@ -255,7 +255,7 @@ private slots:
         static const QRegularExpression params(QStringLiteral(
             "\nParametry: blur=0, thresh=128, adaptive=False, block=17, canny=False, canny_lo=50, canny_hi=150, smooth=0, "
             "epsilon=0, min_area=0, bw_method=0, bw_thresh=128, brightness=0, contrast=0, invert=False, mm_width=500.0, "
-            "hide_bg=False, zoom_pct=[0-9.]+, material_white=False, find_islands=False\n"));
+            "hide_bg=False, zoom_pct=[0-9.]+, material_white=False, find_islands=True\n"));
         QVERIFY2(params.match(log).hasMatch(), qPrintable(log));
         QVERIFY2(log.contains(QStringLiteral("\nTryb ścieżki: łuki  |  preset: ")), qPrintable(log));
         set_crash_window(nullptr);

@@ -85,7 +85,7 @@ private slots:
         QCOMPARE(test::part<QTabWidget>(w, "tabs")->tabText(1), QStringLiteral("Kontur"));
         QCOMPARE(test::part<QTabWidget>(w, "tabs")->tabText(2), QStringLiteral("Wyjście"));
         QCOMPARE(test::part<QTabWidget>(w, "tabs")->currentIndex(), 1);  // Contour on a first start
-        QVERIFY(test::part<QWidget>(w, "bridge_bar")->isHidden());
+        QVERIFY(test::part<QWidget>(w, "bridgebar")->isHidden());
         QVERIFY(test::part<QLabel>(w, "lbl_islands")->isHidden());
         QVERIFY(test::part<QPushButton>(w, "btn_update")->isHidden());
         QCOMPARE(test::part<QLabel>(w, "lbl_mode")->text(), QStringLiteral("Tryb: Łuki"));

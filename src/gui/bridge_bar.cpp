@@ -1,0 +1,209 @@
+#include "gui/bridge_bar.h"
+
+#include "common/settings_store.h"
+#include "common/texts.h"
+#include "corrections/mask_edit.h"
+#include "gui/controls.h"
+#include "gui/no_wheel_widgets.h"
+#include "gui/palette.h"
+#include "gui/styles.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+
+#include <algorithm>
+#include <cmath>
+
+namespace velmora {
+
+namespace {
+const QString KEY_FREEHAND = QStringLiteral("bridge/freehand");
+const QString KEY_WIDTH = QStringLiteral("bridge/width_mm");
+const QString KEY_MATERIAL = QStringLiteral("bridge/material_white");
+const QString KEY_ISLANDS = QStringLiteral("bridge/show_islands");
+}  // namespace
+
+double stored_bridge_width(const QVariant& stored)
+{
+    bool ok = false;
+    const double mm = stored.toDouble(&ok);
+    if (!stored.isValid() || !ok || !std::isfinite(mm)) return BRIDGE_DEFAULT_MM;
+    return std::clamp(mm, BRIDGE_MIN_MM, BRIDGE_MAX_MM);
+}
+
+QString BridgeBar::px_text(double brush_px, bool have_scale)
+{
+    if (!have_scale) return {};
+    // A decimal comma in both languages.
+    QString text = QStringLiteral("≈ ") + QString::number(brush_px, 'f', 1) + QStringLiteral(" px");
+    return text.replace('.', ',');
+}
+
+BridgeBar::BridgeBar(QSettings& store, QWidget* parent) : QFrame(parent), settings(store)
+{
+    setObjectName(QStringLiteral("bridgebar"));
+    setFixedHeight(44);
+    setStyleSheet(QStringLiteral("QFrame#bridgebar { background: " PAL_WHITE "; border-bottom: 1px solid " PAL_BORDER "; }"
+                                 "QFrame#bridgebar QLabel { background: transparent; font-size: 10px; font-weight: bold;"
+                                 " color: " PAL_MUTED "; }"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 6, 10, 6);
+    row->setSpacing(4);
+
+    btn_tool_bridge = _seg_btn(T("➕ Mostek"), T("Mostek — dorysowuje materiał (to, co zostaje po wycięciu).\nŁączy wyspę z resztą blachy."), this);
+    btn_tool_cut = _seg_btn(T("✂ Wycięcie"),
+                            T("Wycięcie — dorysowuje wycięcie (usuwa materiał):\nrozcina kształty, które się zlały, albo dodaje szczelinę."),
+                            this);
+    btn_tool_erase = _seg_btn(T("⌫ Gumka"),
+                              T("Gumka — usuwa drobiazg spod pędzla, czarny albo biały:\nplamkę, małe wycięcie, wypustkę lub wrąb na krawędzi.\n"
+                                "Ślad wypełnia kolorem otoczenia, więc nie zostawia konturu.\nElement musi być przykryty w całości — zwiększ SZER.\n"
+                                "albo zamaż go odręcznie (kolejne ruchy gumki się sumują)."),
+                              this);
+    grp_bridge_tool = new QButtonGroup(this);
+    grp_bridge_tool->setExclusive(true);
+    for (QPushButton* b : {btn_tool_bridge, btn_tool_cut, btn_tool_erase}) {
+        grp_bridge_tool->addButton(b);
+        row->addWidget(b);
+    }
+    btn_tool_bridge->setChecked(true);  // the tool is not stored: every start begins with bridges
+    row->addWidget(_vsep(this));
+
+    btn_draw_line = _seg_btn(T("/ Linia"), T("Linia prosta: klik w punkt początkowy, klik w punkt końcowy."), this);
+    btn_draw_free = _seg_btn(T("~ Odręcznie"), T("Rysunek odręczny: przytrzymaj LPM i przeciągnij."), this);
+    grp_bridge_draw = new QButtonGroup(this);
+    grp_bridge_draw->setExclusive(true);
+    grp_bridge_draw->addButton(btn_draw_line);
+    grp_bridge_draw->addButton(btn_draw_free);
+    const bool free = setting_bool(settings, KEY_FREEHAND, false);
+    (free ? btn_draw_free : btn_draw_line)->setChecked(true);
+    row->addWidget(btn_draw_line);
+    row->addWidget(btn_draw_free);
+    row->addWidget(_vsep(this));
+
+    row->addWidget(new QLabel(T("SZER."), this));
+    spin_bridge_w = new NoWheelDoubleSpinBox(this);
+    spin_bridge_w->setRange(BRIDGE_MIN_MM, BRIDGE_MAX_MM);
+    spin_bridge_w->setDecimals(2);
+    spin_bridge_w->setSingleStep(0.1);
+    spin_bridge_w->setSuffix(QStringLiteral(" mm"));
+    spin_bridge_w->setFixedSize(88, 30);
+    spin_bridge_w->setValue(stored_bridge_width(settings.value(KEY_WIDTH)));
+    spin_bridge_w->setToolTip(T("Szerokość mostka / wycięcia / gumki w milimetrach — taka sama będzie w DXF.\nSkala = SZEROKOŚĆ (górny pasek) ÷ "
+                                "szerokość obrazu w px.\nDokładność ogranicza rozmiar piksela (obok: przeliczenie na px)."));
+    spin_bridge_w->setStyleSheet(QStringLiteral("QDoubleSpinBox { background: " PAL_PAPER "; color: " PAL_INK "; border: 1px solid " PAL_BORDER ";"
+                                                " border-radius: 4px; padding: 2px 6px; font-weight: bold; }"
+                                                "QDoubleSpinBox:focus { border: 1px solid " PAL_ACCENT "; }"));
+    row->addWidget(spin_bridge_w);
+    lbl_bridge_px = new QLabel(this);
+    lbl_bridge_px->setMinimumWidth(48);
+    row->addWidget(lbl_bridge_px);
+    row->addWidget(_vsep(this));
+
+    combo_material = new NoWheelComboBox(this);
+    combo_material->addItems({T("Materiał: czarny"), T("Materiał: biały")});
+    combo_material->setCurrentIndex(setting_bool(settings, KEY_MATERIAL, false) ? 1 : 0);
+    combo_material->setFixedHeight(30);
+    combo_material->setStyleSheet(combo_qss());
+    combo_material->setToolTip(T("Który kolor grafiki zostaje jako materiał po wycięciu.\nCzarny (domyślnie): czarne = blacha, białe = wycięcia.\n"
+                                 "Biały: szablon — czarne kształty są wycinane z białej blachy.\nOd tego zależy kolor mostka i to, co program "
+                                 "uznaje za wyspę."));
+    row->addWidget(combo_material);
+    chk_islands = new QCheckBox(T("Wyspy"), this);
+    chk_islands->setStyleSheet(QString::fromLatin1(CHECK_QSS) + QStringLiteral("QCheckBox { margin-top: 0; }"));
+    chk_islands->setChecked(setting_bool(settings, KEY_ISLANDS, true));
+    chk_islands->setToolTip(T("Wykrywanie wysp — fragmentów materiału, które po wycięciu wypadną\n(np. środek litery O). W podglądzie świecą na "
+                              "czerwono.\nNa żółto: osobne elementy — kawałki materiału niepołączone\nz główną (największą) grafiką."));
+    row->addWidget(chk_islands);
+    row->addStretch(1);
+
+    btn_bridge_apply = new QPushButton(T("✔ Przelicz"), this);
+    btn_bridge_apply->setFixedHeight(30);
+    btn_bridge_apply->setCursor(Qt::PointingHandCursor);
+    btn_bridge_apply->setToolTip(T("Przelicza wektoryzację z narysowanymi poprawkami (Enter).\nW trybie rysowania mostki tylko się zaznaczają — "
+                                   "możesz dodać kilka\ni przeliczyć raz. Wyjście z trybu i eksport przeliczają same."));
+    btn_bridge_apply->setStyleSheet(QStringLiteral("QPushButton { background: " PAL_ACCENT "; color: " PAL_WHITE "; font-weight: bold;"
+                                                   " font-size: 11px; padding: 0 9px; border-radius: 4px; border: none; }"
+                                                   "QPushButton:hover { background: " PAL_ACCENT_HOVER "; }"
+                                                   "QPushButton:disabled { background: " PAL_SHADE "; color: " PAL_FAINT "; }"));
+    btn_bridge_undo = _seg_btn(T("↶ Cofnij"), T("Cofa ostatnie pociągnięcie (Ctrl+Z)."), this);
+    btn_bridge_clear = _seg_btn(T("✕ Wyczyść"), T("Wyczyść poprawki — usuwa wszystkie mostki, wycięcia i ślady gumki."), this);
+    for (QPushButton* b : {btn_bridge_undo, btn_bridge_clear}) b->setCheckable(false);
+    row->addWidget(btn_bridge_apply);
+    row->addWidget(btn_bridge_undo);
+    row->addWidget(btn_bridge_clear);
+    show_state({}, 0, false);
+
+    for (auto [w, name] : std::initializer_list<std::pair<QWidget*, const char*>>{
+             {btn_tool_bridge, "btn_tool_bridge"}, {btn_tool_cut, "btn_tool_cut"}, {btn_tool_erase, "btn_tool_erase"},
+             {btn_draw_line, "btn_draw_line"}, {btn_draw_free, "btn_draw_free"}, {spin_bridge_w, "spin_bridge_w"},
+             {lbl_bridge_px, "lbl_bridge_px"}, {combo_material, "combo_material"}, {chk_islands, "chk_islands"},
+             {btn_bridge_apply, "btn_bridge_apply"}, {btn_bridge_undo, "btn_bridge_undo"}, {btn_bridge_clear, "btn_bridge_clear"}})
+        w->setObjectName(QString::fromLatin1(name));
+
+    // Wired after every initial value is set, so building the bar triggers nothing. Each control
+    // stores its own setting.
+    connect(grp_bridge_tool, &QButtonGroup::buttonToggled, this, [this](QAbstractButton*, bool on) {
+        if (on) emit tool_changed();
+    });
+    connect(btn_draw_free, &QPushButton::toggled, this, [this](bool on) {
+        settings.setValue(KEY_FREEHAND, on);
+        emit input_changed(on);
+    });
+    connect(spin_bridge_w, &QDoubleSpinBox::valueChanged, this, [this](double mm) {
+        settings.setValue(KEY_WIDTH, mm);
+        emit width_changed(mm);
+    });
+    connect(combo_material, &QComboBox::currentIndexChanged, this, [this](int idx) {
+        settings.setValue(KEY_MATERIAL, idx == 1);
+        emit material_changed(idx);
+    });
+    connect(chk_islands, &QCheckBox::toggled, this, [this](bool on) {
+        settings.setValue(KEY_ISLANDS, on);
+        emit islands_toggled(on);
+    });
+    connect(btn_bridge_apply, &QPushButton::clicked, this, &BridgeBar::apply_clicked);
+    connect(btn_bridge_undo, &QPushButton::clicked, this, &BridgeBar::undo_clicked);
+    connect(btn_bridge_clear, &QPushButton::clicked, this, &BridgeBar::clear_clicked);
+}
+
+QString BridgeBar::tool() const
+{
+    if (btn_tool_erase->isChecked()) return QStringLiteral("erase");
+    if (btn_tool_cut->isChecked()) return QStringLiteral("cut");
+    return QStringLiteral("bridge");
+}
+
+bool BridgeBar::freehand() const
+{
+    return btn_draw_free->isChecked();
+}
+
+double BridgeBar::width_mm() const
+{
+    return spin_bridge_w->value();
+}
+
+bool BridgeBar::material_white() const
+{
+    return combo_material->currentIndex() == 1;
+}
+
+bool BridgeBar::show_islands() const
+{
+    return chk_islands->isChecked();
+}
+
+void BridgeBar::show_state(const QString& px, int strokes, bool pending)
+{
+    lbl_bridge_px->setText(px);
+    btn_bridge_undo->setEnabled(strokes > 0);
+    btn_bridge_clear->setEnabled(strokes > 0);
+    btn_bridge_clear->setText(strokes > 0 ? T("✕ Wyczyść ({n})", {{"n", strokes}}) : T("✕ Wyczyść"));
+    btn_bridge_apply->setEnabled(pending);
+}
+
+}  // namespace velmora

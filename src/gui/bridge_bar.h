@@ -1,0 +1,68 @@
+// The strip above the preview in bridge mode: the tool (bridge, cut, eraser), line or freehand
+// input, the stroke width in millimetres with its size in pixels, the material, the islands switch,
+// and Recalculate, Undo and Clear. It keeps its own settings; what the strokes do is the window's.
+#pragma once
+
+#include <QFrame>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QPushButton;
+class QSettings;
+
+namespace velmora {
+
+class BridgeBar : public QFrame {
+    Q_OBJECT
+public:
+    BridgeBar(QSettings& store, QWidget* parent = nullptr);
+
+    // "bridge", "cut" or "erase".
+    QString tool() const;
+    bool freehand() const;
+    double width_mm() const;
+    bool material_white() const;
+    bool show_islands() const;
+
+    // What depends on the strokes: the pixel read-out ("≈ 7,5 px", empty without a scale), the
+    // number of strokes (Undo, Clear and its count) and whether a run has still to take them in.
+    void show_state(const QString& px_text, int strokes, bool pending);
+
+    // The read-out for a brush of brush_px pixels; empty when there is no scale.
+    static QString px_text(double brush_px, bool have_scale);
+
+signals:
+    void tool_changed();
+    void input_changed(bool freehand);
+    void width_changed(double mm);
+    void material_changed(int index);
+    void islands_toggled(bool on);
+    void apply_clicked();
+    void undo_clicked();
+    void clear_clicked();
+
+private:
+    QSettings& settings;
+    QButtonGroup* grp_bridge_tool = nullptr;
+    QButtonGroup* grp_bridge_draw = nullptr;
+    QPushButton* btn_tool_bridge = nullptr;
+    QPushButton* btn_tool_cut = nullptr;
+    QPushButton* btn_tool_erase = nullptr;
+    QPushButton* btn_draw_line = nullptr;
+    QPushButton* btn_draw_free = nullptr;
+    QDoubleSpinBox* spin_bridge_w = nullptr;
+    QLabel* lbl_bridge_px = nullptr;
+    QComboBox* combo_material = nullptr;
+    QCheckBox* chk_islands = nullptr;
+    QPushButton* btn_bridge_apply = nullptr;
+    QPushButton* btn_bridge_undo = nullptr;
+    QPushButton* btn_bridge_clear = nullptr;
+};
+
+// The stored stroke width: a value that is not a number gives the default, others are clamped.
+double stored_bridge_width(const QVariant& stored);
+
+}  // namespace velmora
