@@ -7,6 +7,8 @@
 #include "export/export_formats.h"
 #include "export/export_geometry.h"
 #include "common/safe_save.h"
+#include "corrections/edit_strokes_file.h"
+#include "corrections/islands.h"
 #include "import/picture_decoder.h"
 #include "presets/builtin_presets.h"
 #include "presets/presets_file.h"
@@ -31,12 +33,16 @@ namespace {
 
 const char* const USAGE =
     "usage: velmora-trace INPUT -o OUT [-o OUT...] [--width MM] [--mode arcs|lines] [--preset NAME]\n"
-    "                     [--params FILE.json] [--set KEY=VALUE...] [--json]\n"
+    "                     [--params FILE.json] [--set KEY=VALUE...] [--material black|white]\n"
+    "                     [--edits FILE.json] [--json]\n"
     "       velmora-trace INPUT... --out-dir DIR --format dxf[,svg,plt] [same options]\n"
     "       velmora-trace --list-presets | --help | --version\n"
     "The format of each output comes from its extension (.dxf, .svg, .plt).\n"
     "Settings: a preset (built-in, by its Polish or English name, or one saved in the window), then the\n"
     "file's entries, then each --set.\n"
+    "--material: which colour stays as material after cutting (islands and separate parts are\n"
+    "counted for it; bridges paint it, cuts the other colour). --edits: correction strokes, a JSON list\n"
+    "of {\"tool\": \"bridge\"|\"cut\"|\"erase\", \"pts\": [[x, y], ...] in picture pixels, \"w_mm\": width}.\n"
     "Exit status: 0 done, 1 bad usage, 2 an input could not be loaded, 3 vectorization failed, 4 writing failed.\n";
 
 struct Options {
@@ -48,6 +54,8 @@ struct Options {
     QJsonObject preset;  // the settings in order of precedence: preset, file, --mode and --set
     QJsonObject file;
     QJsonObject sets;
+    bool material_white = false;
+    std::vector<EditStroke> edits;  // picture pixels, width in mm
     bool json = false;
     bool help = false;
     bool version = false;
@@ -130,6 +138,17 @@ QString parse(const QStringList& args, Options& o)
             if (const QString why = parse_setting(key, v.section(u'=', 1), &value); !why.isEmpty())
                 return QStringLiteral("--set ") + v + QStringLiteral(": ") + why;
             o.sets.insert(key, value);
+        } else if (a == QLatin1String("--material")) {
+            if (!next(v) || (v != QLatin1String("black") && v != QLatin1String("white")))
+                return QStringLiteral("--material is black or white");
+            o.material_white = v == QLatin1String("white");
+        } else if (a == QLatin1String("--edits")) {
+            if (!next(v)) return QStringLiteral("--edits needs a file");
+            QFile f(v);
+            if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("cannot read ") + v + QStringLiteral(": ") + f.errorString();
+            EditStrokesFile read = parse_edit_strokes(f.readAll());
+            if (!read.error.isEmpty()) return v + QStringLiteral(": ") + read.error;
+            o.edits = std::move(read.strokes);
         } else if (a == QLatin1String("--json")) {
             o.json = true;
         } else if (a == QLatin1String("--list-presets")) {
@@ -240,6 +259,10 @@ int run_trace_cli(const QStringList& args, QTextStream& out, QTextStream& err)
         rp.mm_width = o.width;
         rp.hide_bg = true;
         const int w = decoded.bgr.cols, h = decoded.bgr.rows;
+        rp.material_white = o.material_white;
+        rp.find_islands = true;
+        // The strokes keep their millimetres: their widths in pixels follow this picture and width.
+        rp.edits = mask_edits(view_strokes(o.edits, QPoint(0, 0), px_per_mm(w, o.width)), o.material_white);
         RunResult traced;
         try {
             traced = *vectorize_picture(std::move(decoded.bgr), rp);
@@ -277,6 +300,13 @@ int run_trace_cli(const QStringList& args, QTextStream& out, QTextStream& err)
             written << target;
             if (!o.json) out << export_confirmation(QString::fromLatin1(format.tag), saved, target, g.mode, g.polylines) << Qt::endl;
         }
+        const IslandReport islands = traced.islands.value_or(IslandReport{});
+        if (!o.json && (islands.count > 0 || islands.n_parts > 0)) {
+            QStringList pieces;
+            if (islands.count > 0) pieces << islands_text(islands.count);
+            if (islands.n_parts > 0) pieces << parts_text(islands.n_parts);
+            out << "⚠  " << pieces.join(QStringLiteral("  ·  ")) << Qt::endl;
+        }
         const double write_ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
         if (o.json) {
             const RunTimings& t = traced.timings;
@@ -285,6 +315,8 @@ int run_trace_cli(const QStringList& args, QTextStream& out, QTextStream& err)
             summary.insert(QStringLiteral("mode"), g.mode);
             summary.insert(QStringLiteral("width_mm"), o.width);
             summary.insert(QStringLiteral("height_mm"), w == 0 ? 0.0 : static_cast<double>(h) / w * o.width);
+            summary.insert(QStringLiteral("islands"), islands.count);
+            summary.insert(QStringLiteral("parts"), islands.n_parts);
             summary.insert(QStringLiteral("files"), written);
             summary.insert(QStringLiteral("stages_ms"),
                            QJsonObject{{QStringLiteral("load"), load_ms},

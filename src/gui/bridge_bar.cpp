@@ -94,9 +94,7 @@ BridgeBar::BridgeBar(QSettings& store, QWidget* parent) : QFrame(parent), settin
     spin_bridge_w->setValue(stored_bridge_width(settings.value(KEY_WIDTH)));
     spin_bridge_w->setToolTip(T("Szerokość mostka / wycięcia / gumki w milimetrach — taka sama będzie w DXF.\nSkala = SZEROKOŚĆ (górny pasek) ÷ "
                                 "szerokość obrazu w px.\nDokładność ogranicza rozmiar piksela (obok: przeliczenie na px)."));
-    spin_bridge_w->setStyleSheet(QStringLiteral("QDoubleSpinBox { background: " PAL_PAPER "; color: " PAL_INK "; border: 1px solid " PAL_BORDER ";"
-                                                " border-radius: 4px; padding: 2px 6px; font-weight: bold; }"
-                                                "QDoubleSpinBox:focus { border: 1px solid " PAL_ACCENT "; }"));
+    spin_bridge_w->setStyleSheet(spin_qss(2));
     row->addWidget(spin_bridge_w);
     lbl_bridge_px = new QLabel(this);
     lbl_bridge_px->setMinimumWidth(48);

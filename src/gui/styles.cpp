@@ -130,10 +130,11 @@ QString combo_qss()
     return qss.replace(QLatin1String("{arrow}"), QDir::fromNativeSeparators(arrow));
 }
 
-QString spin_qss()
+QString spin_qss(int vertical_padding)
 {
     QString qss = QStringLiteral("QDoubleSpinBox { background: " PAL_PAPER "; color: " PAL_INK "; border: 1px solid " PAL_BORDER ";"
-                                 " border-radius: 4px; padding: 3px 6px; font-weight: bold; }"
+                                 " border-radius: 4px; padding: %1px 6px; font-weight: bold; }").arg(vertical_padding) +
+                  QStringLiteral(
                                  "QDoubleSpinBox:focus { border: 1px solid " PAL_ACCENT "; }"
                                  "QDoubleSpinBox::up-button, QDoubleSpinBox::down-button { width: 16px; border: none;"
                                  " background: transparent; }"

@@ -26,6 +26,7 @@ QString ensure_arrow_image(const QString& dir, Arrow arrow = Arrow::Down);
 
 // The width box's style: the window's colours, with its step buttons showing their arrows (a
 // styled spin box draws none of its own); without the arrow rules when the images cannot be had.
-QString spin_qss();
+// vertical_padding: the top bar's width box has 3 px, the bridge bar's 2 px.
+QString spin_qss(int vertical_padding = 3);
 
 }  // namespace velmora

@@ -39,6 +39,33 @@ QString picture(const QString& name)
     cv::imwrite(path.toStdString(), img);
     return path;
 }
+// A ring with a dot in its hole (an island in black material) and a square beside it (a separate
+// part), 200 × 120 px.
+QString ring_picture()
+{
+    const QString path = QDir::temp().filePath(QStringLiteral("ring.png"));
+    cv::Mat img(120, 200, CV_8UC3, cv::Scalar(255, 255, 255));
+    cv::circle(img, cv::Point(60, 60), 40, cv::Scalar(0, 0, 0), cv::FILLED);
+    cv::circle(img, cv::Point(60, 60), 25, cv::Scalar(255, 255, 255), cv::FILLED);
+    cv::circle(img, cv::Point(60, 60), 6, cv::Scalar(0, 0, 0), cv::FILLED);
+    cv::rectangle(img, cv::Rect(130, 40, 40, 40), cv::Scalar(0, 0, 0), cv::FILLED);
+    cv::imwrite(path.toStdString(), img);
+    return path;
+}
+
+QString text_file(const QString& name, const QByteArray& content)
+{
+    const QString path = QDir::temp().filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) qFatal("cannot write %s", qPrintable(path));
+    f.write(content);
+    return path;
+}
+
+QJsonObject summary_of(const Result& r)
+{
+    return QJsonDocument::fromJson(r.out.trimmed().toUtf8()).object();
+}
 }  // namespace
 
 class TestTraceCli : public QObject {
@@ -289,6 +316,77 @@ private slots:
         QCOMPARE(r.status, int(TRACE_OK));
         QCOMPARE(r.out.count(u'\n'), 3);
         QFile::remove(presets_file_path());
+    }
+
+    void islands_and_parts_in_the_summary()
+    {
+        const QString in = ring_picture();
+        const QString dxf = QDir::temp().filePath(QStringLiteral("ring.dxf"));
+        Result r = trace({in, QStringLiteral("-o"), dxf, QStringLiteral("--json")});
+        QCOMPARE(r.status, int(TRACE_OK));
+        QJsonObject s = summary_of(r);
+        QCOMPARE(s.value("islands").toInt(), 1);
+        QCOMPARE(s.value("parts").toInt(), 1);
+        QCOMPARE(s.value("outlines").toInt(), 4);
+        // A stencil: the white middle of the ring falls out; the black shapes are holes.
+        r = trace({in, QStringLiteral("-o"), dxf, QStringLiteral("--json"), QStringLiteral("--material"), QStringLiteral("white")});
+        s = summary_of(r);
+        QCOMPARE(s.value("islands").toInt(), 1);
+        QCOMPARE(s.value("parts").toInt(), 0);
+        // The plain summary words them as the window does.
+        r = trace({in, QStringLiteral("-o"), dxf});
+        QVERIFY2(r.out.contains(QStringLiteral("⚠  ")), qPrintable(r.out));
+    }
+
+    void corrections_from_a_file()
+    {
+        const QString in = ring_picture();
+        const QString dxf = QDir::temp().filePath(QStringLiteral("edited.dxf"));
+        // 2 px per mm: a bridge of 7 mm is 14 px wide and ties the dot to the ring; the eraser
+        // covers the square, which takes the white around it.
+        const QString edits = text_file(QStringLiteral("edits.json"), R"([
+            {"tool": "bridge", "pts": [[60.5, 60.5], [60.5, 22]], "w_mm": 7},
+            {"tool": "erase", "pts": [[150, 60]], "w_mm": 35}
+        ])");
+        const Result r = trace({in, QStringLiteral("-o"), dxf, QStringLiteral("--json"), QStringLiteral("--width"), QStringLiteral("100"),
+                                QStringLiteral("--edits"), edits});
+        QCOMPARE(r.status, int(TRACE_OK));
+        const QJsonObject s = summary_of(r);
+        QCOMPARE(s.value("islands").toInt(), 0);
+        QCOMPARE(s.value("parts").toInt(), 0);
+        QCOMPARE(s.value("outlines").toInt(), 2);  // the ring's two boundaries, the dot now part of the inner one
+        // In white material the same bridge paints white: it removes the dot and cuts the ring open.
+        const Result w = trace({in, QStringLiteral("-o"), dxf, QStringLiteral("--json"), QStringLiteral("--width"), QStringLiteral("100"),
+                                QStringLiteral("--edits"), edits, QStringLiteral("--material"), QStringLiteral("white")});
+        QCOMPARE(summary_of(w).value("outlines").toInt(), 1);
+    }
+
+    void malformed_corrections_are_a_usage_error_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("not JSON") << QByteArray("[{\"tool\": ") << "not valid JSON";
+        QTest::newRow("not a list") << QByteArray("{\"tool\": \"bridge\"}") << "not a list of strokes";
+        QTest::newRow("unknown tool") << QByteArray("[{\"tool\": \"glue\", \"pts\": [[1, 2]], \"w_mm\": 1}]") << "stroke 1: tool";
+        QTest::newRow("no points") << QByteArray("[{\"tool\": \"cut\", \"pts\": [], \"w_mm\": 1}]") << "stroke 1: pts";
+        QTest::newRow("bad point") << QByteArray("[{\"tool\": \"cut\", \"pts\": [[1, 2], [3]], \"w_mm\": 1}]") << "stroke 1: point 2";
+        QTest::newRow("text point") << QByteArray("[{\"tool\": \"cut\", \"pts\": [[1, \"2\"]], \"w_mm\": 1}]") << "stroke 1: point 1";
+        QTest::newRow("width too small") << QByteArray("[{\"tool\": \"erase\", \"pts\": [[1, 2]], \"w_mm\": 0}]") << "stroke 1: w_mm";
+        QTest::newRow("width missing") << QByteArray("[{\"tool\": \"erase\", \"pts\": [[1, 2]]}]") << "stroke 1: w_mm";
+        QTest::newRow("second stroke") << QByteArray("[{\"tool\": \"erase\", \"pts\": [[1, 2]], \"w_mm\": 1}, 7]") << "stroke 2: not an object";
+    }
+    void malformed_corrections_are_a_usage_error()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, problem);
+        const QString dxf = QDir::temp().filePath(QStringLiteral("never.dxf"));
+        const QString edits = text_file(QStringLiteral("bad-edits.json"), content);
+        const Result r = trace({ring_picture(), QStringLiteral("-o"), dxf, QStringLiteral("--edits"), edits});
+        QCOMPARE(r.status, int(TRACE_USAGE));
+        QVERIFY2(r.err.contains(QStringLiteral("bad-edits.json: ") + problem), qPrintable(r.err));
+        QVERIFY(!QFileInfo::exists(dxf));
+        const Result m = trace({ring_picture(), QStringLiteral("-o"), dxf, QStringLiteral("--material"), QStringLiteral("grey")});
+        QCOMPARE(m.status, int(TRACE_USAGE));
     }
 
     void broken_params_file_is_a_usage_error()

@@ -1,5 +1,6 @@
 // The canvas with real input events: fitting, wheel zoom around the cursor, pan, crop band,
 // contour drawing; and the busy overlay.
+#include "common/language.h"
 #include "gui/preview_widget.h"
 #include "gui/spinner_overlay.h"
 #include "test_main.h"
@@ -34,6 +35,31 @@ void drag(QWidget* w, Qt::MouseButton button, QPoint from, QPoint to)
 struct Crop {
     int x1, y1, w, h;
 };
+
+// A preview in draw mode over a white picture, recording the strokes and Enter presses it reports.
+struct DrawPreview {
+    PreviewWidget w;
+    std::vector<std::vector<QPointF>> strokes;
+    int applies = 0;
+    DrawPreview(QSize widget, QSize picture)
+    {
+        w.resize(widget);
+        w.show();
+        QPixmap white(picture);
+        white.fill(Qt::white);
+        w.set_source_pixmap(white);
+        w.set_stroke_callback([this](const std::vector<QPointF>& pts) { strokes.push_back(pts); });
+        w.set_apply_callback([this] { ++applies; });
+        w.set_draw_mode(true);
+    }
+    QPoint screen(QPointF src) const { return (w.offset() + src * w.zoom()).toPoint(); }
+};
+
+void key(QWidget* w, QEvent::Type type, int k, bool repeat = false)
+{
+    QKeyEvent e(type, k, Qt::NoModifier, QString(), repeat);
+    QApplication::sendEvent(w, &e);
+}
 }  // namespace
 
 class TestPreviewWidget : public QObject {
@@ -236,6 +262,166 @@ private slots:
         const QImage moved = w.grab().toImage();
         const QColor c = moved.pixelColor(int(57.5 + 30 + 50 * 2.85), int(7.5 + 10 * 2.85));
         QVERIFY(c.blue() > 200 && c.red() < 180);
+    }
+
+    void line_input_emits_two_clicks()
+    {
+        DrawPreview d(QSize(800, 600), QSize(400, 300));  // zoom 1.9, offset (20, 15)
+        const QPointF a(100, 50), b(250, 200);
+        QTest::mouseClick(&d.w, Qt::LeftButton, Qt::NoModifier, d.screen(a));
+        QVERIFY(d.strokes.empty() && d.w.drawing());
+        QTest::mouseClick(&d.w, Qt::LeftButton, Qt::NoModifier, d.screen(b));
+        QCOMPARE(d.strokes.size(), std::size_t(1));
+        QCOMPARE(d.strokes[0].size(), std::size_t(2));
+        QVERIFY((d.strokes[0][0] - a).manhattanLength() < 1.0);
+        QVERIFY((d.strokes[0][1] - b).manhattanLength() < 1.0);
+        QVERIFY(!d.w.drawing());
+        QTest::mouseClick(&d.w, Qt::LeftButton, Qt::NoModifier, d.screen(a));  // a new line begins
+        QCOMPARE(d.strokes.size(), std::size_t(1));
+        QVERIFY(d.w.drawing());
+        // Tool and width keep a started line; a change of input kind drops it.
+        d.w.set_draw_options(QStringLiteral("cut"), false, 5.0);
+        QVERIFY(d.w.drawing());
+        d.w.set_draw_options(QStringLiteral("cut"), true, 5.0);
+        QVERIFY(!d.w.drawing());
+        QVERIFY(!d.w.cancel_drawing());
+    }
+
+    void freehand_keeps_points_a_step_apart_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<int>("short_move");  // screen pixels: not added
+        QTest::addColumn<int>("long_move");   // added
+        // 760 × 570 in 800 × 600: zoom 1, step 1.5 px.
+        QTest::newRow("zoom 1") << QSize(760, 570) << 1 << 2;
+        // 200 × 150: zoom 3.8, step 0.75 source px (the floor) = 2.85 screen px, not 0.39.
+        QTest::newRow("zoom 3.8") << QSize(200, 150) << 2 << 3;
+    }
+    void freehand_keeps_points_a_step_apart()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(int, short_move);
+        QFETCH(int, long_move);
+        DrawPreview d(QSize(800, 600), picture);
+        d.w.set_draw_options(QStringLiteral("bridge"), true, 3.0);
+        const QPoint start = d.screen(QPointF(50, 50));
+        QTest::mousePress(&d.w, Qt::LeftButton, Qt::NoModifier, start);
+        QTest::mouseMove(&d.w, start + QPoint(short_move, 0));
+        QTest::mouseMove(&d.w, start + QPoint(long_move, 0));
+        QTest::mouseRelease(&d.w, Qt::LeftButton, Qt::NoModifier, start + QPoint(long_move, 0));
+        QCOMPARE(d.strokes.size(), std::size_t(1));
+        QCOMPARE(d.strokes[0].size(), std::size_t(2));
+
+        // A press and release in one place is a dot.
+        QTest::mouseClick(&d.w, Qt::LeftButton, Qt::NoModifier, start);
+        QCOMPARE(d.strokes.size(), std::size_t(2));
+        QCOMPARE(d.strokes[1].size(), std::size_t(1));
+    }
+
+    void space_pans_instead_of_drawing()
+    {
+        DrawPreview d(QSize(800, 600), QSize(400, 300));
+        QCOMPARE(d.w.cursor().shape(), Qt::CrossCursor);
+        key(&d.w, QEvent::KeyPress, Qt::Key_Space);
+        QCOMPARE(d.w.cursor().shape(), Qt::OpenHandCursor);
+        key(&d.w, QEvent::KeyPress, Qt::Key_Space, true);  // repeats change nothing
+        const QPointF before = d.w.offset();
+        drag(&d.w, Qt::LeftButton, QPoint(300, 300), QPoint(340, 310));
+        QCOMPARE(d.w.offset(), before + QPointF(40, 10));
+        QVERIFY(d.strokes.empty() && !d.w.drawing());
+        key(&d.w, QEvent::KeyRelease, Qt::Key_Space);
+        QCOMPARE(d.w.cursor().shape(), Qt::CrossCursor);
+        // The middle button pans in draw mode too; a started line survives it.
+        QTest::mouseClick(&d.w, Qt::LeftButton, Qt::NoModifier, QPoint(200, 200));
+        drag(&d.w, Qt::MiddleButton, QPoint(300, 300), QPoint(280, 300));
+        QCOMPARE(d.w.offset(), before + QPointF(20, 10));
+        QVERIFY(d.w.drawing());
+    }
+
+    void enter_asks_for_a_recalculation_once()
+    {
+        DrawPreview d(QSize(800, 600), QSize(400, 300));
+        key(&d.w, QEvent::KeyPress, Qt::Key_Return);
+        key(&d.w, QEvent::KeyPress, Qt::Key_Return, true);
+        key(&d.w, QEvent::KeyPress, Qt::Key_Return, true);
+        key(&d.w, QEvent::KeyPress, Qt::Key_Enter);
+        QCOMPARE(d.applies, 2);
+
+        d.w.set_draw_mode(false);  // outside draw mode the keys do nothing
+        QCOMPARE(d.w.cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(d.w.focusPolicy(), Qt::NoFocus);
+        key(&d.w, QEvent::KeyPress, Qt::Key_Return);
+        key(&d.w, QEvent::KeyPress, Qt::Key_Space);
+        QCOMPARE(d.applies, 2);
+        QCOMPARE(d.w.cursor().shape(), Qt::ArrowCursor);
+        // and the left button pans again
+        QTest::mouseClick(&d.w, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+        QVERIFY(d.strokes.empty());
+    }
+
+    void brush_circle_and_help_line()
+    {
+        DrawPreview d(QSize(800, 600), QSize(1520, 1140));  // zoom 0.5
+        QCOMPARE(d.w.zoom(), 0.5);
+        d.w.set_draw_options(QStringLiteral("erase"), false, 0.3);
+        QCOMPARE(d.w.brush_px(), 1.0);
+        QCOMPARE(d.w.brush_radius(), 2.5);
+        d.w.set_draw_options(QStringLiteral("erase"), false, 40.0);
+        QCOMPARE(d.w.brush_radius(), 10.0);
+
+        struct KeepLanguage {
+            QString lang = ui_lang();
+            ~KeepLanguage() { set_ui_lang(lang); }
+        } keep;
+        set_ui_lang(QStringLiteral("en"));
+        d.w.resize(1600, 600);  // wide enough for the whole line
+        QCOMPARE(d.w.help_line(), QStringLiteral("ERASER: click the start of the line — cover the whole detail   ·   pan: middle "
+                                                 "button or space + LMB   ·   Enter — recalculate   ·   Ctrl+Z — undo   ·   Esc — exit"));
+        QTest::mouseClick(&d.w, Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
+        QVERIFY(d.w.help_line().startsWith(QStringLiteral("ERASER: click the end of the line (Esc — cancel) — cover")));
+        d.w.set_draw_options(QStringLiteral("nonsense"), true, 1.0);
+        QVERIFY(d.w.help_line().startsWith(QStringLiteral("BRIDGE: hold LMB and draw   ·")));
+        set_ui_lang(QStringLiteral("pl"));
+        QVERIFY(d.w.help_line().startsWith(QStringLiteral("MOSTEK: przytrzymaj LPM i rysuj   ·")));
+
+        d.w.resize(80, 600);
+        const QString cut = d.w.help_line();
+        QVERIFY(cut.endsWith(QChar(0x2026)));
+        QVERIFY(QFontMetrics(QFont(QStringLiteral("Segoe UI"), 9, QFont::Bold)).horizontalAdvance(cut) <= 60);
+    }
+
+    void strokes_and_islands_are_painted_in_their_colours()
+    {
+        DrawPreview d(QSize(400, 300), QSize(100, 100));  // zoom 2.85, offset (57.5, 7.5)
+        d.w.set_draw_mode(false);
+        const auto at = [&](const QImage& img, double sx, double sy) { return img.pixelColor(int(57.5 + sx * 2.85), int(7.5 + sy * 2.85)); };
+        RegionPolygon ring{QPolygonF({{10, 10}, {50, 10}, {50, 50}, {10, 50}}), {QPolygonF({{20, 20}, {40, 20}, {40, 40}, {20, 40}})}};
+        RegionPolygon too_short{QPolygonF({{60, 60}, {70, 70}}), {}};
+        RegionPolygon part{QPolygonF({{60, 10}, {90, 10}, {90, 40}, {60, 40}}), {}};
+        d.w.set_islands({ring, too_short}, {part});
+        QCOMPARE(d.w.island_path_count(), 2);  // the short ring keeps its place, empty
+        d.w.set_strokes({{QStringLiteral("cut"), {{10, 80}, {90, 80}}, 6.0}});
+        const QImage shot = d.w.grab().toImage();
+        const QColor island = at(shot, 15, 30), hole = at(shot, 30, 30), loose = at(shot, 75, 25), stroke = at(shot, 50, 80);
+        QVERIFY2(island.red() > 200 && island.green() < 180, qPrintable(island.name()));
+        QCOMPARE(hole, QColor(Qt::white));
+        QVERIFY2(loose.red() > 200 && loose.green() > 200 && loose.blue() < 180, qPrintable(loose.name()));
+        QVERIFY2(stroke.blue() > 230 && stroke.green() < 200, qPrintable(stroke.name()));
+        QCOMPARE(at(shot, 50, 87), QColor(Qt::white));  // 6 px wide: nothing 7 px below the axis
+        QCOMPARE(at(shot, 65, 65), QColor(Qt::white));
+        d.w.set_islands({}, {});
+        QCOMPARE(d.w.grab().toImage().pixelColor(int(57.5 + 15 * 2.85), int(7.5 + 30 * 2.85)), QColor(Qt::white));
+    }
+
+    void focus_loss_releases_space()
+    {
+        DrawPreview d(QSize(800, 600), QSize(400, 300));
+        key(&d.w, QEvent::KeyPress, Qt::Key_Space);
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(&d.w, &out);
+        QCOMPARE(d.w.cursor().shape(), Qt::CrossCursor);
+        QTest::mouseClick(&d.w, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+        QVERIFY(d.w.drawing());  // the left button draws again
     }
 
     void spinner_turns_and_blocks_the_preview()

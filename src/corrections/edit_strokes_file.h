@@ -1,0 +1,23 @@
+// Correction strokes saved as JSON, so that a corrected job can be traced again in a batch:
+//   [{"tool": "bridge", "pts": [[x, y], ...], "w_mm": 1.5}, ...]
+// tool is "bridge", "cut" or "erase"; points in picture pixels (pixel (i, j) covers [i, i+1) ×
+// [j, j+1)); w_mm the width in millimetres of the export, 0.1 to 50.
+#pragma once
+
+#include "corrections/mask_edit.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+namespace velmora {
+
+struct EditStrokesFile {
+    std::vector<EditStroke> strokes;
+    QString error;  // empty when the text was read; otherwise what is wrong, and where
+};
+
+EditStrokesFile parse_edit_strokes(const QByteArray& json);
+
+}  // namespace velmora
