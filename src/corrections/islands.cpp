@@ -5,7 +5,6 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
-#include <numeric>
 
 namespace velmora {
 
@@ -26,16 +25,6 @@ RegionPolygon region_of(int i, const std::vector<std::vector<cv::Point>>& contou
     return r;
 }
 
-// Larger first; equal keys put the later contour first.
-template <typename Key>
-void order_largest_first(std::vector<int>& idx, const Key& key)
-{
-    std::sort(idx.begin(), idx.end(), [&](int a, int b) {
-        const auto ka = key(a), kb = key(b);
-        return ka != kb ? ka > kb : a > b;
-    });
-}
-
 enum class PluralForm { One, Few, Many };
 
 PluralForm polish_form(int n)
@@ -47,17 +36,65 @@ PluralForm polish_form(int n)
 }
 }  // namespace
 
-IslandReport find_islands(const cv::Mat& binary, bool material_white, int min_area)
+namespace {
+cv::Mat material_map(const cv::Mat& binary, bool material_white)
 {
-    IslandReport report;
-    if (binary.empty()) return report;
     cv::Mat material;
     cv::compare(binary, material_white ? 255 : 0, material, cv::CMP_EQ);
+    return material;
+}
 
+// The part of the report both ways share: given every material piece with its depth, bounding-box
+// area, order key (the raster position of its first pixel; among equal sizes the later piece comes
+// first) and, for top-level pieces, the enclosed area, pick and order the islands and parts;
+// polygon(i) outlines piece i.
+struct Piece {
+    int depth = 0;
+    long long bbox_area = 0;
+    long long first = 0;
+    double area = 0.0;  // top-level pieces only
+};
+
+template <typename Polygon>
+IslandReport report_of(const std::vector<Piece>& pieces, int min_area, const Polygon& polygon)
+{
+    IslandReport report;
+    const long long min_bbox = std::max(4, min_area);
+    std::vector<int> islands, tops;
+    for (int i = 0; i < static_cast<int>(pieces.size()); ++i) {
+        const Piece& p = pieces[static_cast<std::size_t>(i)];
+        if (p.depth == 0) tops.push_back(i);
+        else if (p.depth >= 2 && p.depth % 2 == 0 && p.bbox_area >= min_bbox) islands.push_back(i);
+    }
+    const auto order = [&](std::vector<int>& idx, auto key) {
+        std::sort(idx.begin(), idx.end(), [&](int a, int b) {
+            const auto ka = key(pieces[static_cast<std::size_t>(a)]), kb = key(pieces[static_cast<std::size_t>(b)]);
+            if (ka != kb) return ka > kb;
+            return pieces[static_cast<std::size_t>(a)].first > pieces[static_cast<std::size_t>(b)].first;
+        });
+    };
+    order(islands, [](const Piece& p) { return p.bbox_area; });
+    report.count = static_cast<int>(islands.size());
+    for (std::size_t k = 0; k < islands.size() && k < ISLANDS_MAX_DRAWN; ++k) report.polys.push_back(polygon(islands[k]));
+
+    // The main graphic is the top-level piece enclosing the largest area; it is never a part.
+    order(tops, [](const Piece& p) { return p.area; });
+    for (std::size_t k = 1; k < tops.size(); ++k) {
+        if (pieces[static_cast<std::size_t>(tops[k])].bbox_area < min_bbox) continue;
+        ++report.n_parts;
+        if (report.part_polys.size() < ISLANDS_MAX_DRAWN) report.part_polys.push_back(polygon(tops[k]));
+    }
+    return report;
+}
+}  // namespace
+
+IslandReport find_islands_by_tree(const cv::Mat& binary, bool material_white, int min_area)
+{
+    if (binary.empty()) return {};
     std::vector<std::vector<cv::Point>> contours;
     std::vector<cv::Vec4i> tree;
-    cv::findContours(material, contours, tree, cv::RETR_TREE, cv::CHAIN_APPROX_SIMPLE);
-    if (contours.empty() || tree.size() != contours.size()) return report;
+    cv::findContours(material_map(binary, material_white), contours, tree, cv::RETR_TREE, cv::CHAIN_APPROX_SIMPLE);
+    if (contours.empty() || tree.size() != contours.size()) return {};
 
     // Depth by the parent links, reusing depths already known: even depths are material, odd holes.
     const int n = static_cast<int>(contours.size());
@@ -73,36 +110,125 @@ IslandReport find_islands(const cv::Mat& binary, bool material_white, int min_ar
         int d = c >= 0 ? depth[static_cast<std::size_t>(c)] : -1;
         for (auto it = chain.rbegin(); it != chain.rend(); ++it) depth[static_cast<std::size_t>(*it)] = ++d;
     }
-
-    const long long min_bbox = std::max(4, min_area);
-    std::vector<long long> bbox_area(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        const cv::Rect r = cv::boundingRect(contours[static_cast<std::size_t>(i)]);
-        bbox_area[static_cast<std::size_t>(i)] = static_cast<long long>(r.width) * r.height;
-    }
-    const auto passes = [&](int i) { return bbox_area[static_cast<std::size_t>(i)] >= min_bbox; };
-
-    std::vector<int> islands, tops;
+    // Material outlines only. An outer border starts at its piece's first pixel in raster order:
+    // that is the order key among equal sizes, the same in both ways.
+    std::vector<Piece> pieces;
+    std::vector<int> contour_of;
     for (int i = 0; i < n; ++i) {
         const int d = depth[static_cast<std::size_t>(i)];
-        if (d == 0) tops.push_back(i);
-        else if (d % 2 == 0 && passes(i)) islands.push_back(i);
+        if (d % 2 != 0) continue;
+        const auto& c = contours[static_cast<std::size_t>(i)];
+        const cv::Rect r = cv::boundingRect(c);
+        const long long first = static_cast<long long>(c.front().y) * binary.cols + c.front().x;
+        pieces.push_back({d, static_cast<long long>(r.width) * r.height, first, d == 0 ? cv::contourArea(c) : 0.0});
+        contour_of.push_back(i);
     }
-    order_largest_first(islands, [&](int i) { return bbox_area[static_cast<std::size_t>(i)]; });
-    report.count = static_cast<int>(islands.size());
-    for (std::size_t k = 0; k < islands.size() && k < ISLANDS_MAX_DRAWN; ++k)
-        report.polys.push_back(region_of(islands[k], contours, tree));
+    return report_of(pieces, min_area, [&](int k) { return region_of(contour_of[static_cast<std::size_t>(k)], contours, tree); });
+}
 
-    // The main graphic is the top-level piece enclosing the largest area; it is never a part.
-    std::vector<double> area(static_cast<std::size_t>(n), 0.0);
-    for (int i : tops) area[static_cast<std::size_t>(i)] = cv::contourArea(contours[static_cast<std::size_t>(i)]);
-    order_largest_first(tops, [&](int i) { return area[static_cast<std::size_t>(i)]; });
-    for (std::size_t k = 1; k < tops.size(); ++k) {
-        if (!passes(tops[k])) continue;
-        ++report.n_parts;
-        if (report.part_polys.size() < ISLANDS_MAX_DRAWN) report.part_polys.push_back(region_of(tops[k], contours, tree));
+IslandReport find_islands_by_labels(const cv::Mat& binary, bool material_white, int min_area)
+{
+    if (binary.empty()) return {};
+    const cv::Mat material = material_map(binary, material_white);
+    cv::Mat background;
+    cv::bitwise_not(material, background);
+    // Material is traced 8-connected, so the holes between it are 4-connected.
+    cv::Mat lm, stats, centroids, lb;
+    const int nm = cv::connectedComponentsWithStats(material, lm, stats, centroids, 8, CV_32S);
+    const int nb = cv::connectedComponents(background, lb, 4, CV_32S);
+    const int w = binary.cols, h = binary.rows;
+
+    // The first pixel of every region in raster order. The region just above it is the one that
+    // encloses it: the pixel there is not in the region, so it has the other colour (a material
+    // neighbour above would be 8-connected, a background one 4-connected).
+    std::vector<long long> first_m(static_cast<std::size_t>(nm), -1), first_b(static_cast<std::size_t>(nb), -1);
+    for (int y = 0; y < h; ++y) {
+        const int* m = lm.ptr<int>(y);
+        const int* b = lb.ptr<int>(y);
+        for (int x = 0; x < w; ++x) {
+            long long& fm = first_m[static_cast<std::size_t>(m[x])];
+            if (fm < 0) fm = static_cast<long long>(y) * w + x;
+            long long& fb = first_b[static_cast<std::size_t>(b[x])];
+            if (fb < 0) fb = static_cast<long long>(y) * w + x;
+        }
     }
-    return report;
+    // Background touching the picture's edge is outside: beyond the edge everything is background.
+    std::vector<char> outside(static_cast<std::size_t>(nb), 0);
+    for (int x = 0; x < w; ++x) outside[static_cast<std::size_t>(lb.at<int>(0, x))] = outside[static_cast<std::size_t>(lb.at<int>(h - 1, x))] = 1;
+    for (int y = 0; y < h; ++y) outside[static_cast<std::size_t>(lb.at<int>(y, 0))] = outside[static_cast<std::size_t>(lb.at<int>(y, w - 1))] = 1;
+
+    // Depths: a material piece is one deeper than the hole it lies in (0 outside any); a hole one
+    // deeper than the piece around it. Parents come earlier in raster order, so walking up ends.
+    std::vector<int> depth_m(static_cast<std::size_t>(nm), -1), depth_b(static_cast<std::size_t>(nb), -1);
+    const auto above = [&](long long first, const cv::Mat& labels) {
+        const int y = static_cast<int>(first / w), x = static_cast<int>(first % w);
+        return y == 0 ? -1 : labels.at<int>(y - 1, x);
+    };
+    // Walked up iteratively: a page of nested rings nests a thousand levels deep.
+    std::vector<std::pair<bool, int>> chain;  // (is a piece, label), innermost first
+    const auto piece_depth = [&](int label) {
+        chain.clear();
+        bool piece = true;
+        int l = label, d = -1;
+        while (true) {
+            const int known = piece ? depth_m[static_cast<std::size_t>(l)] : depth_b[static_cast<std::size_t>(l)];
+            if (known >= 0) {
+                d = known;
+                break;
+            }
+            chain.emplace_back(piece, l);
+            if (piece) {
+                const int hole = above(first_m[static_cast<std::size_t>(l)], lb);
+                if (hole < 0 || outside[static_cast<std::size_t>(hole)]) break;  // top level: depth 0
+                piece = false;
+                l = hole;
+            } else {
+                piece = true;
+                l = above(first_b[static_cast<std::size_t>(l)], lm);
+            }
+        }
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+            (it->first ? depth_m : depth_b)[static_cast<std::size_t>(it->second)] = ++d;
+        return depth_m[static_cast<std::size_t>(label)];
+    };
+
+    std::vector<Piece> pieces(static_cast<std::size_t>(nm));
+    for (int l = 1; l < nm; ++l) {
+        Piece& p = pieces[static_cast<std::size_t>(l)];
+        p.depth = piece_depth(l);
+        p.bbox_area = static_cast<long long>(stats.at<int>(l, cv::CC_STAT_WIDTH)) * stats.at<int>(l, cv::CC_STAT_HEIGHT);
+        p.first = first_m[static_cast<std::size_t>(l)];
+    }
+    pieces[0].depth = 1;  // label 0 is the background: never a piece
+    // Enclosed areas of the top-level pieces, from their outer boundaries.
+    std::vector<std::vector<cv::Point>> outer;
+    cv::findContours(material, outer, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+    for (const auto& c : outer) pieces[static_cast<std::size_t>(lm.at<int>(c.front()))].area = cv::contourArea(c);
+
+    // Outlines are traced only for the pieces drawn, each alone in its bounding box.
+    return report_of(pieces, min_area, [&](int l) {
+        const cv::Rect box(stats.at<int>(l, cv::CC_STAT_LEFT), stats.at<int>(l, cv::CC_STAT_TOP), stats.at<int>(l, cv::CC_STAT_WIDTH),
+                           stats.at<int>(l, cv::CC_STAT_HEIGHT));
+        cv::Mat alone;
+        cv::compare(lm(box), l, alone, cv::CMP_EQ);
+        std::vector<std::vector<cv::Point>> cs;
+        std::vector<cv::Vec4i> hier;
+        cv::findContours(alone, cs, hier, cv::RETR_CCOMP, cv::CHAIN_APPROX_SIMPLE, box.tl());
+        for (int i = 0; i < static_cast<int>(cs.size()); ++i)
+            if (hier[static_cast<std::size_t>(i)][3] < 0) return region_of(i, cs, hier);
+        return RegionPolygon{};
+    });
+}
+
+IslandReport find_islands(const cv::Mat& binary, bool material_white, int min_area)
+{
+    if (binary.empty()) return {};
+    // OpenCV builds the nesting of many outlines slowly (a halftone page of 228 000 outlines takes
+    // 3 s); past a few thousand, labelling the regions finds the same pieces in a fraction of that.
+    std::vector<std::vector<cv::Point>> all;
+    cv::findContours(material_map(binary, material_white), all, cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE);
+    return all.size() <= TREE_OUTLINE_LIMIT ? find_islands_by_tree(binary, material_white, min_area)
+                                            : find_islands_by_labels(binary, material_white, min_area);
 }
 
 QString islands_text(int n)

@@ -31,6 +31,12 @@ struct IslandReport {
 // box is smaller than max(4, min_area) px² are not counted. The mask is only read.
 IslandReport find_islands(const cv::Mat& binary, bool material_white, int min_area);
 
+// The two ways find_islands works, chosen by the number of outlines: OpenCV's contour tree for a
+// few thousand, labelled regions beyond. They give the same report.
+inline constexpr std::size_t TREE_OUTLINE_LIMIT = 20000;
+IslandReport find_islands_by_tree(const cv::Mat& binary, bool material_white, int min_area);
+IslandReport find_islands_by_labels(const cv::Mat& binary, bool material_white, int min_area);
+
 // "3 islands will fall out after cutting", "3 separate parts", with the Polish plural forms in a
 // Polish interface. For n ≥ 1.
 QString islands_text(int n);

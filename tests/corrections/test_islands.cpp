@@ -128,21 +128,22 @@ private slots:
                 m(cv::Rect(3 + gx * 8, 3 + gy * 8, 6, 6)).setTo(255);
                 m(cv::Rect(5 + gx * 8, 5 + gy * 8, 2, 2)).setTo(0);
             }
-        const IslandReport r = find_islands(m, false, 0);
-        QCOMPARE(r.count, 450);
-        QCOMPARE(r.polys.size(), std::size_t(ISLANDS_MAX_DRAWN));
+        for (const IslandReport& r : {find_islands(m, false, 0), find_islands_by_labels(m, false, 0)}) {
+            QCOMPARE(r.count, 450);
+            QCOMPARE(r.polys.size(), std::size_t(ISLANDS_MAX_DRAWN));
+        }
     }
 
     void empty_and_full_masks_report_nothing()
     {
         const cv::Mat none = white(30, 30);
         const cv::Mat full(30, 30, CV_8UC1, cv::Scalar(0));
-        for (const cv::Mat& m : {none, full}) {
-            const IslandReport r = find_islands(m, false, 0);
-            QCOMPARE(r.count, 0);
-            QCOMPARE(r.n_parts, 0);
-            QVERIFY(r.polys.empty() && r.part_polys.empty());
-        }
+        for (const cv::Mat& m : {none, full})
+            for (const IslandReport& r : {find_islands(m, false, 0), find_islands_by_labels(m, false, 0)}) {
+                QCOMPARE(r.count, 0);
+                QCOMPARE(r.n_parts, 0);
+                QVERIFY(r.polys.empty() && r.part_polys.empty());
+            }
         QCOMPARE(find_islands(cv::Mat(), false, 0).count, 0);
     }
 
@@ -155,6 +156,50 @@ private slots:
         m(cv::Rect(15, 15, 10, 10)).setTo(255);
         m(cv::Rect(16, 16, 10, 10)).setTo(0);
         QCOMPARE(find_islands(m, false, 0).n_parts, 1);
+    }
+
+    // The labelled-regions way, used for pages of many outlines, must give the very same report as
+    // the contour tree: counts, order, outlines and holes.
+    void both_ways_agree_data()
+    {
+        QTest::addColumn<int>("seed");
+        QTest::addColumn<int>("kind");
+        for (int seed = 1; seed <= 40; ++seed) QTest::addRow("noise %d", seed) << seed << 0;
+        for (int seed = 1; seed <= 40; ++seed) QTest::addRow("blobs %d", seed) << seed << 1;
+        QTest::newRow("nested rings") << 0 << 2;
+    }
+    void both_ways_agree()
+    {
+        QFETCH(int, seed);
+        QFETCH(int, kind);
+        cv::RNG rng(static_cast<uint64_t>(seed));
+        cv::Mat m(48 + seed % 7, 64 + seed % 5, CV_8UC1);
+        if (kind == 0) {
+            rng.fill(m, cv::RNG::UNIFORM, 0, 256);
+            cv::threshold(m, m, 40 + seed * 4, 255, cv::THRESH_BINARY);
+        } else if (kind == 1) {
+            rng.fill(m, cv::RNG::UNIFORM, 0, 256);
+            cv::GaussianBlur(m, m, cv::Size(7, 7), 1.5);
+            cv::threshold(m, m, 128, 255, cv::THRESH_BINARY);
+        } else {
+            m.setTo(255);
+            for (int r = 0; 2 * r < 48; r += 2) m(cv::Rect(r, r, 64 - 2 * r, 48 - 2 * r)).setTo(r % 4 == 0 ? 0 : 255);
+        }
+        for (bool white : {false, true})
+            for (int min_area : {0, 6, 30}) {
+                const IslandReport a = find_islands_by_tree(m, white, min_area);
+                const IslandReport b = find_islands_by_labels(m, white, min_area);
+                QCOMPARE(b.count, a.count);
+                QCOMPARE(b.n_parts, a.n_parts);
+                QCOMPARE(b.polys.size(), a.polys.size());
+                QCOMPARE(b.part_polys.size(), a.part_polys.size());
+                for (const auto& [pa, pb] : {std::pair{&a.polys, &b.polys}, std::pair{&a.part_polys, &b.part_polys}})
+                    for (std::size_t i = 0; i < pa->size(); ++i) {
+                        QCOMPARE((*pb)[i].outer, (*pa)[i].outer);
+                        QCOMPARE((*pb)[i].holes.size(), (*pa)[i].holes.size());
+                        for (std::size_t k = 0; k < (*pa)[i].holes.size(); ++k) QCOMPARE((*pb)[i].holes[k], (*pa)[i].holes[k]);
+                    }
+            }
     }
 
     void count_texts_data()

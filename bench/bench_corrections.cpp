@@ -1,0 +1,157 @@
+// Corrections on a page: 50 strokes of 3 mm burnt into the mask, island detection, what both add
+// to a whole run, and the preview's repaint while a long freehand stroke is drawn over the page's
+// contours, islands and strokes.
+//   bench_corrections PICTURE
+#include "corrections/islands.h"
+#include "corrections/mask_edits.h"
+#include "gui/preview_widget.h"
+#include "vectorize/pipeline.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+using namespace velmora;
+
+namespace {
+double ms(const QElapsedTimer& t)
+{
+    return static_cast<double>(t.nsecsElapsed()) / 1e6;
+}
+
+template <typename F>
+double median_ms(int runs, F&& f)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        times.push_back(ms(t));
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// 50 strokes of 3 mm at the default export width: lines and freehand curves of 50 to 400 px,
+// a third of them eraser strokes, spread over the page. The same every time.
+std::vector<EditStroke> fifty_strokes(int w, int h)
+{
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> x(0, w), y(0, h), len(50, 400), turn(-0.3, 0.3), angle(0, 6.283);
+    std::vector<EditStroke> out;
+    const char* tools[] = {"bridge", "cut", "erase"};
+    for (int i = 0; i < 50; ++i) {
+        EditStroke s{QString::fromLatin1(tools[i % 3]), {QPointF(x(rng), y(rng))}, 3.0};
+        double a = angle(rng);
+        const double length = len(rng);
+        if (i % 2 == 0) {
+            s.pts.push_back(s.pts[0] + QPointF(std::cos(a), std::sin(a)) * length);
+        } else {
+            for (double done = 0; done < length; done += 2.0) {  // freehand: a point every 2 px
+                a += turn(rng) * 0.1;
+                s.pts.push_back(s.pts.back() + QPointF(std::cos(a), std::sin(a)) * 2.0);
+            }
+        }
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s PICTURE\n", argv[0]);
+        return 1;
+    }
+    const cv::Mat img = cv::imread(argv[1], cv::IMREAD_COLOR);
+    if (img.empty()) return 2;
+    cv::Mat grey, mask;
+    cv::cvtColor(img, grey, cv::COLOR_BGR2GRAY);
+    cv::threshold(grey, mask, 128, 255, cv::THRESH_BINARY);
+
+    const std::vector<EditStroke> strokes = fifty_strokes(img.cols, img.rows);
+    const std::vector<ViewStroke> views = view_strokes(strokes, QPoint(0, 0), px_per_mm(img.cols, DEFAULT_MM_WIDTH));
+    const std::vector<MaskEdit> edits = mask_edits(views, false);
+    std::size_t points = 0;
+    for (const MaskEdit& e : edits) points += e.pts.size();
+    std::printf("%s: %d x %d px; 50 strokes of 3 mm = %.1f px, %zu points\n", argv[1], img.cols, img.rows, edits[0].w_px, points);
+
+    const double paint = median_ms(7, [&] { cv::Mat out = apply_mask_edits(mask, edits); });
+    std::vector<MaskEdit> painted, erased;
+    for (const MaskEdit& e : edits) (e.value ? painted : erased).push_back(e);
+    std::printf("  of which bridges and cuts %.1f ms, eraser strokes %.1f ms\n", median_ms(7, [&] { cv::Mat out = apply_mask_edits(mask, painted); }),
+                median_ms(7, [&] { cv::Mat out = apply_mask_edits(mask, erased); }));
+    const double copy = median_ms(7, [&] { cv::Mat out = mask.clone(); });
+    IslandReport report;
+    const double islands = median_ms(7, [&] { report = find_islands(mask, false, 0); });
+    std::printf("  apply_mask_edits     %6.1f ms median of 7 (of which copying the mask %.1f ms)   goal < 20 ms\n", paint, copy);
+    std::printf("  find_islands         %6.1f ms median of 7 (%d islands, %d separate parts)   goal < 30 ms\n", islands, report.count,
+                report.n_parts);
+
+    // What the two add to a whole run.
+    RunParams plain;
+    RunParams corrected;
+    corrected.find_islands = true;
+    corrected.edits = edits;
+    RunResult with;
+    const double run_plain = median_ms(3, [&] { (void)*vectorize_picture(img.clone(), plain); });
+    const double run_corrected = median_ms(3, [&] { with = *vectorize_picture(img.clone(), corrected); });
+    std::printf("  whole run            %6.1f ms plain, %6.1f ms with the strokes and islands (corrections stage %.1f ms)\n", run_plain,
+                run_corrected, with.timings.corrections_ms);
+
+    // A long freehand stroke over the page in draw mode: one repaint per mouse move.
+    PreviewWidget preview;
+    preview.resize(1200, 800);
+    preview.set_source_pixmap(QPixmap::fromImage(with.background));
+    preview.set_contours(with.contours);
+    preview.set_islands(with.islands->polys, with.islands->part_polys);
+    preview.set_strokes(views);
+    preview.set_draw_mode(true);
+    preview.set_draw_options(QStringLiteral("bridge"), true, edits[0].w_px);
+    QImage target(preview.size(), QImage::Format_ARGB32_Premultiplied);
+    const auto repaint = [&] {
+        QPainter p(&target);
+        preview.render(&p);
+    };
+    repaint();  // fonts and the contour cache
+    const auto layer_cost = [&](const char* what) {
+        std::printf("  repaint, %-34s %5.1f ms median of 9\n", what, median_ms(9, repaint));
+    };
+    layer_cost("all layers, nothing being drawn:");
+    preview.set_strokes({});
+    layer_cost("without the strokes:");
+    preview.set_islands({}, {});
+    layer_cost("without strokes and islands:");
+    preview.set_strokes(views);
+    layer_cost("strokes only:");
+    preview.set_islands(with.islands->polys, with.islands->part_polys);
+    const auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, at, at, button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(&preview, &e);
+    };
+    send(QEvent::MouseButtonPress, QPointF(100, 100), Qt::LeftButton, Qt::LeftButton);
+    std::vector<double> paints;
+    for (int i = 1; i <= 2000; ++i) {
+        const QPointF at(100 + (i % 1000) * 1.0, 100 + 300 * std::sin(i / 150.0) + i * 0.1);
+        send(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
+        if (i % 10 == 0) paints.push_back(median_ms(1, repaint));
+    }
+    send(QEvent::MouseButtonRelease, QPointF(100, 100), Qt::LeftButton, Qt::NoButton);
+    std::sort(paints.begin(), paints.end());
+    std::printf("  freehand stroke of 2000 moves: repaint median %.1f ms, 95th %.1f ms, max %.1f ms   goal <= 16 ms\n",
+                paints[paints.size() / 2], paints[paints.size() * 95 / 100], paints.back());
+    return 0;
+}
