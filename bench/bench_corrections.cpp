@@ -42,23 +42,28 @@ double median_ms(int runs, F&& f)
     return times[times.size() / 2];
 }
 
-// 50 strokes of 3 mm at the default export width: lines and freehand curves of 50 to 400 px,
-// a third of them eraser strokes, spread over the page. The same every time.
-std::vector<EditStroke> fifty_strokes(int w, int h)
+// 50 strokes of 3 mm at the default export width, spread over the page, the same every time.
+// Typical: bridges and cuts straight, 10 to 40 mm long; eraser dots and short scribbles up to
+// 10 mm. Long: every stroke 10 to 80 mm, half of them freehand curves, erasers too.
+std::vector<EditStroke> fifty_strokes(int w, int h, bool long_strokes)
 {
     std::mt19937 rng(7);
-    std::uniform_real_distribution<double> x(0, w), y(0, h), len(50, 400), turn(-0.3, 0.3), angle(0, 6.283);
+    const double px_mm = static_cast<double>(w) / DEFAULT_MM_WIDTH;
+    std::uniform_real_distribution<double> x(0, w), y(0, h), turn(-0.3, 0.3), angle(0, 6.283);
+    std::uniform_real_distribution<double> len_long(10 * px_mm, 80 * px_mm), len_line(10 * px_mm, 40 * px_mm), len_erase(0, 10 * px_mm);
     std::vector<EditStroke> out;
     const char* tools[] = {"bridge", "cut", "erase"};
     for (int i = 0; i < 50; ++i) {
-        EditStroke s{QString::fromLatin1(tools[i % 3]), {QPointF(x(rng), y(rng))}, 3.0};
+        const QString tool = QString::fromLatin1(tools[i % 3]);
+        EditStroke s{tool, {QPointF(x(rng), y(rng))}, 3.0};
         double a = angle(rng);
-        const double length = len(rng);
-        if (i % 2 == 0) {
+        const bool erase = tool == QLatin1String("erase");
+        const double length = long_strokes ? len_long(rng) : erase ? len_erase(rng) : len_line(rng);
+        if ((!long_strokes && !erase) || (long_strokes && i % 2 == 0)) {
             s.pts.push_back(s.pts[0] + QPointF(std::cos(a), std::sin(a)) * length);
         } else {
-            for (double done = 0; done < length; done += 2.0) {  // freehand: a point every 2 px
-                a += turn(rng) * 0.1;
+            for (double done = 2.0; done < length; done += 2.0) {  // freehand: a point every 2 px
+                a += turn(rng);
                 s.pts.push_back(s.pts.back() + QPointF(std::cos(a), std::sin(a)) * 2.0);
             }
         }
@@ -82,24 +87,42 @@ int main(int argc, char** argv)
     cv::cvtColor(img, grey, cv::COLOR_BGR2GRAY);
     cv::threshold(grey, mask, 128, 255, cv::THRESH_BINARY);
 
-    const std::vector<EditStroke> strokes = fifty_strokes(img.cols, img.rows);
-    const std::vector<ViewStroke> views = view_strokes(strokes, QPoint(0, 0), px_per_mm(img.cols, DEFAULT_MM_WIDTH));
-    const std::vector<MaskEdit> edits = mask_edits(views, false);
-    std::size_t points = 0;
-    for (const MaskEdit& e : edits) points += e.pts.size();
-    std::printf("%s: %d x %d px; 50 strokes of 3 mm = %.1f px, %zu points\n", argv[1], img.cols, img.rows, edits[0].w_px, points);
-
-    const double paint = median_ms(7, [&] { cv::Mat out = apply_mask_edits(mask, edits); });
-    std::vector<MaskEdit> painted, erased;
-    for (const MaskEdit& e : edits) (e.value ? painted : erased).push_back(e);
-    std::printf("  of which bridges and cuts %.1f ms, eraser strokes %.1f ms\n", median_ms(7, [&] { cv::Mat out = apply_mask_edits(mask, painted); }),
-                median_ms(7, [&] { cv::Mat out = apply_mask_edits(mask, erased); }));
-    const double copy = median_ms(7, [&] { cv::Mat out = mask.clone(); });
+    std::printf("%s: %d x %d px\n", argv[1], img.cols, img.rows);
+    std::vector<MaskEdit> edits;
+    std::vector<ViewStroke> views;
+    for (bool long_strokes : {true, false}) {  // the typical set stays for the rest
+        const std::vector<EditStroke> strokes = fifty_strokes(img.cols, img.rows, long_strokes);
+        views = view_strokes(strokes, QPoint(0, 0), px_per_mm(img.cols, DEFAULT_MM_WIDTH));
+        edits = mask_edits(views, false);
+        std::size_t points = 0;
+        for (const MaskEdit& e : edits) points += e.pts.size();
+        std::vector<MaskEdit> painted;
+        for (const MaskEdit& e : edits)
+            if (e.value) painted.push_back(e);
+        const double all = median_ms(7, [&] { cv::Mat out = apply_mask_edits(mask, edits); });
+        const double lines = median_ms(7, [&] { cv::Mat out = apply_mask_edits(mask, painted); });
+        std::printf("  %s strokes (50 of 3 mm = %.1f px, %zu points): apply_mask_edits %.1f ms median of 7, of which bridges and cuts "
+                    "%.1f ms; the rest heals the eraser runs   goal < 20 ms\n",
+                    long_strokes ? "long" : "typical", edits[0].w_px, points, all, lines);
+    }
+    {
+        const std::vector<MaskEdit> dot{MaskEdit{std::nullopt, {QPointF(1000, 1000)}, 15.0}};
+        std::printf("    one eraser dot alone: %.2f ms\n", median_ms(7, [&] { cv::Mat out = apply_mask_edits(mask, dot); }));
+    }
     IslandReport report;
     const double islands = median_ms(7, [&] { report = find_islands(mask, false, 0); });
-    std::printf("  apply_mask_edits     %6.1f ms median of 7 (of which copying the mask %.1f ms)   goal < 20 ms\n", paint, copy);
     std::printf("  find_islands         %6.1f ms median of 7 (%d islands, %d separate parts)   goal < 30 ms\n", islands, report.count,
                 report.n_parts);
+    std::printf("    by the contour tree %.1f ms, by labelled regions %.1f ms\n",
+                median_ms(3, [&] { (void)find_islands_by_tree(mask, false, 0); }),
+                median_ms(3, [&] { (void)find_islands_by_labels(mask, false, 0); }));
+    {
+        cv::Mat material;
+        cv::compare(mask, 0, material, cv::CMP_EQ);
+        std::vector<std::vector<cv::Point>> all;
+        const double listing = median_ms(3, [&] { cv::findContours(material, all, cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE); });
+        std::printf("    listing the %zu outlines to choose the way %.1f ms\n", all.size(), listing);
+    }
 
     // What the two add to a whole run.
     RunParams plain;

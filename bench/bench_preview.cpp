@@ -66,7 +66,7 @@ int main(int argc, char** argv)
         }
         QElapsedTimer t;
         t.start();
-        preview.render_contour_cache();
+        preview.render_layer_cache();
         const double redraw = ms(t);
         std::vector<double> paints;
         for (int i = 0; i < 20; ++i) paints.push_back(repaint_ms());

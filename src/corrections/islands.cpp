@@ -88,12 +88,12 @@ IslandReport report_of(const std::vector<Piece>& pieces, int min_area, const Pol
 }
 }  // namespace
 
-IslandReport find_islands_by_tree(const cv::Mat& binary, bool material_white, int min_area)
+namespace {
+IslandReport by_tree(const cv::Mat& material, int min_area)
 {
-    if (binary.empty()) return {};
     std::vector<std::vector<cv::Point>> contours;
     std::vector<cv::Vec4i> tree;
-    cv::findContours(material_map(binary, material_white), contours, tree, cv::RETR_TREE, cv::CHAIN_APPROX_SIMPLE);
+    cv::findContours(material, contours, tree, cv::RETR_TREE, cv::CHAIN_APPROX_SIMPLE);
     if (contours.empty() || tree.size() != contours.size()) return {};
 
     // Depth by the parent links, reusing depths already known: even depths are material, odd holes.
@@ -119,24 +119,22 @@ IslandReport find_islands_by_tree(const cv::Mat& binary, bool material_white, in
         if (d % 2 != 0) continue;
         const auto& c = contours[static_cast<std::size_t>(i)];
         const cv::Rect r = cv::boundingRect(c);
-        const long long first = static_cast<long long>(c.front().y) * binary.cols + c.front().x;
+        const long long first = static_cast<long long>(c.front().y) * material.cols + c.front().x;
         pieces.push_back({d, static_cast<long long>(r.width) * r.height, first, d == 0 ? cv::contourArea(c) : 0.0});
         contour_of.push_back(i);
     }
     return report_of(pieces, min_area, [&](int k) { return region_of(contour_of[static_cast<std::size_t>(k)], contours, tree); });
 }
 
-IslandReport find_islands_by_labels(const cv::Mat& binary, bool material_white, int min_area)
+IslandReport by_labels(const cv::Mat& material, int min_area)
 {
-    if (binary.empty()) return {};
-    const cv::Mat material = material_map(binary, material_white);
     cv::Mat background;
     cv::bitwise_not(material, background);
     // Material is traced 8-connected, so the holes between it are 4-connected.
     cv::Mat lm, stats, centroids, lb;
     const int nm = cv::connectedComponentsWithStats(material, lm, stats, centroids, 8, CV_32S);
     const int nb = cv::connectedComponents(background, lb, 4, CV_32S);
-    const int w = binary.cols, h = binary.rows;
+    const int w = material.cols, h = material.rows;
 
     // The first pixel of every region in raster order. The region just above it is the one that
     // encloses it: the pixel there is not in the region, so it has the other colour (a material
@@ -220,15 +218,27 @@ IslandReport find_islands_by_labels(const cv::Mat& binary, bool material_white, 
     });
 }
 
+}  // namespace
+
+IslandReport find_islands_by_tree(const cv::Mat& binary, bool material_white, int min_area)
+{
+    return binary.empty() ? IslandReport{} : by_tree(material_map(binary, material_white), min_area);
+}
+
+IslandReport find_islands_by_labels(const cv::Mat& binary, bool material_white, int min_area)
+{
+    return binary.empty() ? IslandReport{} : by_labels(material_map(binary, material_white), min_area);
+}
+
 IslandReport find_islands(const cv::Mat& binary, bool material_white, int min_area)
 {
     if (binary.empty()) return {};
+    const cv::Mat material = material_map(binary, material_white);
     // OpenCV builds the nesting of many outlines slowly (a halftone page of 228 000 outlines takes
     // 3 s); past a few thousand, labelling the regions finds the same pieces in a fraction of that.
     std::vector<std::vector<cv::Point>> all;
-    cv::findContours(material_map(binary, material_white), all, cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE);
-    return all.size() <= TREE_OUTLINE_LIMIT ? find_islands_by_tree(binary, material_white, min_area)
-                                            : find_islands_by_labels(binary, material_white, min_area);
+    cv::findContours(material, all, cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE);
+    return all.size() <= TREE_OUTLINE_LIMIT ? by_tree(material, min_area) : by_labels(material, min_area);
 }
 
 QString islands_text(int n)

@@ -107,25 +107,70 @@ void _heal_selection(cv::Mat& out, cv::Mat& sel, const PixelBox& box)
     sel_w.setTo(0);
 }
 
+namespace {
+// The windows a stroke's painting examines, without painting: the same chunks and bounds as
+// _paint_stroke, so that a selection covering their union is as good as one of the mask's size.
+std::optional<PixelBox> stroke_box(cv::Size size, const MaskEdit& e)
+{
+    std::optional<PixelBox> box;
+    const double r = std::max(e.w_px / 2.0, 0.75);
+    const std::size_t segments = std::max<std::size_t>(1, e.pts.size() - 1);
+    for (std::size_t s = 0; s < segments && !e.pts.empty(); ++s) {
+        const QPointF p0 = e.pts[s], p1 = e.pts.size() == 1 ? e.pts[0] : e.pts[s + 1];
+        const QPointF d = p1 - p0;
+        const double length = std::hypot(d.x(), d.y());
+        if (!std::isfinite(length) || !std::isfinite(p0.x()) || !std::isfinite(p0.y())) continue;
+        const auto lo = [r](double u, double w) { return static_cast<int>(std::clamp(std::floor(u - r - 1), 0.0, w)); };
+        const auto hi = [r](double u, double w) { return static_cast<int>(std::clamp(std::ceil(u + r + 1), 0.0, w)); };
+        // The union of a segment's chunk windows is the window of the whole segment (give or take
+        // the rounding of the chunks' end points, which the caller's spare pixel covers).
+        const PixelBox win{lo(std::min(p0.x(), p1.x()), size.width), lo(std::min(p0.y(), p1.y()), size.height),
+                           hi(std::max(p0.x(), p1.x()), size.width), hi(std::max(p0.y(), p1.y()), size.height)};
+        if (win.x0 >= win.x1 || win.y0 >= win.y1) continue;
+        box = box ? box->united(win) : win;
+    }
+    return box;
+}
+}  // namespace
+
+void apply_mask_edits_in_place(cv::Mat& out, const std::vector<MaskEdit>& edits)
+{
+    // Each run of consecutive eraser strokes gets a selection covering just its windows and the
+    // healing margin, so that a dot does not cost a picture-sized buffer.
+    std::size_t i = 0;
+    while (i < edits.size()) {
+        if (edits[i].value) {
+            _paint_stroke(out, *edits[i].value, edits[i].pts, edits[i].w_px);
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        std::optional<PixelBox> reach;
+        for (; end < edits.size() && !edits[end].value; ++end)
+            if (const auto b = stroke_box(out.size(), edits[end])) reach = reach ? reach->united(*b) : *b;
+        if (reach) {
+            constexpr int spare = HEAL_MARGIN + 1;
+            const cv::Rect area(cv::Point(std::max(0, reach->x0 - spare), std::max(0, reach->y0 - spare)),
+                                cv::Point(std::min(out.cols, reach->x1 + spare), std::min(out.rows, reach->y1 + spare)));
+            cv::Mat sel = cv::Mat::zeros(area.size(), CV_8UC1);
+            cv::Mat out_area = out(area);
+            const QPointF shift(-area.x, -area.y);
+            std::optional<PixelBox> eraser_box;
+            for (std::size_t k = i; k < end; ++k) {
+                std::vector<QPointF> pts = edits[k].pts;
+                for (QPointF& p : pts) p += shift;
+                if (const auto box = _paint_stroke(sel, 1, pts, edits[k].w_px)) eraser_box = eraser_box ? eraser_box->united(*box) : *box;
+            }
+            if (eraser_box) _heal_selection(out_area, sel, *eraser_box);
+        }
+        i = end;
+    }
+}
+
 cv::Mat apply_mask_edits(const cv::Mat& mask, const std::vector<MaskEdit>& edits)
 {
     cv::Mat out = mask.clone();
-    cv::Mat sel;
-    std::optional<PixelBox> eraser_box;
-    const auto heal_pending = [&] {
-        if (eraser_box) _heal_selection(out, sel, *eraser_box);
-        eraser_box.reset();
-    };
-    for (const MaskEdit& e : edits) {
-        if (!e.value) {
-            if (sel.empty()) sel = cv::Mat::zeros(out.size(), CV_8UC1);
-            if (const auto box = _paint_stroke(sel, 1, e.pts, e.w_px)) eraser_box = eraser_box ? eraser_box->united(*box) : *box;
-        } else {
-            heal_pending();
-            _paint_stroke(out, *e.value, e.pts, e.w_px);
-        }
-    }
-    heal_pending();
+    apply_mask_edits_in_place(out, edits);
     return out;
 }
 

@@ -30,5 +30,7 @@ void _heal_selection(cv::Mat& out, cv::Mat& sel, const PixelBox& box);
 // The mask with the strokes applied in drawing order; the input is not changed. A run of
 // consecutive eraser strokes is healed at once, at its place in that order.
 cv::Mat apply_mask_edits(const cv::Mat& mask, const std::vector<MaskEdit>& edits);
+// The same into mask itself, for a caller that has no more use for the uncorrected mask.
+void apply_mask_edits_in_place(cv::Mat& mask, const std::vector<MaskEdit>& edits);
 
 }  // namespace velmora

@@ -56,7 +56,7 @@ PreviewWidget::PreviewWidget(QWidget* parent) : QLabel(parent)
     _redraw_timer.setSingleShot(true);
     _redraw_timer.setInterval(REDRAW_PAUSE_MS);
     connect(&_redraw_timer, &QTimer::timeout, this, [this] {
-        render_contour_cache();
+        render_layer_cache();
         update();
     });
 }
@@ -156,6 +156,8 @@ void PreviewWidget::mousePressEvent(QMouseEvent* e)
         const QPointF s = _screen_to_src(p);
         if (_draw_freehand) {
             _free_pts = std::vector<QPointF>{s};
+            _free_layer.drawn = 0;
+            _free_layer.zoom = 0;  // a new stroke starts on a clear picture
         } else if (!_line_start) {
             _line_start = s;
         } else {
@@ -313,6 +315,7 @@ void PreviewWidget::set_draw_options(const QString& tool, bool freehand, double 
 void PreviewWidget::set_strokes(std::vector<ViewStroke> strokes)
 {
     _strokes = std::move(strokes);
+    _cache.valid = false;
     update();
 }
 
@@ -336,6 +339,7 @@ void PreviewWidget::set_islands(const std::vector<RegionPolygon>& polys, const s
     };
     _island_paths = paths_of(polys);
     _part_paths = paths_of(parts);
+    _cache.valid = false;
     update();
 }
 
@@ -363,7 +367,7 @@ void PreviewWidget::_emit_crop()
     _crop_begin = _crop_end = QPointF(0, 0);
 }
 
-void PreviewWidget::render_contour_cache()
+void PreviewWidget::render_layer_cache()
 {
     const qreal dpr = devicePixelRatioF();
     QImage image(size() * dpr, QImage::Format_ARGB32_Premultiplied);
@@ -372,6 +376,10 @@ void PreviewWidget::render_contour_cache()
     {
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
+        // The layers under the contours change only with the run or the strokes: they are drawn
+        // here once per view, not on every repaint (a page's 131 filled letters cost 13 ms).
+        if (!_island_paths.empty() || !_part_paths.empty()) _paint_islands(p);
+        if (!_strokes.empty()) _paint_strokes(p);
         QPen pen(CONTOUR, 1.0);
         pen.setCosmetic(true);
         p.setPen(pen);
@@ -409,11 +417,11 @@ void PreviewWidget::render_contour_cache()
     _cache = {std::move(image), _zoom, _offset, true};
 }
 
-void PreviewWidget::_paint_contours(QPainter& painter)
+void PreviewWidget::_paint_layers(QPainter& painter)
 {
-    if (_contours.empty()) return;
+    if (_contours.empty() && _strokes.empty() && _island_paths.empty() && _part_paths.empty()) return;
     const bool same_size = _cache.image.size() == size() * devicePixelRatioF();
-    if (!_cache.valid || !same_size) render_contour_cache();
+    if (!_cache.valid || !same_size) render_layer_cache();
     if (_cache.zoom == _zoom && _cache.offset == _offset) {
         painter.drawImage(QPointF(0, 0), _cache.image);
         return;
@@ -444,9 +452,7 @@ void PreviewWidget::paintEvent(QPaintEvent*)
                            static_cast<int>(_source_pixmap->height() * _zoom));
         painter.drawPixmap(target, *_source_pixmap);
     }
-    if (!_island_paths.empty() || !_part_paths.empty()) _paint_islands(painter);
-    if (!_strokes.empty()) _paint_strokes(painter);
-    _paint_contours(painter);
+    _paint_layers(painter);  // islands, stored strokes, contours
     if (_draw_mode) _paint_draw_overlay(painter);
     if (_crop_active) {
         QPen pen(CROP_BAND, 1.5, Qt::DashLine);
@@ -508,6 +514,37 @@ void PreviewWidget::_paint_strokes(QPainter& painter)
     painter.restore();
 }
 
+void PreviewWidget::_paint_freehand(QPainter& painter)
+{
+    const std::vector<QPointF>& pts = *_free_pts;
+    const qreal dpr = devicePixelRatioF();
+    FreehandLayer& layer = _free_layer;
+    if (layer.image.size() != size() * dpr || layer.zoom != _zoom || layer.offset != _offset || layer.drawn > pts.size()) {
+        layer.image = QImage(size() * dpr, QImage::Format_ARGB32_Premultiplied);
+        layer.image.setDevicePixelRatio(dpr);
+        layer.image.fill(Qt::transparent);
+        layer.drawn = 0;
+        layer.zoom = _zoom;
+        layer.offset = _offset;
+    }
+    if (layer.drawn < pts.size()) {
+        QPainter p(&layer.image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(_offset);
+        p.scale(_zoom, _zoom);
+        p.setPen(_edit_pen(_draw_tool, _brush_px, 255));
+        if (pts.size() == 1) p.drawPoint(pts.front());
+        // From the last point drawn, so that the new segment joins the old ones.
+        const std::size_t from = layer.drawn == 0 ? 0 : layer.drawn - 1;
+        if (pts.size() > 1) p.drawPolyline(pts.data() + from, static_cast<int>(pts.size() - from));
+        layer.drawn = pts.size();
+    }
+    painter.save();
+    painter.setOpacity(190.0 / 255.0);
+    painter.drawImage(QPointF(0, 0), layer.image);
+    painter.restore();
+}
+
 QString PreviewWidget::_help_text() const
 {
     QString action;
@@ -536,14 +573,12 @@ void PreviewWidget::_paint_draw_overlay(QPainter& painter)
     painter.scale(_zoom, _zoom);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(_edit_pen(_draw_tool, _brush_px, 190));
-    if (_free_pts) {
-        if (_free_pts->size() == 1) painter.drawPoint(_free_pts->front());
-        else painter.drawPolyline(_free_pts->data(), static_cast<int>(_free_pts->size()));
-    } else if (_line_start) {
+    if (_line_start && !_free_pts) {
         if (_hover) painter.drawLine(*_line_start, _screen_to_src(*_hover));
         else painter.drawPoint(*_line_start);
     }
     painter.restore();
+    if (_free_pts) _paint_freehand(painter);
 
     if (_hover && !_pan_active && !_space_down) {
         const double r = brush_radius();

@@ -91,7 +91,7 @@ protected:
 private:
     void _emit_crop();
     void _start_pan(Qt::MouseButton button, QPointF p);
-    void _paint_contours(QPainter& painter);
+    void _paint_layers(QPainter& painter);
     void _paint_islands(QPainter& painter);
     void _paint_strokes(QPainter& painter);
     void _paint_draw_overlay(QPainter& painter);
@@ -128,21 +128,34 @@ private:
     StrokeCallback _on_stroke_done;
     std::function<void()> _on_apply;
 
-    // The contours drawn at one zoom into a picture of the widget's size. While the view moves the
-    // picture is reused, shifted or scaled; it is drawn anew once the view has been still for a
-    // moment, or at once when the contours change.
-    struct ContourCache {
+    // The islands, stored strokes and contours drawn at one zoom into a picture of the widget's
+    // size. While the view moves the picture is reused, shifted or scaled; it is drawn anew once
+    // the view has been still for a moment, or at once when any of them changes.
+    struct LayerCache {
         QImage image;
         double zoom = 0;
         QPointF offset;
         bool valid = false;
     };
-    ContourCache _cache;
+    LayerCache _cache;
+
+    // The freehand stroke in progress, drawn opaque a segment at a time into a picture of the
+    // widget's size and shown at the overlay's alpha: each repaint costs the same however long
+    // the stroke has grown. Drawn anew when the view changes.
+    struct FreehandLayer {
+        QImage image;
+        std::size_t drawn = 0;  // points already in the picture
+        double zoom = 0;
+        QPointF offset;
+    };
+    FreehandLayer _free_layer;
+    void _paint_freehand(QPainter& painter);
     QTimer _redraw_timer;
 
 public:
-    // Paints the contour layer for the current view into the cache now (benchmarks, tests).
-    void render_contour_cache();
+    // Paints the layers under the draw overlay for the current view into the cache now
+    // (benchmarks, tests).
+    void render_layer_cache();
 };
 
 }  // namespace velmora

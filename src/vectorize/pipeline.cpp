@@ -114,7 +114,7 @@ std::optional<RunResult> vectorize_picture(cv::Mat picture, const RunParams& p, 
     timings.preprocess_ms = ms_since(stage);
 
     stage.restart();
-    if (!p.edits.empty() && !p.canny) mask = apply_mask_edits(mask, p.edits);
+    if (!p.edits.empty() && !p.canny) apply_mask_edits_in_place(mask, p.edits);
     if (p.find_islands && !p.canny) out.islands = find_islands(mask, p.material_white, p.min_area);
     timings.corrections_ms = ms_since(stage);
     if (aborted()) return std::nullopt;

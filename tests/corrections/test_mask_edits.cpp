@@ -209,6 +209,48 @@ private slots:
         QCOMPARE(cv::countNonZero(apply_mask_edits(m, {bridge_dot, erase_speck}) == 0), 0);
     }
 
+    // Eraser runs are healed in a selection sized to their reach; the result must be that of one
+    // selection the size of the mask, built here from the two primitives the plain way.
+    void a_run_sized_selection_heals_as_a_full_one_data()
+    {
+        QTest::addColumn<int>("seed");
+        for (int seed = 1; seed <= 30; ++seed) QTest::addRow("seed %d", seed) << seed;
+    }
+    void a_run_sized_selection_heals_as_a_full_one()
+    {
+        QFETCH(int, seed);
+        cv::RNG rng(static_cast<uint64_t>(seed));
+        cv::Mat m(90, 120, CV_8UC1);
+        rng.fill(m, cv::RNG::UNIFORM, 0, 256);
+        cv::GaussianBlur(m, m, cv::Size(9, 9), 3);
+        cv::threshold(m, m, 128, 255, cv::THRESH_BINARY);
+        std::vector<MaskEdit> edits;
+        for (int i = 0; i < 8; ++i) {
+            const int kind = rng.uniform(0, 4);  // half of them erasers, so that runs form
+            std::vector<QPointF> pts{{rng.uniform(-20.0, 140.0), rng.uniform(-20.0, 110.0)}};
+            for (int k = rng.uniform(0, 4); k > 0; --k) pts.emplace_back(pts.back() + QPointF(rng.uniform(-40.0, 40.0), rng.uniform(-40.0, 40.0)));
+            edits.push_back({kind == 0 ? std::optional<int>(0) : kind == 1 ? std::optional<int>(255) : std::nullopt, pts, rng.uniform(1.0, 25.0)});
+        }
+        cv::Mat expected = m.clone();
+        cv::Mat sel = cv::Mat::zeros(m.size(), CV_8UC1);
+        std::optional<PixelBox> pending;
+        for (const MaskEdit& e : edits) {
+            if (!e.value) {
+                if (const auto b = _paint_stroke(sel, 1, e.pts, e.w_px)) pending = pending ? pending->united(*b) : *b;
+                continue;
+            }
+            if (pending) _heal_selection(expected, sel, *pending);
+            pending.reset();
+            _paint_stroke(expected, *e.value, e.pts, e.w_px);
+        }
+        if (pending) _heal_selection(expected, sel, *pending);
+        const cv::Mat got = apply_mask_edits(m, edits);
+        QCOMPARE(cv::countNonZero(got != expected), 0);
+        cv::Mat in_place = m.clone();
+        apply_mask_edits_in_place(in_place, edits);
+        QCOMPARE(cv::countNonZero(in_place != expected), 0);
+    }
+
     void strokes_convert_into_the_working_picture()
     {
         const std::vector<EditStroke> strokes{{"bridge", {{210, 60}}, 1.5}, {"cut", {{200, 50}, {300, 50}}, 0.1},

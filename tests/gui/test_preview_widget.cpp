@@ -413,6 +413,29 @@ private slots:
         QCOMPARE(d.w.grab().toImage().pixelColor(int(57.5 + 15 * 2.85), int(7.5 + 30 * 2.85)), QColor(Qt::white));
     }
 
+    void a_freehand_stroke_shows_while_it_is_drawn()
+    {
+        DrawPreview d(QSize(400, 300), QSize(100, 100));  // zoom 2.85, offset (57.5, 7.5)
+        d.w.set_draw_options(QStringLiteral("erase"), true, 4.0);
+        const auto screen = [&](double sx, double sy) { return (d.w.offset() + QPointF(sx, sy) * d.w.zoom()).toPoint(); };
+        const auto teal = [&](double sx, double sy) {
+            const QColor c = d.w.grab().toImage().pixelColor(screen(sx, sy));
+            return c.green() > 180 && c.red() < 150;
+        };
+        QTest::mousePress(&d.w, Qt::LeftButton, Qt::NoModifier, screen(20, 50));
+        for (int x = 22; x <= 80; x += 2) QTest::mouseMove(&d.w, screen(x, 50));
+        QVERIFY(teal(30, 50));
+        QVERIFY(teal(78, 50));
+        QVERIFY(!teal(50, 60));
+        // Zooming while drawing redraws the stroke where the picture now is.
+        wheel(&d.w, QPointF(200, 150), 120);
+        QVERIFY(teal(30, 50));
+        QVERIFY(teal(70, 50));
+        QTest::mouseRelease(&d.w, Qt::LeftButton, Qt::NoModifier, screen(80, 50));
+        QCOMPARE(d.strokes.size(), std::size_t(1));
+        QVERIFY(!teal(50, 50));  // until the window stores it, nothing is left on the preview
+    }
+
     void focus_loss_releases_space()
     {
         DrawPreview d(QSize(800, 600), QSize(400, 300));
