@@ -34,6 +34,36 @@ void paint_segment(cv::Mat& dst, uchar value, QPointF a, QPointF b, double r2, c
         }
     }
 }
+// Cuts the segment to the part that can reach the mask (within r + 2 of it); false when none can.
+// A stroke reaching far off the picture (a point at 1e11 in a strokes file) is then as quick as
+// one inside it; inside the picture nothing changes.
+bool within_reach(QPointF& p0, QPointF& p1, double r, cv::Size size)
+{
+    const double x_lo = -(r + 2), y_lo = -(r + 2), x_hi = size.width + r + 2, y_hi = size.height + r + 2;
+    const auto inside = [&](QPointF p) { return p.x() >= x_lo && p.x() <= x_hi && p.y() >= y_lo && p.y() <= y_hi; };
+    if (inside(p0) && inside(p1)) return true;
+    // Liang–Barsky.
+    const QPointF d = p1 - p0;
+    double t0 = 0, t1 = 1;
+    const auto edge = [&](double p, double q) {
+        if (p == 0) return q >= 0;
+        const double t = q / p;
+        if (p < 0) {
+            if (t > t1) return false;
+            t0 = std::max(t0, t);
+        } else {
+            if (t < t0) return false;
+            t1 = std::min(t1, t);
+        }
+        return true;
+    };
+    if (!edge(-d.x(), p0.x() - x_lo) || !edge(d.x(), x_hi - p0.x()) || !edge(-d.y(), p0.y() - y_lo) || !edge(d.y(), y_hi - p0.y()))
+        return false;
+    const QPointF a = p0 + d * t0, b = p0 + d * t1;
+    p0 = a;
+    p1 = b;
+    return std::isfinite(p0.x()) && std::isfinite(p0.y()) && std::isfinite(p1.x()) && std::isfinite(p1.y());
+}
 }  // namespace
 
 PixelBox PixelBox::united(const PixelBox& o) const
@@ -51,12 +81,13 @@ std::optional<PixelBox> _paint_stroke(cv::Mat& dst, int value, const std::vector
     std::optional<PixelBox> changed;
     const std::size_t segments = std::max<std::size_t>(1, pts.size() - 1);
     for (std::size_t s = 0; s < segments; ++s) {
-        const QPointF p0 = pts[s];
-        const QPointF p1 = pts.size() == 1 ? pts[0] : pts[s + 1];
+        QPointF p0 = pts[s];
+        QPointF p1 = pts.size() == 1 ? pts[0] : pts[s + 1];
+        // A non-finite point paints nothing rather than an undefined window.
+        if (!std::isfinite(p0.x()) || !std::isfinite(p0.y()) || !std::isfinite(p1.x()) || !std::isfinite(p1.y())) continue;
+        if (!within_reach(p0, p1, r, dst.size())) continue;
         const QPointF d = p1 - p0;
         const double length = std::hypot(d.x(), d.y());
-        // A non-finite point paints nothing rather than an undefined window.
-        if (!std::isfinite(length) || !std::isfinite(p0.x()) || !std::isfinite(p0.y())) continue;
         const int n = std::max(1, static_cast<int>(std::ceil(length / CHUNK_PX)));
         for (int k = 0; k < n; ++k) {
             const QPointF a = p0 + d * (static_cast<double>(k) / n);
@@ -116,10 +147,9 @@ std::optional<PixelBox> stroke_box(cv::Size size, const MaskEdit& e)
     const double r = std::max(e.w_px / 2.0, 0.75);
     const std::size_t segments = std::max<std::size_t>(1, e.pts.size() - 1);
     for (std::size_t s = 0; s < segments && !e.pts.empty(); ++s) {
-        const QPointF p0 = e.pts[s], p1 = e.pts.size() == 1 ? e.pts[0] : e.pts[s + 1];
-        const QPointF d = p1 - p0;
-        const double length = std::hypot(d.x(), d.y());
-        if (!std::isfinite(length) || !std::isfinite(p0.x()) || !std::isfinite(p0.y())) continue;
+        QPointF p0 = e.pts[s], p1 = e.pts.size() == 1 ? e.pts[0] : e.pts[s + 1];
+        if (!std::isfinite(p0.x()) || !std::isfinite(p0.y()) || !std::isfinite(p1.x()) || !std::isfinite(p1.y())) continue;
+        if (!within_reach(p0, p1, r, size)) continue;
         const auto lo = [r](double u, double w) { return static_cast<int>(std::clamp(std::floor(u - r - 1), 0.0, w)); };
         const auto hi = [r](double u, double w) { return static_cast<int>(std::clamp(std::ceil(u + r + 1), 0.0, w)); };
         // The union of a segment's chunk windows is the window of the whole segment (give or take

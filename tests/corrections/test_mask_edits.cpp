@@ -141,6 +141,20 @@ private slots:
         QCOMPARE(cv::countNonZero(out != m), 0);
     }
 
+    void a_stroke_from_far_away_paints_only_its_part()
+    {
+        // A strokes file may hold any finite point; painting must not walk the whole line.
+        cv::Mat m = cv::Mat::zeros(20, 20, CV_8UC1);
+        const QPointF a(-1e11, 5.5), b(1e11, 14.5);
+        QVERIFY(_paint_stroke(m, 255, {a, b}, 3.0));
+        QCOMPARE(painted(m), by_definition(m.size(), a, b, 3.0));
+        QVERIFY(!painted(m).empty());
+        cv::Mat speck = white(20, 20);
+        speck(cv::Rect(9, 9, 2, 2)).setTo(0);
+        const cv::Mat erased = apply_mask_edits(speck, {edit(std::nullopt, {{-1e15, -1e15}, {1e15, 1e15}}, 6.0)});
+        QCOMPARE(cv::countNonZero(erased == 0), 0);
+    }
+
     void the_eraser_removes_a_detail_of_either_colour()
     {
         cv::Mat speck = white(30, 30);
