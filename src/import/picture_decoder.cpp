@@ -1,5 +1,7 @@
 #include "import/picture_decoder.h"
 
+#include "import/dxf_picture.h"
+
 #include "common/texts.h"
 #include "diagnostics/log.h"
 
@@ -248,6 +250,7 @@ Decoded decode_pdf_first_page(const QString& path, double dpi)
 Decoded decode_asset(const QString& path)
 {
     if (path.toLower().endsWith(QLatin1String(".pdf"))) return decode_pdf_first_page(path);
+    if (path.toLower().endsWith(QLatin1String(".dxf"))) return decode_dxf(path);
     return decode_picture(path);
 }
 

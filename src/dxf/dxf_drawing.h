@@ -1,0 +1,78 @@
+// A DXF drawing as read for drawing and converting: the header variables we need, the block
+// definitions and the model space, each entity with its kind, layer, handles, byte range in the
+// file and the geometry of the kinds we draw. Counts stated in the file (vertices, knots, control
+// points) are never trusted: lists hold what the file really contains.
+#pragma once
+
+#include "dxf/dxf_tag_reader.h"
+
+#include <QPointF>
+#include <QString>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmora::dxf {
+
+struct SplineData {
+    int degree = 3;
+    int flags = 0;  // 1 closed, 2 periodic, 4 rational
+    std::vector<double> knots;
+    std::vector<double> weights;
+    std::vector<QPointF> control;
+    std::vector<QPointF> fit;
+    std::optional<QPointF> start_tangent, end_tangent;
+};
+
+struct Entity {
+    enum class Kind { Line, LwPolyline, Polyline, Circle, Arc, Spline, Insert, Other };
+    Kind kind = Kind::Other;
+    std::string_view type;    // the entity's name as written ("LINE", "TEXT" …)
+    std::string_view layer;   // "0" when not given
+    std::string_view handle;  // empty when not given
+    std::string_view owner;
+    bool paper_space = false;  // group 67 = 1
+    std::size_t begin = 0, end = 0;  // bytes of the entity in the file (a POLYLINE with its vertices and SEQEND)
+    int line = 0;
+    bool mirrored = false;  // extrusion (0, 0, −1): x runs the other way in the drawing's plane
+
+    std::vector<QPointF> points;  // LINE: start, end; polylines: vertices; CIRCLE, ARC: centre
+    bool closed = false;
+    double radius = 0, start_angle = 0, end_angle = 0;  // degrees
+    SplineData spline;
+    // INSERT
+    std::string_view block;
+    double sx = 1, sy = 1, rotation = 0;
+    int columns = 1, rows = 1;
+    double column_spacing = 0, row_spacing = 0;
+};
+
+struct Block {
+    std::string_view name;
+    QPointF base;
+    std::vector<Entity> entities;
+};
+
+struct Drawing {
+    std::string_view version;    // $ACADVER, "AC1009" when the file has none
+    std::string_view codepage;   // $DWGCODEPAGE
+    std::string_view handseed;   // $HANDSEED
+    std::vector<Entity> model;   // model space in file order
+    std::vector<Block> blocks;
+    const Block* block(std::string_view name) const;
+    // R2007 (AC1021) and later store text in UTF-8; earlier versions in $DWGCODEPAGE.
+    bool utf8() const;
+};
+
+struct ReadResult {
+    std::optional<Drawing> drawing;
+    QString error;  // what is wrong and on which line
+};
+
+// The text must stay alive as long as the drawing: every text in it is a view into it.
+ReadResult read_drawing(std::string_view text);
+
+}  // namespace velmora::dxf

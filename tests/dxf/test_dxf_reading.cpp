@@ -1,0 +1,272 @@
+// Reading DXF: the drawing as a picture (extent, scale, canvas, each kind of entity, block
+// references), splines flattened against the curves ezdxf computes, and broken files.
+#include "dxf/dxf_drawing.h"
+#include "dxf/dxf_geometry.h"
+#include "dxf/spline_flattening.h"
+#include "import/dxf_picture.h"
+#include "test_main.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QtTest>
+
+using namespace velmora;
+
+namespace {
+// A minimal drawing: an ENTITIES section, and a BLOCKS section when given.
+QByteArray drawing(const QByteArray& entities, const QByteArray& blocks = {})
+{
+    QByteArray out;
+    if (!blocks.isEmpty()) out += "0\nSECTION\n2\nBLOCKS\n" + blocks + "0\nENDSEC\n";
+    return out + "0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n";
+}
+
+QByteArray line(double x0, double y0, double x1, double y1)
+{
+    return QStringLiteral("0\nLINE\n8\n0\n10\n%1\n20\n%2\n11\n%3\n21\n%4\n").arg(x0).arg(y0).arg(x1).arg(y1).toUtf8();
+}
+
+QByteArray block(const char* name, const QByteArray& entities, double bx = 0, double by = 0)
+{
+    return QStringLiteral("0\nBLOCK\n2\n%1\n70\n0\n10\n%2\n20\n%3\n").arg(QLatin1String(name)).arg(bx).arg(by).toUtf8() + entities +
+           "0\nENDBLK\n";
+}
+
+QByteArray insert(const char* name, double x, double y, double scale = 1, double rotation = 0)
+{
+    return QStringLiteral("0\nINSERT\n2\n%1\n10\n%2\n20\n%3\n41\n%4\n42\n%4\n50\n%5\n").arg(QLatin1String(name)).arg(x).arg(y).arg(scale).arg(rotation).toUtf8();
+}
+
+bool black(const cv::Mat& m, int x, int y)
+{
+    return m.at<cv::Vec3b>(y, x) == cv::Vec3b(0, 0, 0);
+}
+
+// Black anywhere within d pixels of (x, y).
+bool black_near(const cv::Mat& m, int x, int y, int d = 2)
+{
+    for (int j = std::max(0, y - d); j <= std::min(m.rows - 1, y + d); ++j)
+        for (int i = std::max(0, x - d); i <= std::min(m.cols - 1, x + d); ++i)
+            if (black(m, i, j)) return true;
+    return false;
+}
+
+double distance_to_polyline(QPointF q, const std::vector<QPointF>& pts)
+{
+    double best = 1e300;
+    for (std::size_t i = 1; i < pts.size(); ++i) {
+        const QPointF a = pts[i - 1], d = pts[i] - a;
+        const double len2 = QPointF::dotProduct(d, d);
+        const double t = len2 > 0 ? std::clamp(QPointF::dotProduct(q - a, d) / len2, 0.0, 1.0) : 0.0;
+        const QPointF e = q - (a + t * d);
+        best = std::min(best, std::hypot(e.x(), e.y()));
+    }
+    return best;
+}
+}  // namespace
+
+class TestDxfReading : public QObject {
+    Q_OBJECT
+private slots:
+    void a_line_gives_a_flat_picture()
+    {
+        const Decoded d = dxf_picture(drawing(line(0, 0, 100, 0)));
+        QVERIFY2(d.ok(), qPrintable(d.error));
+        // span_y 0 counts as 1: scale 19.68, 1968 + 80 by 20 + 80.
+        QCOMPARE(d.bgr.cols, 2048);
+        QCOMPARE(d.bgr.rows, 100);
+        QCOMPARE(d.bgr.type(), CV_8UC3);
+        // y is flipped about the top of the extent: the line lies at the margin.
+        QVERIFY(black(d.bgr, 1000, 40));
+        QVERIFY(!black(d.bgr, 1000, 60));
+        QVERIFY(!black(d.bgr, 20, 40));
+    }
+
+    void a_closed_square_fills_the_picture_but_the_margin()
+    {
+        const QByteArray square = "0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n10\n0\n20\n0\n10\n10\n20\n0\n10\n10\n20\n10\n10\n0\n20\n10\n";
+        const Decoded d = dxf_picture(drawing(square));
+        QVERIFY2(d.ok(), qPrintable(d.error));
+        QCOMPARE(d.bgr.cols, 2048);
+        QCOMPARE(d.bgr.rows, 2048);
+        QVERIFY(black(d.bgr, 1000, 40));    // top edge
+        QVERIFY(black(d.bgr, 40, 1000));    // the closing edge, last vertex to first
+        QVERIFY(black(d.bgr, 2008, 1000));  // right edge
+        QVERIFY(!black(d.bgr, 1000, 35));
+        QVERIFY(!black(d.bgr, 1000, 1000));
+    }
+
+    void an_arc_through_zero_keeps_room_for_its_circle()
+    {
+        const Decoded d = dxf_picture(drawing("0\nARC\n8\n0\n10\n0\n20\n0\n40\n10\n50\n350\n51\n10\n"));
+        QVERIFY2(d.ok(), qPrintable(d.error));
+        QCOMPARE(d.bgr.cols, 2048);  // the full circle's extent
+        QCOMPARE(d.bgr.rows, 2048);
+        QVERIFY(black_near(d.bgr, 2008, 1024));   // through 0°
+        QVERIFY(!black_near(d.bgr, 40, 1024, 5));  // not round by 180°
+        QVERIFY(!black_near(d.bgr, 1024, 40, 5));
+        const std::vector<QPointF> pts = dxf::arc_points({0, 0}, 10, 350, 10);
+        QCOMPARE(pts.size(), std::size_t(33));  // 20° of sweep: 32 pieces
+        QCOMPARE(dxf::arc_points({0, 0}, 10, 0, 90).size(), std::size_t(46));  // one per 2° beyond 64°
+    }
+
+    void text_or_hatch_alone_is_no_geometry()
+    {
+        const Decoded d = dxf_picture(drawing("0\nTEXT\n8\n0\n10\n1\n20\n1\n40\n2\n1\nHallo\n0\nHATCH\n8\n0\n"));
+        QCOMPARE(d.error, QStringLiteral("DXF nie zawiera geometrii"));
+        QCOMPARE(dxf_picture(drawing({})).error, QStringLiteral("DXF nie zawiera geometrii"));
+    }
+
+    void a_bulge_is_drawn_as_its_chord_and_a_tiny_circle_as_one_pixel()
+    {
+        // A half circle's bulge between (0, 0) and (1000, 0), and a frame giving the extent.
+        const QByteArray bulged = "0\nLWPOLYLINE\n8\n0\n90\n2\n70\n0\n10\n0\n20\n500\n42\n1\n10\n1000\n20\n500\n";
+        const QByteArray tiny = "0\nCIRCLE\n8\n0\n10\n500\n20\n250\n40\n0.01\n";
+        const Decoded d = dxf_picture(drawing(bulged + line(0, 0, 1000, 1000) + tiny));
+        QVERIFY2(d.ok(), qPrintable(d.error));
+        QVERIFY(black(d.bgr, 1024, 1024));            // the chord at y = 500
+        QVERIFY(!black_near(d.bgr, 1024, 40 + 0, 3));  // the arc's apex is not drawn
+        // The circle at (500, 250): radius 1 px around (1024, 1516).
+        QVERIFY(black_near(d.bgr, 1024, 1516, 1));
+        QVERIFY(!black_near(d.bgr, 1024, 1516 + 6, 2));
+    }
+
+    void block_references_are_placed_scaled_and_turned()
+    {
+        // A unit line from the block's base (5, 5) to (6, 5), inserted at (100, 0) scaled 10 and
+        // turned by 90°: it runs from (100, 0) up to (100, 10). The frame line gives the extent.
+        const QByteArray blocks = block("ARM", line(5, 5, 6, 5), 5, 5);
+        const QByteArray nested = block("TWO", insert("ARM", 0, 0, 1, 0) + insert("ARM", 0, 20, 1, 0));
+        const Decoded d = dxf_picture(drawing(line(0, 0, 200, 0) + line(0, 200, 0, 200) + insert("ARM", 100, 0, 10, 90) +
+                                               insert("two", 150, 100, 10, 0),  // names ignore case
+                                           blocks + nested));
+        QVERIFY2(d.ok(), qPrintable(d.error));
+        // TWO places arms from (150, 100) to (160, 100) and from (150, 300) to (160, 300), so the
+        // extent is 200 × 300: scale 6.56, and (x, y) is at pixel (x · 6.56 + 40, (300 − y) · 6.56 + 40).
+        const auto at = [](double x, double y) { return cv::Point(int(x * 6.56 + 40), int((300 - y) * 6.56 + 40)); };
+        const auto drawn = [&](double x, double y, int near = 2) { return black_near(d.bgr, at(x, y).x, at(x, y).y, near); };
+        QVERIFY(drawn(100, 5));
+        QVERIFY(!drawn(100, 15, 3));
+        QVERIFY(!drawn(105, 5, 3));
+        QVERIFY(drawn(155, 100));
+        QVERIFY(drawn(155, 300));
+        QVERIFY(!drawn(155, 200, 3));
+    }
+
+    void a_block_that_holds_itself_is_drawn_once()
+    {
+        const QByteArray blocks = block("LOOP", line(0, 0, 10, 0) + insert("LOOP", 0, 5) + insert("OTHER", 0, 10)) +
+                                  block("OTHER", line(0, 0, 10, 10) + insert("LOOP", 0, 0));
+        const QByteArray text = drawing(insert("LOOP", 0, 0), blocks);
+        const dxf::ReadResult read = dxf::read_drawing(std::string_view(text.constData(), std::size_t(text.size())));
+        QVERIFY(read.drawing);
+        const dxf::Expanded shapes = dxf::model_primitives(*read.drawing);
+        QVERIFY(shapes.error.isEmpty());
+        // LOOP's line, the line of the LOOP inside it is not followed; OTHER's line and the LOOP in
+        // OTHER is not followed either: two lines.
+        QCOMPARE(shapes.primitives.size(), std::size_t(2));
+        QVERIFY(dxf_picture(text).ok());
+    }
+
+    void an_array_too_large_to_expand_is_refused()
+    {
+        const QByteArray array = "0\nINSERT\n2\nDOT\n10\n0\n20\n0\n70\n30000\n71\n30000\n44\n1\n45\n1\n";
+        const QByteArray text = drawing(array, block("DOT", line(0, 0, 0.5, 0)));
+        const Decoded d = dxf_picture(text);
+        QVERIFY(!d.ok());
+        QVERIFY2(d.error.contains(QStringLiteral("more than")), qPrintable(d.error));
+    }
+
+    void mirrored_entities_are_drawn_where_they_are()
+    {
+        // An arc of extrusion (0, 0, −1) centred at OCS (−50, 0), from 0° to 90° there: in the plane
+        // it is centred at (50, 0) and runs from 90° to 180°.
+        const QByteArray arc = "0\nARC\n8\n0\n10\n-50\n20\n0\n40\n10\n50\n0\n51\n90\n210\n0\n220\n0\n230\n-1\n";
+        const QByteArray text = drawing(arc);
+        const dxf::ReadResult read = dxf::read_drawing(std::string_view(text.constData(), std::size_t(text.size())));
+        QVERIFY(read.drawing);
+        const dxf::Expanded shapes = dxf::model_primitives(*read.drawing);
+        QCOMPARE(shapes.primitives.size(), std::size_t(1));
+        const auto& path = shapes.primitives[0].path;
+        QVERIFY((path.front() - QPointF(50, 10)).manhattanLength() < 1e-9);
+        QVERIFY((path.back() - QPointF(40, 0)).manhattanLength() < 1e-9);
+    }
+
+    void broken_files_are_named_not_drawn_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a letter in a line") << drawing("0\nLINE\n8\n0\n10\n1x\n20\n0\n11\n5\n21\n5\n") << "numbers cannot be read (line 5)";
+        QTest::newRow("not a group code") << QByteArray("0\nSECTION\n2\nENTITIES\nLINE\n") << "not a group code (line 5)";
+        QTest::newRow("binary") << QByteArray("AutoCAD Binary DXF\r\n\x1a\x00", 22) << "binary DXF";
+        QTest::newRow("infinite") << drawing("0\nCIRCLE\n8\n0\n10\ninf\n20\n0\n40\n1\n") << "numbers cannot be read";
+    }
+    void broken_files_are_named_not_drawn()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, message);
+        const Decoded d = dxf_picture(text);
+        QVERIFY(!d.ok());
+        QVERIFY2(d.error.contains(message), qPrintable(d.error));
+    }
+
+    void counts_in_the_file_are_not_trusted()
+    {
+        // 90 claims a million vertices, 73 a thousand control points: what is there is read.
+        const QByteArray poly = "0\nLWPOLYLINE\n8\n0\n90\n1000000\n70\n0\n10\n0\n20\n0\n10\n10\n20\n10\n";
+        const QByteArray spline = "0\nSPLINE\n8\n0\n70\n8\n71\n3\n72\n999\n73\n1000\n10\n0\n20\n0\n10\n1\n20\n1\n";
+        const Decoded d = dxf_picture(drawing(poly + spline));
+        QVERIFY2(d.ok(), qPrintable(d.error));  // the short spline is left out, the polyline drawn
+        // Degenerate splines are not flattened: too few points for the degree, knots out of order,
+        // no length.
+        dxf::SplineData s;
+        s.degree = 3;
+        s.control = {{0, 0}, {1, 1}};
+        QVERIFY(!dxf::flatten_spline(s));
+        s.control = {{0, 0}, {1, 1}, {2, 0}, {3, 1}};
+        s.knots = {0, 0, 0, 0, 1, 0.5, 1, 1};
+        QVERIFY(!dxf::flatten_spline(s));
+        s.knots.clear();
+        s.control = {{2, 2}, {2, 2}, {2, 2}, {2, 2}};
+        QVERIFY(!dxf::flatten_spline(s));
+        s.degree = 40;
+        QVERIFY(!dxf::flatten_spline(s));
+    }
+
+    void splines_lie_within_the_tolerance_of_the_true_curves()
+    {
+        const QString dir = QDir::tempPath();
+        const QString path = dir + QStringLiteral("/splines.dxf"), truth_path = dir + QStringLiteral("/splines.json");
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(VELMORA_SOURCE_DIR "/tests/dxf/make_spline_fixture.py"), path, truth_path});
+        QVERIFY(p.waitForFinished(60000));
+        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+        QFile f(path), t(truth_path);
+        QVERIFY(f.open(QIODevice::ReadOnly) && t.open(QIODevice::ReadOnly));
+        const QByteArray text = f.readAll();
+        const QJsonArray truth = QJsonDocument::fromJson(t.readAll()).array();
+        const dxf::ReadResult read = dxf::read_drawing(std::string_view(text.constData(), std::size_t(text.size())));
+        QVERIFY2(read.drawing, qPrintable(read.error));
+        std::vector<const dxf::Entity*> splines;
+        for (const dxf::Entity& e : read.drawing->model)
+            if (e.kind == dxf::Entity::Kind::Spline) splines.push_back(&e);
+        QCOMPARE(splines.size(), std::size_t(truth.size()));
+        for (std::size_t i = 0; i < splines.size(); ++i) {
+            const auto flat = dxf::flatten_spline(splines[i]->spline);
+            QVERIFY2(flat, qPrintable(QStringLiteral("spline %1 not flattened").arg(i)));
+            double worst = 0;
+            for (const QJsonValue v : truth[qsizetype(i)].toObject().value("points").toArray()) {
+                const QJsonArray xy = v.toArray();
+                worst = std::max(worst, distance_to_polyline({xy[0].toDouble(), xy[1].toDouble()}, *flat));
+            }
+            QVERIFY2(worst <= dxf::SPLINE_TOL, qPrintable(QStringLiteral("spline %1: %2 off").arg(i).arg(worst)));
+        }
+        // The whole drawing draws, the block's spline with it.
+        QVERIFY(decode_dxf(path).ok());
+    }
+};
+
+VELMORA_TEST_MAIN(TestDxfReading)
+#include "test_dxf_reading.moc"
