@@ -80,9 +80,9 @@ private:
                 var = trimmed(t->value);
                 continue;
             }
-            if (var == "$ACADVER" && t->code == 1) d.version = trimmed(t->value);
+            if (var == "$ACADVER" && t->code == 1) d.version = trimmed(t->value), d.version_tag = {t->begin, t->end};
             else if (var == "$DWGCODEPAGE" && t->code == 3) d.codepage = trimmed(t->value);
-            else if (var == "$HANDSEED" && t->code == 5) d.handseed = trimmed(t->value);
+            else if (var == "$HANDSEED" && t->code == 5) d.handseed = trimmed(t->value), d.handseed_tag = {t->begin, t->end};
         }
     }
 

@@ -74,13 +74,14 @@ std::optional<Tag> TagReader::read()
 {
     if (_error) return std::nullopt;
     // Empty lines between tags (a trailing line end, say) are not tags.
+    std::size_t line_start = _pos;  // a tag begins with its code line, blanks before the code included
     while (_pos < _text.size() && (_text[_pos] == '\n' || _text[_pos] == '\r' || blank(_text[_pos]))) {
-        if (_text[_pos] == '\n') ++_line;
+        if (_text[_pos] == '\n') ++_line, line_start = _pos + 1;
         ++_pos;
     }
     if (_pos >= _text.size()) return std::nullopt;
     Tag t;
-    t.begin = _pos;
+    t.begin = line_start;
     t.line = _line;
     const auto line_end = [&](std::size_t from) {
         const std::size_t nl = _text.find('\n', from);

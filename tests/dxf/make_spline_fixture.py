@@ -13,14 +13,17 @@ version = sys.argv[3] if len(sys.argv) > 3 else "R2010"
 doc = ezdxf.new(version)
 msp = doc.modelspace()
 doc.layers.add("Kontur", color=1)
-doc.layers.add("Łuki żółte", color=2)
+# ezdxf writes letters beyond an old file's code page as \U+017c but reads back only upper-case
+# hex, so the old versions get a name whose escapes are digits only.
+polish = "Łuki żółte" if version >= "R2007" else "Łuk ósmy"
+doc.layers.add(polish, color=2)
 
 msp.add_line((0, 0), (100, 0), dxfattribs={"layer": "Kontur"})
 msp.add_circle((50, 50), 10, dxfattribs={"color": 5})
 msp.add_open_spline([(0, 0), (20, 40), (40, -10), (60, 30), (80, 0)], degree=2,
                     dxfattribs={"layer": "Kontur", "color": 3})
 msp.add_open_spline([(0, 100), (30, 160), (60, 90), (90, 150), (120, 100), (150, 130)], degree=3,
-                    dxfattribs={"layer": "Łuki żółte"})
+                    dxfattribs={"layer": polish})
 msp.add_rational_spline([(200, 0), (200, 80), (280, 80), (280, 0)], [1, 3, 0.5, 1], degree=3,
                         dxfattribs={"color": 6})
 closed = msp.add_spline(dxfattribs={"layer": "Kontur"})
