@@ -9,6 +9,7 @@
 #include "common/safe_save.h"
 #include "corrections/edit_strokes_file.h"
 #include "corrections/islands.h"
+#include "dxf/spline_converter.h"
 #include "import/picture_decoder.h"
 #include "presets/builtin_presets.h"
 #include "presets/presets_file.h"
@@ -36,6 +37,7 @@ const char* const USAGE =
     "                     [--params FILE.json] [--set KEY=VALUE...] [--material black|white]\n"
     "                     [--edits FILE.json] [--json]\n"
     "       velmora-trace INPUT... --out-dir DIR --format dxf[,svg,plt] [same options]\n"
+    "       velmora-trace --convert-splines IN.dxf -o OUT.dxf   (model-space splines become polylines)\n"
     "       velmora-trace --list-presets | --help | --version\n"
     "The format of each output comes from its extension (.dxf, .svg, .plt).\n"
     "Settings: a preset (built-in, by its Polish or English name, or one saved in the window), then the\n"
@@ -60,6 +62,7 @@ struct Options {
     bool help = false;
     bool version = false;
     bool list_presets = false;
+    bool convert_splines = false;
     QString preset_name;  // as given; resolved once the user presets are read
 };
 
@@ -151,6 +154,8 @@ QString parse(const QStringList& args, Options& o)
             o.edits = std::move(read.strokes);
         } else if (a == QLatin1String("--json")) {
             o.json = true;
+        } else if (a == QLatin1String("--convert-splines")) {
+            o.convert_splines = true;
         } else if (a == QLatin1String("--list-presets")) {
             o.list_presets = true;
         } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
@@ -165,6 +170,11 @@ QString parse(const QStringList& args, Options& o)
     }
     if (o.help || o.version || o.list_presets) return {};  // nothing else matters
     if (o.inputs.isEmpty()) return QStringLiteral("no input");
+    if (o.convert_splines) {
+        if (o.inputs.size() != 1 || o.outputs.size() != 1 || !o.out_dir.isEmpty())
+            return QStringLiteral("--convert-splines takes one input and one -o output");
+        return {};
+    }
     if (o.out_dir.isEmpty() != o.formats.isEmpty()) return QStringLiteral("--out-dir and --format go together");
     if (!o.out_dir.isEmpty() && !o.outputs.isEmpty()) return QStringLiteral("use either -o or --out-dir");
     if (o.out_dir.isEmpty() && o.outputs.isEmpty()) return QStringLiteral("no output (-o or --out-dir)");
@@ -186,6 +196,32 @@ QString parse(const QStringList& args, Options& o)
             return QStringLiteral("cannot tell the format of ") + out + QStringLiteral(" (use .dxf, .svg or .plt)");
     }
     return {};
+}
+
+// The spline converter of the Output tab, for a file: the count on success.
+int convert_splines_cli(const QString& in, const QString& target, bool json, QTextStream& out, QTextStream& err)
+{
+    QFile f(in);
+    if (!f.open(QIODevice::ReadOnly)) {
+        err << "velmora-trace: " << in << ": cannot load: " << f.errorString() << Qt::endl;
+        return TRACE_LOAD;
+    }
+    const dxf::Conversion c = dxf::convert_splines(f.readAll());
+    if (!c.error.isEmpty()) {
+        err << "velmora-trace: " << in << ": cannot load: " << c.error << Qt::endl;
+        return TRACE_LOAD;
+    }
+    if (const QString why = save_file_atomically(target, c.text); !why.isEmpty()) {
+        err << "velmora-trace: " << target << ": cannot write: " << why << Qt::endl;
+        return TRACE_WRITE;
+    }
+    if (json)
+        out << QJsonDocument(QJsonObject{{QStringLiteral("input"), in}, {QStringLiteral("output"), target}, {QStringLiteral("converted"), c.converted}})
+                   .toJson(QJsonDocument::Compact)
+            << Qt::endl;
+    else
+        out << T("Zapisano: {name} — zamieniono {n} spline(ów) na LWPOLYLINE", {{"name", QFileInfo(target).fileName()}, {"n", c.converted}}) << Qt::endl;
+    return TRACE_OK;
 }
 
 }  // namespace
@@ -216,6 +252,7 @@ int run_trace_cli(const QStringList& args, QTextStream& out, QTextStream& err)
         out.flush();
         return TRACE_OK;
     }
+    if (o.convert_splines) return convert_splines_cli(o.inputs.front(), o.outputs.front(), o.json, out, err);
     if (!o.preset_name.isEmpty()) {
         const std::vector<UserPreset> users = user_presets(err);
         const std::optional<VectorParams> preset = find_preset(o.preset_name, users);

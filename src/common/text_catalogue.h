@@ -301,6 +301,11 @@ inline constexpr TextPair EN_TEXT_PAIRS[] = {
      "If it should be one piece with the graphic, connect it with a bridge."},
     {"Materiał: biały (zmiana w pasku mostków).", "Material: white (change it in the bridge bar)."},
     {"Materiał: czarny (zmiana w pasku mostków).", "Material: black (change it in the bridge bar)."},
+    // The DXF spline converter.
+    {"Wybierz plik DXF do konwersji", "Choose a DXF file to convert"},
+    {"Zapisz skonwertowany DXF", "Save converted DXF"},
+    {"Zapisano: {name} — zamieniono {n} spline(ów) na LWPOLYLINE", "Saved: {name} — {n} spline(s) converted to LWPOLYLINE"},
+    {"Błąd konwersji DXF: {e}", "DXF conversion error: {e}"},
 };
 
 }  // namespace velmora

@@ -136,7 +136,7 @@ private:
     void _bridge_params(RunParams& p) const;
     void _bridge_show_islands(const std::optional<IslandReport>& islands);
 
-    // Seam of the DXF spline tool still to come (pending_actions.cpp).
+    // The DXF spline converter (dxf_tool.cpp).
     void _convert_dxf_splines();
     void _restore_session();
     void _save_session();

@@ -389,6 +389,34 @@ private slots:
         QCOMPARE(m.status, int(TRACE_USAGE));
     }
 
+    void dxf_inputs_and_the_spline_converter()
+    {
+        // A closed square drawn in a DXF is traced like a picture.
+        const QString square = text_file(QStringLiteral("square.dxf"),
+                                         "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n10\n0\n20\n0\n10\n10\n20\n0\n"
+                                         "10\n10\n20\n10\n10\n0\n20\n10\n0\nENDSEC\n0\nEOF\n");
+        const QString svg = QDir::temp().filePath(QStringLiteral("square.svg"));
+        Result r = trace({square, QStringLiteral("-o"), svg, QStringLiteral("--json")});
+        QCOMPARE(r.status, int(TRACE_OK));
+        QCOMPARE(summary_of(r).value("outlines").toInt(), 2);  // the 2-px line's outside and inside
+        QCOMPARE(summary_of(r).value("height_mm").toDouble(), 500.0);
+
+        const QString splines = text_file(QStringLiteral("one-spline.dxf"),
+                                          "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+                                          "0\nSPLINE\n5\nA2\n8\nCut\n70\n8\n71\n1\n10\n0\n20\n0\n10\n5\n20\n5\n0\nENDSEC\n0\nEOF\n");
+        const QString out = QDir::temp().filePath(QStringLiteral("one-spline-converted.dxf"));
+        r = trace({QStringLiteral("--convert-splines"), splines, QStringLiteral("-o"), out, QStringLiteral("--json")});
+        QCOMPARE(r.status, int(TRACE_OK));
+        QCOMPARE(summary_of(r).value("converted").toInt(), 1);
+        QVERIFY(QFileInfo(out).size() > 0);
+        r = trace({QStringLiteral("--convert-splines"), QDir::temp().filePath(QStringLiteral("none.dxf")), QStringLiteral("-o"), out});
+        QCOMPARE(r.status, int(TRACE_LOAD));
+        r = trace({QStringLiteral("--convert-splines"), square, QStringLiteral("-o"), QDir::temp().filePath(QStringLiteral("no/such/dir.dxf"))});
+        QCOMPARE(r.status, int(TRACE_WRITE));
+        r = trace({QStringLiteral("--convert-splines"), square, splines, QStringLiteral("-o"), out});
+        QCOMPARE(r.status, int(TRACE_USAGE));
+    }
+
     void broken_params_file_is_a_usage_error()
     {
         const QString in = picture(QStringLiteral("b.png"));
