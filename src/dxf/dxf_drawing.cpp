@@ -151,7 +151,9 @@ private:
             if (!v) broken = true;
             return v.value_or(0);
         };
-        SplineData& s = e.spline;
+        auto spline = e.kind == Kind::Spline ? std::make_shared<SplineData>() : nullptr;
+        SplineData dummy;
+        SplineData& s = spline ? *spline : dummy;
         int poly_flags = 0;
         bool attributes = false;
         while (auto p = r.peek()) {
@@ -225,6 +227,7 @@ private:
                 break;
             }
         }
+        if (spline) e.spline = std::move(spline);
         if (e.kind == Kind::Polyline) broken |= !vertices(e, poly_flags);
         if (e.kind == Kind::Insert && attributes) follow_to_seqend();
         if ((e.kind == Kind::Line && e.points.size() != 2) || ((e.kind == Kind::Circle || e.kind == Kind::Arc) && e.points.size() != 1))

@@ -9,7 +9,7 @@
 #include <QPointF>
 #include <QString>
 
-#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,7 +42,7 @@ struct Entity {
     std::vector<QPointF> points;  // LINE: start, end; polylines: vertices; CIRCLE, ARC: centre
     bool closed = false;
     double radius = 0, start_angle = 0, end_angle = 0;  // degrees
-    SplineData spline;
+    std::shared_ptr<const SplineData> spline;  // SPLINE only: entities stay small, a drawing has many
     // INSERT
     std::string_view block;
     double sx = 1, sy = 1, rotation = 0;

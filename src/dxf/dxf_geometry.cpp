@@ -114,7 +114,7 @@ private:
             break;
         }
         case Entity::Kind::Spline: {
-            const auto pts = flatten_spline(e.spline);
+            const auto pts = e.spline ? flatten_spline(*e.spline) : std::nullopt;
             if (!pts) break;  // a spline that cannot be flattened is left out
             Primitive p;
             p.path = mapped(*pts, t);

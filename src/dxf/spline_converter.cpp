@@ -139,61 +139,69 @@ std::string hex(std::uint64_t v)
 Conversion convert_splines(const QByteArray& bytes)
 {
     const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    const ReadResult read = read_drawing(text);
-    if (!read.drawing) return {{}, 0, read.error};
-    const Drawing& d = *read.drawing;
-    const std::optional<long long> version = version_number(d.version);
-    // R12 and older have no splines: nothing to convert, and no R2004 structure to claim.
-    if (!version || *version < 1012) return {bytes, 0, {}};
-
     const bool crlf = text.find("\r\n") != std::string_view::npos;
-    std::uint64_t seed = 0;
-    {
-        const std::string_view h = d.handseed;
-        std::from_chars(h.data(), h.data() + h.size(), seed, 16);
-    }
-    const std::uint64_t first_seed = seed;
-
-    // Pieces of the new file: (start, end, replacement) in file order.
+    // Pieces of the new file: (start, end, replacement) in file order. The drawing is let go
+    // before the new file is put together, so that a large file is not held three times over.
     struct Patch {
         std::size_t begin, end;
         std::string with;
     };
     std::vector<Patch> patches;
-    if (d.version_tag) {
-        Out o(crlf);
-        o.tag(1, "AC1018");
-        patches.push_back({d.version_tag->first, d.version_tag->second, std::move(o.text)});
-    }
     int converted = 0;
-    for (const Entity& e : d.model) {
-        if (e.kind != Entity::Kind::Spline || e.paper_space) continue;
-        const auto pts = flatten_spline(e.spline);
-        if (!pts || pts->size() < 2) continue;  // a spline that cannot be flattened stays
-        // A spline without a handle (a file that has none) gets the next one, if the file keeps count.
-        const std::string handle = !e.handle.empty() ? std::string(e.handle) : seed > 0 ? hex(seed++) : std::string();
-        const std::size_t end = std::min(e.end, text.size());
-        patches.push_back({e.begin, end, polyline_for(text.substr(e.begin, end - e.begin), e, *pts, crlf, handle)});
-        ++converted;
-    }
-    if (seed != first_seed && d.handseed_tag) {
-        Out o(crlf);
-        o.tag(5, hex(seed));
-        patches.push_back({d.handseed_tag->first, d.handseed_tag->second, std::move(o.text)});
+    bool utf8 = false;
+    {
+        const ReadResult read = read_drawing(text);
+        if (!read.drawing) return {{}, 0, read.error};
+        const Drawing& d = *read.drawing;
+        const std::optional<long long> version = version_number(d.version);
+        // R12 and older have no splines: nothing to convert, and no R2004 structure to claim.
+        if (!version || *version < 1012) return {bytes, 0, {}};
+        utf8 = d.utf8();
+
+        std::uint64_t seed = 0;
+        std::from_chars(d.handseed.data(), d.handseed.data() + d.handseed.size(), seed, 16);
+        const std::uint64_t first_seed = seed;
+        if (d.version_tag) {
+            Out o(crlf);
+            o.tag(1, "AC1018");
+            patches.push_back({d.version_tag->first, d.version_tag->second, std::move(o.text)});
+        }
+        for (const Entity& e : d.model) {
+            if (e.kind != Entity::Kind::Spline || e.paper_space) continue;
+            const auto pts = e.spline ? flatten_spline(*e.spline) : std::nullopt;
+            if (!pts || pts->size() < 2) continue;  // a spline that cannot be flattened stays
+            // A spline without a handle (a file that has none) gets the next one, if the file keeps count.
+            const std::string handle = !e.handle.empty() ? std::string(e.handle) : seed > 0 ? hex(seed++) : std::string();
+            const std::size_t end = std::min(e.end, text.size());
+            patches.push_back({e.begin, end, polyline_for(text.substr(e.begin, end - e.begin), e, *pts, crlf, handle)});
+            ++converted;
+        }
+        if (seed != first_seed && d.handseed_tag) {
+            Out o(crlf);
+            o.tag(5, hex(seed));
+            patches.push_back({d.handseed_tag->first, d.handseed_tag->second, std::move(o.text)});
+        }
     }
     std::sort(patches.begin(), patches.end(), [](const Patch& a, const Patch& b) { return a.begin < b.begin; });
 
-    std::string out;
-    out.reserve(text.size() + text.size() / 4);
+    QByteArray out;
+    out.reserve(bytes.size() + bytes.size() / 8);
+    const auto append = [&](std::string_view piece) {
+        if (utf8) {
+            const std::string escaped = with_unicode_escapes(piece);
+            out.append(escaped.data(), static_cast<qsizetype>(escaped.size()));
+        } else {
+            out.append(piece.data(), static_cast<qsizetype>(piece.size()));
+        }
+    };
     std::size_t at = 0;
     for (const Patch& p : patches) {
-        out.append(text.substr(at, p.begin - at));
-        out.append(p.with);
+        append(text.substr(at, p.begin - at));
+        append(p.with);
         at = p.end;
     }
-    out.append(text.substr(at));
-    if (d.utf8()) out = with_unicode_escapes(out);
-    return {QByteArray(out.data(), static_cast<qsizetype>(out.size())), converted, {}};
+    append(text.substr(at));
+    return {out, converted, {}};
 }
 
 }  // namespace velmora::dxf

@@ -254,7 +254,7 @@ private slots:
             if (e.kind == dxf::Entity::Kind::Spline) splines.push_back(&e);
         QCOMPARE(splines.size(), std::size_t(truth.size()));
         for (std::size_t i = 0; i < splines.size(); ++i) {
-            const auto flat = dxf::flatten_spline(splines[i]->spline);
+            const auto flat = dxf::flatten_spline(*splines[i]->spline);
             QVERIFY2(flat, qPrintable(QStringLiteral("spline %1 not flattened").arg(i)));
             double worst = 0;
             for (const QJsonValue v : truth[qsizetype(i)].toObject().value("points").toArray()) {
