@@ -60,6 +60,10 @@ Decoded decode_dxf(const QString& path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {{}, f.errorString()};
     if (f.size() == 0) return {{}, QStringLiteral("plik jest pusty")};
+    // Reading and drawing take up to about three times the file: a file beyond a quarter of the
+    // picture budget is refused before it is read.
+    if (f.size() > MAX_DXF_BYTES)
+        return {{}, QStringLiteral("DXF: the file is %1 MB; at most %2 MB can be read").arg(f.size() >> 20).arg(MAX_DXF_BYTES >> 20)};
     return dxf_picture(f.readAll());
 }
 

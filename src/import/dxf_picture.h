@@ -9,6 +9,8 @@
 
 namespace velmora {
 
+inline constexpr qint64 MAX_DXF_BYTES = qint64(PICTURE_ALLOCATION_LIMIT_MB / 4) << 20;
+
 Decoded decode_dxf(const QString& path);
 Decoded dxf_picture(const QByteArray& bytes);
 
