@@ -4,6 +4,7 @@
 #   scripts/velmora.sh test   install what is missing, build, run every test
 #   scripts/velmora.sh build  install what is missing, build
 #   scripts/velmora.sh sanitize  the same tests under AddressSanitizer and UBSan
+#   scripts/velmora.sh fuzz [NAME...]  the fuzzing harnesses, a million executions each
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -75,8 +76,29 @@ case "${1:-}" in
     ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:handle_segv=0:handle_sigbus=0:handle_sigill=0:handle_sigfpe=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"
     ;;
+  fuzz)
+    # The fuzzing harnesses (fuzz/), built with clang, libFuzzer, ASan and UBSan in a folder of
+    # their own, each run over its seed corpus (fuzz/corpus/NAME, never written to) and a work
+    # corpus in the build folder: scripts/velmora.sh fuzz [NAME...], with FUZZ_RUNS executions
+    # each (default 1 000 000). A crash leaves its input as crash-* in the build folder.
+    install_missing
+    command -v clang++ >/dev/null || { PACKAGES=(clang); install_missing; }
+    build_dir=${VELMORA_FUZZ_BUILD_DIR:-$here/build-fuzz}
+    CC=clang CXX=clang++ cmake -S "$here" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_FUZZ=ON -DVELMORA_BUILD_TESTS=OFF >/dev/null
+    names=("${@:2}")
+    [ ${#names[@]} -eq 0 ] && names=(dxf svg_path presets update edits picture)
+    cmake --build "$build_dir" -j"$(nproc)" --target "${names[@]/#/fuzz_}"
+    cd "$build_dir"
+    for n in "${names[@]}"; do
+      mkdir -p "corpus-$n"
+      echo "== fuzz_$n"
+      ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 QT_QPA_PLATFORM=offscreen \
+        "./fuzz/fuzz_$n" -runs="${FUZZ_RUNS:-1000000}" -max_len=65536 -timeout=10 -rss_limit_mb=2560 -print_final_stats=1 \
+        "corpus-$n" "$here/fuzz/corpus/$n"
+    done
+    ;;
   *)
-    echo "usage: $0 run|test|build|sanitize" >&2
+    echo "usage: $0 run|test|build|sanitize|fuzz [NAME...]" >&2
     exit 1
     ;;
 esac

@@ -186,7 +186,7 @@ private:
                 else if (t.code == 20 && !e.points.empty()) e.points.back().setY(real(t));
                 break;
             case Kind::Polyline:
-                if (t.code == 70) poly_flags = static_cast<int>(integer(t)), e.closed = (poly_flags & 1) != 0;
+                if (t.code == 70) poly_flags = static_cast<int>(std::clamp<long long>(integer(t), 0, 0xFFFF)), e.closed = (poly_flags & 1) != 0;
                 break;
             case Kind::Circle:
             case Kind::Arc:
@@ -197,8 +197,8 @@ private:
                 else if (t.code == 51) e.end_angle = real(t);
                 break;
             case Kind::Spline:
-                if (t.code == 70) s.flags = static_cast<int>(integer(t));
-                else if (t.code == 71) s.degree = static_cast<int>(integer(t));
+                if (t.code == 70) s.flags = static_cast<int>(std::clamp<long long>(integer(t), 0, 0xFFFF));
+                else if (t.code == 71) s.degree = static_cast<int>(std::clamp<long long>(integer(t), -1, 1000));
                 else if (t.code == 40) s.knots.push_back(real(t));
                 else if (t.code == 41) s.weights.push_back(real(t));
                 else if (t.code == 10) s.control.emplace_back(real(t), 0.0);
@@ -283,10 +283,13 @@ private:
             while (auto q = r.peek()) {
                 if (q->code == 0) break;
                 const Tag t = *r.next();
-                const auto v = t.code == 70 ? std::optional<double>(to_integer(t.value).value_or(-1)) : to_real(t.value);
+                if (t.code == 70) {
+                    vflags = static_cast<int>(std::clamp<long long>(to_integer(t.value).value_or(0), 0, 0xFFFF));
+                    continue;
+                }
+                const std::optional<double> v = to_real(t.value);
                 if (t.code == 10) ok &= v.has_value(), x = v.value_or(0), have_x = true;
                 else if (t.code == 20) ok &= v.has_value(), y = v.value_or(0);
-                else if (t.code == 70) vflags = static_cast<int>(v.value_or(0));
             }
             if (have_x && !(vflags & 16)) e.points.emplace_back(x, y);  // 16: a spline frame's control point
         }

@@ -114,7 +114,11 @@ private:
             break;
         }
         case Entity::Kind::Spline: {
-            const auto pts = e.spline ? flatten_spline(*e.spline) : std::nullopt;
+            // Flattened once, however often a block places it.
+            auto known = flattened.find(e.spline.get());
+            if (known == flattened.end())
+                known = flattened.emplace(e.spline.get(), e.spline ? flatten_spline(*e.spline) : std::nullopt).first;
+            const auto& pts = known->second;
             if (!pts) break;  // a spline that cannot be flattened is left out
             Primitive p;
             p.path = mapped(*pts, t);
@@ -160,6 +164,7 @@ private:
     std::vector<const Block*> stack;
     std::size_t count = 0;
     std::size_t placements = 0;
+    std::unordered_map<const SplineData*, std::optional<std::vector<QPointF>>> flattened;
     QString error;
 };
 

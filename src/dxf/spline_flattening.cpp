@@ -8,6 +8,7 @@ namespace velmora::dxf {
 namespace {
 
 constexpr int MAX_DEGREE = 15;
+constexpr std::size_t MAX_FIT_POINTS = 100'000;
 
 struct Nurbs {
     int p = 3;
@@ -47,29 +48,55 @@ double distance_to_segment(QPointF q, QPointF a, QPointF b)
     return std::hypot(e.x(), e.y());
 }
 
-// Solves the banded system of a global interpolation by Gaussian elimination with partial
-// pivoting; false when it is singular.
-bool solve(std::vector<std::vector<double>>& m, std::vector<QPointF>& rhs)
+// The system of a global interpolation is banded: every row has its entries within BAND columns
+// of the diagonal. Stored by diagonals, it is solved by Gaussian elimination with partial pivoting
+// in time and memory proportional to its size, however many fit points there are.
+constexpr int BAND = 3;
+
+class BandMatrix {
+public:
+    explicit BandMatrix(std::size_t n) : n(n), cells(n * WIDTH, 0.0) {}
+    double& at(std::size_t r, std::size_t c) { return cells[r * WIDTH + (c + BAND - r)]; }
+    bool inside(std::size_t r, std::size_t c) const { return c + BAND >= r && c <= r + 2 * BAND; }
+    std::size_t size() const { return n; }
+
+private:
+    // Columns r − BAND … r + 2·BAND: the band and the room its elimination fills.
+    static constexpr std::size_t WIDTH = 3 * BAND + 1;
+    std::size_t n;
+    std::vector<double> cells;
+};
+
+bool solve(BandMatrix& m, std::vector<QPointF>& rhs)
 {
-    const std::size_t n = rhs.size();
+    const std::size_t n = m.size();
     for (std::size_t c = 0; c < n; ++c) {
+        const std::size_t last_row = std::min(n - 1, c + BAND);
         std::size_t pivot = c;
-        for (std::size_t r = c + 1; r < n; ++r)
-            if (std::abs(m[r][c]) > std::abs(m[pivot][c])) pivot = r;
-        if (std::abs(m[pivot][c]) < 1e-14) return false;
-        std::swap(m[pivot], m[c]);
-        std::swap(rhs[pivot], rhs[c]);
-        for (std::size_t r = c + 1; r < n; ++r) {
-            const double f = m[r][c] / m[c][c];
+        for (std::size_t r = c + 1; r <= last_row; ++r)
+            if (std::abs(m.at(r, c)) > std::abs(m.at(pivot, c))) pivot = r;
+        if (std::abs(m.at(pivot, c)) < 1e-14) return false;
+        const std::size_t last_col = std::min(n - 1, c + 2 * BAND);
+        if (pivot != c) {
+            for (std::size_t k = c; k <= last_col; ++k) {
+                const double a = m.inside(c, k) ? m.at(c, k) : 0.0, b = m.inside(pivot, k) ? m.at(pivot, k) : 0.0;
+                if (m.inside(c, k)) m.at(c, k) = b;
+                if (m.inside(pivot, k)) m.at(pivot, k) = a;
+            }
+            std::swap(rhs[pivot], rhs[c]);
+        }
+        for (std::size_t r = c + 1; r <= last_row; ++r) {
+            const double f = m.at(r, c) / m.at(c, c);
             if (f == 0) continue;
-            for (std::size_t k = c; k < n; ++k) m[r][k] -= f * m[c][k];
+            for (std::size_t k = c; k <= last_col; ++k)
+                if (m.inside(r, k) && m.inside(c, k)) m.at(r, k) -= f * m.at(c, k);
             rhs[r] -= f * rhs[c];
         }
     }
     for (std::size_t c = n; c-- > 0;) {
         QPointF v = rhs[c];
-        for (std::size_t k = c + 1; k < n; ++k) v -= m[c][k] * rhs[k];
-        rhs[c] = v / m[c][c];
+        for (std::size_t k = c + 1; k <= std::min(n - 1, c + 2 * BAND); ++k) v -= m.at(c, k) * rhs[k];
+        rhs[c] = v / m.at(c, c);
     }
     return true;
 }
@@ -93,12 +120,12 @@ void basis(const std::vector<double>& U, int k, double t, int p, double* N)
     }
 }
 
+// The knot span [U[k], U[k+1]) holding t, p ≤ k < n, by bisection.
 int span_of(const std::vector<double>& U, int p, int n, double t)
 {
     if (t >= U[static_cast<std::size_t>(n)]) return n - 1;
-    int k = p;
-    while (k < n - 1 && t >= U[static_cast<std::size_t>(k + 1)]) ++k;
-    return k;
+    const auto first = U.begin() + p + 1, last = U.begin() + n;
+    return static_cast<int>(std::upper_bound(first, last, t) - U.begin()) - 1;
 }
 
 // Cubic interpolation of fit points with chord-length parameters and end derivatives, as CAD
@@ -109,7 +136,7 @@ std::optional<Nurbs> from_fit_points(const SplineData& s)
     for (const QPointF& f : s.fit)
         if (q.empty() || f != q.back()) q.push_back(f);
     const std::size_t n = q.size();
-    if (n < 2) return std::nullopt;
+    if (n < 2 || n > MAX_FIT_POINTS) return std::nullopt;
     std::vector<double> u(n, 0.0);
     double total = 0;
     for (std::size_t i = 1; i < n; ++i) u[i] = total += std::hypot(q[i].x() - q[i - 1].x(), q[i].y() - q[i - 1].y());
@@ -152,24 +179,24 @@ std::optional<Nurbs> from_fit_points(const SplineData& s)
     for (std::size_t i = 1; i + 1 < n; ++i) out.knots.push_back(u[i]);
     out.knots.insert(out.knots.end(), 4, 1.0);
     // Rows: P0 = Q0; derivative at 0; Q1 … Qn-2; derivative at 1; Pm-1 = Qn-1 (Piegl & Tiller 9.2.2).
-    std::vector<std::vector<double>> a(m, std::vector<double>(m, 0.0));
+    BandMatrix a(m);
     std::vector<QPointF> rhs(m);
-    a[0][0] = 1;
+    a.at(0, 0) = 1;
     rhs[0] = q[0];
     const double k0 = out.knots[4] - out.knots[1];
-    a[1][0] = -1, a[1][1] = 1;
+    a.at(1, 0) = -1, a.at(1, 1) = 1;
     rhs[1] = d0 * (k0 / p);
     for (std::size_t i = 1; i + 1 < n; ++i) {
         double N[MAX_DEGREE + 1];
         const int k = span_of(out.knots, p, static_cast<int>(m), u[i]);
         basis(out.knots, k, u[i], p, N);
-        for (int j = 0; j <= p; ++j) a[i + 1][static_cast<std::size_t>(k - p + j)] = N[j];
+        for (int j = 0; j <= p; ++j) a.at(i + 1, static_cast<std::size_t>(k - p + j)) = N[j];
         rhs[i + 1] = q[i];
     }
     const double k1 = out.knots[m + 2] - out.knots[m - 1];
-    a[m - 2][m - 2] = -1, a[m - 2][m - 1] = 1;
+    a.at(m - 2, m - 2) = -1, a.at(m - 2, m - 1) = 1;
     rhs[m - 2] = dn * (k1 / p);
-    a[m - 1][m - 1] = 1;
+    a.at(m - 1, m - 1) = 1;
     rhs[m - 1] = q[n - 1];
     if (!solve(a, rhs)) return std::nullopt;
     out.cp = std::move(rhs);
@@ -224,7 +251,7 @@ std::optional<std::vector<QPointF>> flatten_spline(const SplineData& s, double t
         if (depth >= 2) {
             const QPointF q1 = c.at((a + m) / 2, k), q3 = c.at((m + b) / 2, k);
             const double err = std::max({distance_to_segment(pm, pa, pb), distance_to_segment(q1, pa, pb), distance_to_segment(q3, pa, pb)});
-            if (err <= tol * 0.5 || depth >= 40) {
+            if (err <= tol * 0.5 || depth >= 30) {
                 out.push_back(pb);
                 too_many = out.size() > max_points;
                 return;

@@ -17,6 +17,6 @@ inline constexpr double SPLINE_TOL = 0.1;  // drawing units
 // parameters). Nothing when the spline cannot be flattened: too few points or knots for its
 // degree, knots out of order, no length, or more than max_points needed.
 std::optional<std::vector<QPointF>> flatten_spline(const SplineData& spline, double tolerance = SPLINE_TOL,
-                                                   std::size_t max_points = 1'000'000);
+                                                   std::size_t max_points = 250'000);
 
 }  // namespace velmora::dxf

@@ -2,6 +2,7 @@
 // references), splines flattened against the curves ezdxf computes, and broken files.
 #include "dxf/dxf_drawing.h"
 #include "dxf/dxf_geometry.h"
+#include "dxf/spline_converter.h"
 #include "dxf/spline_flattening.h"
 #include "import/dxf_picture.h"
 #include "test_main.h"
@@ -233,6 +234,28 @@ private slots:
         QVERIFY(!dxf::flatten_spline(s));
         s.degree = 40;
         QVERIFY(!dxf::flatten_spline(s));
+    }
+
+    // Inputs the fuzzer found crashing or hanging, kept as they were found: each is read, expanded
+    // and converted, and comes to an end with a drawing or a message (the sanitizer build checks
+    // that nothing undefined happens on the way).
+    void inputs_found_by_fuzzing()
+    {
+        const QDir dir(QStringLiteral(VELMORA_SOURCE_DIR "/tests/dxf/fuzz_regressions"));
+        const QStringList files = dir.entryList(QDir::Files);
+        QVERIFY(!files.isEmpty());
+        for (const QString& name : files) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QByteArray bytes = f.readAll();
+            const dxf::ReadResult read = dxf::read_drawing(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+            QVERIFY2(read.drawing || !read.error.isEmpty(), qPrintable(name));
+            if (read.drawing) QVERIFY(dxf::model_primitives(*read.drawing, 20000).primitives.size() <= 20000);
+            const dxf::Conversion c = dxf::convert_splines(bytes);
+            QVERIFY2(!c.text.isEmpty() || !c.error.isEmpty(), qPrintable(name));
+            const Decoded d = dxf_picture(bytes);
+            QVERIFY2(d.ok() || !d.error.isEmpty(), qPrintable(name));
+        }
     }
 
     void splines_lie_within_the_tolerance_of_the_true_curves()

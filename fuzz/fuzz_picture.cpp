@@ -1,0 +1,23 @@
+// The picture and PDF decoder, all formats, through the functions the import uses.
+#include "fuzz_input_file.h"
+#include "import/picture_decoder.h"
+
+#include <QCoreApplication>
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    static QCoreApplication app(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    // A PDF is chosen by its name, a picture by its content: the bytes go both ways by their start.
+    const bool pdf = size >= 4 && data[0] == '%' && data[1] == 'P';
+    if (pdf) (void)velmora::decode_pdf_first_page(velmora::fuzz::input_file(data, size, "input.pdf"), 36.0);
+    else (void)velmora::decode_picture(velmora::fuzz::input_file(data, size, "input"));
+    return 0;
+}
