@@ -15,6 +15,8 @@
 
 #ifdef Q_OS_WIN
 #include <windows.h>
+#else
+#include <sys/resource.h>
 #endif
 
 #include <algorithm>
@@ -23,7 +25,7 @@ namespace velmora {
 
 PotraceSettings default_potrace_settings()
 {
-    return {potrace_exe(), POTRACE_TIMEOUT_MS};
+    return {potrace_exe(), POTRACE_TIMEOUT_MS, POTRACE_MEMORY_LIMIT_MB};
 }
 
 QStringList potrace_arguments(const QString& bmp, const QString& svg, int turdsize, double alphamax, double opttol)
@@ -59,12 +61,40 @@ std::optional<std::vector<PotracePath>> run_potrace_child(const cv::Mat& mask, d
     const QStringList args = potrace_arguments(bmp, svg, turdsize, alphamax, opttol);
     QProcess child;
     child.setProcessChannelMode(QProcess::SeparateChannels);  // captured, not used
+    const unsigned long long limit_bytes = static_cast<unsigned long long>(std::max(1LL, settings.memory_limit_mb)) << 20;
 #ifdef Q_OS_WIN
     child.setCreateProcessArgumentsModifier(
         [](QProcess::CreateProcessArguments* a) { a->flags |= POTRACE_NO_WINDOW; });
+#else
+    // Set in the child between fork and exec: only potrace is limited.
+    child.setChildProcessModifier([limit_bytes] {
+        const rlimit limit{static_cast<rlim_t>(limit_bytes), static_cast<rlim_t>(limit_bytes)};
+        setrlimit(RLIMIT_AS, &limit);
+    });
 #endif
     child.start(settings.exe, args);
     if (!child.waitForStarted(std::min(settings.timeout_ms, 30000))) return std::nullopt;
+#ifdef Q_OS_WIN
+    // Put into a job that caps its memory as soon as it runs. The job (and its limit) lasts while
+    // its handle is open, until this function has waited for the child.
+    struct Job {
+        HANDLE h = CreateJobObjectW(nullptr, nullptr);
+        ~Job()
+        {
+            if (h) CloseHandle(h);
+        }
+    } job;
+    if (job.h) {
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION info{};
+        info.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_PROCESS_MEMORY;
+        info.ProcessMemoryLimit = static_cast<SIZE_T>(limit_bytes);
+        SetInformationJobObject(job.h, JobObjectExtendedLimitInformation, &info, sizeof info);
+        if (HANDLE p = OpenProcess(PROCESS_SET_QUOTA | PROCESS_TERMINATE, FALSE, static_cast<DWORD>(child.processId()))) {
+            AssignProcessToJobObject(job.h, p);
+            CloseHandle(p);
+        }
+    }
+#endif
     // Waited for in short slices, so that an aborted run ends its child at once instead of
     // letting it trace on (16 s for three quick changes on the halftone page, against 6.4 s).
     QElapsedTimer waited;

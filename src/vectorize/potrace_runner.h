@@ -23,10 +23,15 @@ inline constexpr unsigned long POTRACE_NO_WINDOW = 0x08000000;  // CREATE_NO_WIN
 inline constexpr unsigned long POTRACE_NO_WINDOW = 0;
 #endif
 
-// Which program to run and how long to wait; tests substitute both.
+// The most memory a potrace child may take: beyond it potrace fails, and the run falls back as
+// after any failed trace. An A0 page at 600 dpi traces in a tenth of it.
+inline constexpr long long POTRACE_MEMORY_LIMIT_MB = 2048;
+
+// Which program to run, how long to wait and how much memory it gets; tests substitute them.
 struct PotraceSettings {
     QString exe;
     int timeout_ms = POTRACE_TIMEOUT_MS;
+    long long memory_limit_mb = POTRACE_MEMORY_LIMIT_MB;
 };
 PotraceSettings default_potrace_settings();
 

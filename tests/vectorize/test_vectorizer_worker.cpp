@@ -175,6 +175,26 @@ private slots:
         QCOMPARE(r.contours.size(), std::size_t(3));
     }
 
+    void potrace_runs_within_its_memory_limit()
+    {
+        // The child sees the limit as its address-space limit (ulimit -v, in KiB).
+        const QString record = test::sandbox_root() + QStringLiteral("/limit.txt");
+        const QByteArray body = "ulimit -v > '" + record.toUtf8() + "'\nexec '" + potrace_exe().toUtf8() + "' \"$@\"";
+        PotraceSettings limited{test::fake_potrace(bin, QStringLiteral("limit-potrace"), body), 60000};
+        QCOMPARE(limited.memory_limit_mb, POTRACE_MEMORY_LIMIT_MB);
+        Run r = run_worker(shapes_picture(), RunParams{}, &limited);
+        QVERIFY(r.geom.has_value());
+        QFile f(record);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll().trimmed().toLongLong(), POTRACE_MEMORY_LIMIT_MB * 1024);
+        // A tracer that cannot have the memory it needs fails, and the run falls back.
+        PotraceSettings starved{potrace_exe(), 60000, 1};
+        r = run_worker(shapes_picture(false), RunParams{}, &starved);
+        QCOMPARE(r.errors.size(), 0);
+        QVERIFY(!r.geom.has_value());
+        QCOMPARE(r.contours.size(), std::size_t(3));
+    }
+
     void potrace_gets_the_exact_arguments_data()
     {
         QTest::addColumn<int>("min_area");
