@@ -1,6 +1,7 @@
 // Import of a 300-dpi A4 PDF page (made here) and of the benchmark pictures.
 //   bench_import [PICTURE...]
 #include "import/picture_decoder.h"
+#include "hostile_files.h"
 #include "pdf_fixture.h"
 
 #include <QCoreApplication>
@@ -14,17 +15,60 @@
 using namespace velmora;
 
 namespace {
+double peak_mb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
 // One A4 page with some text and shapes.
 QByteArray a4_pdf()
 {
     return test::make_pdf({"0 g 72 600 200 100 re f 0.5 g 300 300 150 150 re f BT /F1 48 Tf 72 750 Td (Velmora) Tj ET"},
                           QSizeF(595, 842));
 }
+// Files that lie about their size or are broken: each must end in a message, in well under a
+// second and without taking the memory it claims. They run first, while the process's high-water
+// mark is still its own start.
+void hostile_files()
+{
+    QFile seed(QStringLiteral(VELMORA_SOURCE_DIR "/fuzz/corpus/picture/seed.avif"));
+    seed.open(QIODevice::ReadOnly);
+    const QByteArray small_avif = seed.readAll();
+    QByteArray corrupt = test::png_header_claiming(64, 64);
+    corrupt[20] = '\x7f';  // a header whose checksum no longer holds
+    const std::pair<const char*, QByteArray> hostile[] = {
+        {"corrupt.png", corrupt},
+        {"huge.png", test::png_header_claiming(200000, 200000)},
+        {"poster.pdf", test::make_pdf({"0 g 0 0 10 10 re f"}, QSizeF(14400, 14400))},
+        {"huge.tif", test::tiff_claiming(100000, 100000)},
+        {"huge.avif", test::avif_claiming(small_avif, 40000, 30000)},
+    };
+    for (const auto& [name, bytes] : hostile) {
+        const QString path = QDir::temp().filePath(QString::fromLatin1(name));
+        QFile h(path);
+        h.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        h.write(bytes);
+        h.close();
+        const double before = peak_mb();
+        QElapsedTimer t;
+        t.start();
+        const Decoded d = decode_asset(path);
+        std::printf("%-11s %6.1f ms, peak memory %+.0f MB: %s\n", name, static_cast<double>(t.nsecsElapsed()) / 1e6, peak_mb() - before,
+                    d.ok() ? "DECODED" : qPrintable(d.error));
+        QFile::remove(path);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    hostile_files();
     const QString pdf = QDir::temp().filePath(QStringLiteral("velmora-bench-a4.pdf"));
     QFile f(pdf);
     f.open(QIODevice::WriteOnly);
@@ -42,5 +86,6 @@ int main(int argc, char** argv)
         }
     }
     QFile::remove(pdf);
+
     return 0;
 }

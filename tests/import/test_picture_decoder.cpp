@@ -5,6 +5,7 @@
 #include "common/language.h"
 #include "log_reader.h"
 #include "pdf_fixture.h"
+#include "hostile_files.h"
 #include "test_main.h"
 
 #include <QImageWriter>
@@ -48,24 +49,6 @@ QByteArray make_pdf(const QList<double>& page_greys)
     return test::make_pdf(contents);
 }
 
-// A PNG whose header claims w × h pixels (valid CRC), with an empty image-data chunk.
-QByteArray png_header_claiming(quint32 w, quint32 h)
-{
-    QByteArray ihdr("IHDR");
-    for (quint32 v : {w, h}) {
-        for (int s = 24; s >= 0; s -= 8) ihdr.append(static_cast<char>((v >> s) & 0xff));
-    }
-    ihdr.append("\x08\x06\x00\x00\x00", 5);
-    QByteArray png("\x89PNG\r\n\x1a\n", 8);
-    png.append("\x00\x00\x00\x0d", 4);
-    png += ihdr;
-    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(ihdr.constData()), static_cast<uInt>(ihdr.size()));
-    for (int s = 24; s >= 0; s -= 8) png.append(static_cast<char>((crc >> s) & 0xff));
-    // Empty IDAT and IEND, CRCs included: the header reads whole, the pixels are missing.
-    png.append(QByteArray("\x00\x00\x00\x00IDAT\x35\xaf\x06\x1e\x00\x00\x00\x00IEND\xae\x42\x60\x82", 24));
-    return png;
-}
-
 // A PNG of one row of RGB (colour type 2) or grey (0) pixels whose tRNS chunk names one colour
 // transparent, as Qt cannot write one.
 QByteArray colour_keyed_png(int colour_type, const QByteArray& pixels, const QByteArray& trns)
@@ -94,27 +77,6 @@ QByteArray colour_keyed_png(int colour_type, const QByteArray& pixels, const QBy
     packed.resize(static_cast<qsizetype>(packed_size));
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("tRNS", trns) + chunk("IDAT", packed) +
            chunk("IEND", {});
-}
-
-// A little-endian TIFF whose header claims w × h grey pixels, with no picture data.
-QByteArray tiff_claiming(quint32 w, quint32 h)
-{
-    QByteArray t("II*\0", 4);
-    const auto le = [&](quint32 v, int bytes) {
-        for (int i = 0; i < bytes; ++i) t.append(static_cast<char>((v >> (8 * i)) & 0xff));
-    };
-    le(8, 4);  // the directory follows the header
-    const quint32 entries[][3] = {{256, 4, w}, {257, 4, h}, {258, 3, 8}, {259, 3, 1}, {262, 3, 1},
-                                  {273, 4, 8}, {277, 3, 1}, {278, 4, 1}, {279, 4, 1}};
-    le(std::size(entries), 2);
-    for (const auto& e : entries) {
-        le(e[0], 2);
-        le(e[1], 2);
-        le(1, 4);
-        le(e[2], 4);
-    }
-    le(0, 4);
-    return t;
 }
 
 }  // namespace
@@ -235,6 +197,13 @@ private slots:
         const Decoded m = decode_asset(tmp("mif1.avif"));
         QVERIFY2(m.ok(), qPrintable(m.error));
         QCOMPARE(m.bgr.size(), cv::Size(16, 16));
+
+        // Claiming 40 000 × 30 000 pixels (4.8 GB): refused before any pixel is decoded.
+        write_bytes(tmp("huge.avif"), test::avif_claiming(file, 40000, 30000));
+        const Decoded huge = decode_asset(tmp("huge.avif"));
+        QVERIFY(!huge.ok());
+        QVERIFY2(huge.error.startsWith(QStringLiteral("obraz za duży: 40000 × 30000 px")) || huge.error.startsWith(QStringLiteral("AVIF: ")),
+                 qPrintable(huge.error));
     }
 
     void the_content_decides_not_the_name()
@@ -278,13 +247,13 @@ private slots:
         QTest::newRow("random bytes named .pdf") << "noise.pdf" << QByteArray(2000, '\x5a') << "";
         QTest::newRow("PDF without pages") << "nopages.pdf" << make_pdf({}) << "";
         QTest::newRow("text named .png") << "notes.png" << QByteArray("shopping list\n") << "to nie jest obraz ani PDF: notes.png";
-        QTest::newRow("absurd size") << "huge.png" << png_header_claiming(200000, 200000)
+        QTest::newRow("absurd size") << "huge.png" << test::png_header_claiming(200000, 200000)
                                      << "obraz za duży: 200000 × 200000 px (najwyżej 2048 MB)";
-        QTest::newRow("TIFF claiming 100 000²") << "huge.tif" << tiff_claiming(100000, 100000)
+        QTest::newRow("TIFF claiming 100 000²") << "huge.tif" << test::tiff_claiming(100000, 100000)
                                                 << "obraz za duży: 100000 × 100000 px (najwyżej 2048 MB)";
         QTest::newRow("200-inch PDF page") << "poster.pdf" << test::make_pdf({"0 g 0 0 10 10 re f"}, QSizeF(14400, 14400))
                                            << "strona za duża przy 300 dpi: 60000 × 60000 px";
-        QTest::newRow("zero size") << "zero.png" << png_header_claiming(0, 0) << "";
+        QTest::newRow("zero size") << "zero.png" << test::png_header_claiming(0, 0) << "";
     }
     void bad_files_give_the_decoders_message()
     {
