@@ -1,9 +1,8 @@
 #include "import/picture_decoder.h"
 
-#include "import/dxf_picture.h"
-
 #include "common/texts.h"
 #include "diagnostics/log.h"
+#include "import/dxf_picture.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +20,7 @@ extern "C" {
 #include <climits>
 #include <memory>
 #include <new>
+#include <optional>
 
 namespace velmora {
 
@@ -114,11 +114,27 @@ bool is_avif(const QByteArray& head)
     return false;
 }
 
+// The size an AVIF file's first image-extent box (ispe) claims, read before libavif parses the
+// file: libavif refuses large pictures with only "BMFF parsing failed", this names the size.
+std::optional<std::pair<quint32, quint32>> claimed_avif_size(const QByteArray& bytes)
+{
+    const qsizetype at = bytes.indexOf("ispe");
+    if (at < 4 || at + 16 > bytes.size()) return std::nullopt;
+    const auto be32 = [&](qsizetype i) {
+        quint32 v = 0;
+        for (int k = 0; k < 4; ++k) v = (v << 8) | static_cast<quint8>(bytes[i + k]);
+        return v;
+    };
+    return std::make_pair(be32(at + 8), be32(at + 12));
+}
+
 Decoded decode_avif(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return failure(f.errorString());
     const QByteArray bytes = f.readAll();
+    if (const auto claimed = claimed_avif_size(bytes); claimed && !fits_budget(claimed->first, claimed->second))
+        return too_large(claimed->first, claimed->second);
     std::unique_ptr<avifDecoder, decltype(&avifDecoderDestroy)> decoder(avifDecoderCreate(), &avifDecoderDestroy);
     if (!decoder) throw std::bad_alloc();
     avifResult r = avifDecoderSetIOMemory(decoder.get(), reinterpret_cast<const uint8_t*>(bytes.constData()),

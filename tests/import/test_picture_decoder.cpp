@@ -202,8 +202,7 @@ private slots:
         write_bytes(tmp("huge.avif"), test::avif_claiming(file, 40000, 30000));
         const Decoded huge = decode_asset(tmp("huge.avif"));
         QVERIFY(!huge.ok());
-        QVERIFY2(huge.error.startsWith(QStringLiteral("obraz za duży: 40000 × 30000 px")) || huge.error.startsWith(QStringLiteral("AVIF: ")),
-                 qPrintable(huge.error));
+        QCOMPARE(huge.error, QStringLiteral("obraz za duży: 40000 × 30000 px (najwyżej 2048 MB)"));
     }
 
     void the_content_decides_not_the_name()
