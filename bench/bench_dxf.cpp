@@ -4,6 +4,7 @@
 #include "dxf/dxf_drawing.h"
 #include "dxf/spline_converter.h"
 #include "import/dxf_picture.h"
+#include "process_memory.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,15 +24,6 @@ double ms(const QElapsedTimer& t)
     return static_cast<double>(t.nsecsElapsed()) / 1e6;
 }
 
-// The process's peak resident memory (VmHWM: unlike getrusage, not carried over an exec).
-double peak_mb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
 
 // An R2000-like drawing: lines, then lines and closed polylines of 20 vertices, as a CAD program
 // writes them (handles, owners, subclass markers), until it is `bytes` long. Pieces are short
@@ -97,7 +89,7 @@ int main(int argc, char** argv)
 
 int read_large(const QString& path)
 {
-    const double start = peak_mb();
+    const double start = bench::peak_mb();
     QElapsedTimer t;
     t.start();
     const Decoded d = decode_dxf(path);
@@ -105,11 +97,11 @@ int read_large(const QString& path)
     const double mb = QFileInfo(path).size() / 1048576.0;
     std::printf("a %.1f MB drawing of short pieces: read and drawn in %.0f ms%s; peak memory %.0f MB above the process's %.0f MB at "
                 "start: %.1f x the file   goal <= 4 x\n",
-                mb, draw_ms, d.ok() ? "" : " (failed)", peak_mb() - start, start, (peak_mb() - start) / mb);
+                mb, draw_ms, d.ok() ? "" : " (failed)", bench::peak_mb() - start, start, (bench::peak_mb() - start) / mb);
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return 1;
     t.restart();
     const dxf::Conversion c = dxf::convert_splines(f.readAll());
-    std::printf("  the spline converter on it: %.0f ms, peak memory now %.1f x the file\n", ms(t), (peak_mb() - start) / mb);
+    std::printf("  the spline converter on it: %.0f ms, peak memory now %.1f x the file\n", ms(t), (bench::peak_mb() - start) / mb);
     return c.error.isEmpty() ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 // Import of a 300-dpi A4 PDF page (made here) and of the benchmark pictures.
 //   bench_import [PICTURE...]
+#include "process_memory.h"
 #include "import/picture_decoder.h"
 #include "hostile_files.h"
 #include "pdf_fixture.h"
@@ -15,14 +16,6 @@
 using namespace velmora;
 
 namespace {
-double peak_mb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
 
 // One A4 page with some text and shapes.
 QByteArray a4_pdf()
@@ -53,11 +46,11 @@ void hostile_files()
         h.open(QIODevice::WriteOnly | QIODevice::Truncate);
         h.write(bytes);
         h.close();
-        const double before = peak_mb();
+        const double before = bench::peak_mb();
         QElapsedTimer t;
         t.start();
         const Decoded d = decode_asset(path);
-        std::printf("%-11s %6.1f ms, peak memory %+.0f MB: %s\n", name, static_cast<double>(t.nsecsElapsed()) / 1e6, peak_mb() - before,
+        std::printf("%-11s %6.1f ms, peak memory %+.0f MB: %s\n", name, static_cast<double>(t.nsecsElapsed()) / 1e6, bench::peak_mb() - before,
                     d.ok() ? "DECODED" : qPrintable(d.error));
         QFile::remove(path);
     }

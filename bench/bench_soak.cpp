@@ -7,6 +7,7 @@
 #include "gui/file_dialogs.h"
 #include "gui/processing_cycle.h"
 #include "gui/velmora.h"
+#include "process_memory.h"
 #include "update/update_info.h"
 
 #include <QApplication>
@@ -23,14 +24,6 @@
 using namespace velmora;
 
 namespace {
-double rss_mb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
 
 // Processes whose parent is this one.
 int children()
@@ -92,7 +85,7 @@ int main(int argc, char** argv)
 
     QElapsedTimer clock;
     clock.start();
-    std::printf("start: %.0f MB\n", rss_mb());
+    std::printf("start: %.0f MB\n", bench::resident_mb());
     for (int i = 0; i < runs; ++i) {
         switch (i % 10) {
         case 0:
@@ -133,7 +126,7 @@ int main(int argc, char** argv)
         }
         settle(w);
         if ((i + 1) % 50 == 0)
-            std::printf("after %3d runs: %6.0f MB resident, %4.0f s\n", i + 1, rss_mb(), clock.elapsed() / 1000.0);
+            std::printf("after %3d runs: %6.0f MB resident, %4.0f s\n", i + 1, bench::resident_mb(), clock.elapsed() / 1000.0);
         std::fflush(stdout);
     }
     for (const QString& f : leftovers(exports)) QFile::remove(f);
