@@ -9,6 +9,7 @@ namespace {
 
 constexpr int MAX_DEGREE = 15;
 constexpr std::size_t MAX_FIT_POINTS = 100'000;
+constexpr int MAX_SPLIT_DEPTH = 24;  // a knot span in at most 16 million pieces
 
 struct Nurbs {
     int p = 3;
@@ -234,6 +235,13 @@ std::optional<std::vector<QPointF>> flatten_spline(const SplineData& s, double t
 {
     const std::optional<Nurbs> curve = s.control.empty() ? from_fit_points(s) : from_control_points(s);
     if (!curve) return std::nullopt;
+    // The curve lies within its control points' box. One more than ten billion tolerances across
+    // (a thousand kilometres in millimetres) is a broken file, not a drawing: not worth the time.
+    {
+        double x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
+        for (const QPointF& q : curve->cp) x0 = std::min(x0, q.x()), x1 = std::max(x1, q.x()), y0 = std::min(y0, q.y()), y1 = std::max(y1, q.y());
+        if (!(std::max(x1 - x0, y1 - y0) <= tol * 1e10)) return std::nullopt;
+    }
     const Nurbs& c = *curve;
     const int n = static_cast<int>(c.cp.size());
     const int p = c.p;
@@ -242,18 +250,27 @@ std::optional<std::vector<QPointF>> flatten_spline(const SplineData& s, double t
 
     std::vector<QPointF> out;
     bool too_many = false;
+    // What a curve may cost: points and evaluations both bounded, so that a curve far larger
+    // than its tolerance (coordinates of 1e300 in a broken file) gives up quickly instead of
+    // splitting without end.
+    std::size_t evaluations = 0;
+    const std::size_t max_evaluations = 4 * max_points;
+    const auto at = [&](double t, int k) {
+        too_many |= ++evaluations > max_evaluations;
+        return c.at(t, k);
+    };
     // Each knot span is a polynomial (or rational) piece: split until the chord is within the
     // tolerance at the quarter points, never accepting a piece before two splits.
     const auto piece = [&](auto&& self, double a, double b, QPointF pa, QPointF pb, int k, int depth) -> void {
         if (too_many) return;
         const double m = (a + b) / 2;
-        const QPointF pm = c.at(m, k);
+        const QPointF pm = at(m, k);
         if (depth >= 2) {
-            const QPointF q1 = c.at((a + m) / 2, k), q3 = c.at((m + b) / 2, k);
+            const QPointF q1 = at((a + m) / 2, k), q3 = at((m + b) / 2, k);
             const double err = std::max({distance_to_segment(pm, pa, pb), distance_to_segment(q1, pa, pb), distance_to_segment(q3, pa, pb)});
-            if (err <= tol * 0.5 || depth >= 30) {
+            if (err <= tol * 0.5 || depth >= MAX_SPLIT_DEPTH) {
                 out.push_back(pb);
-                too_many = out.size() > max_points;
+                too_many |= out.size() > max_points;
                 return;
             }
         }
@@ -264,7 +281,7 @@ std::optional<std::vector<QPointF>> flatten_spline(const SplineData& s, double t
     for (int k = p; k < n; ++k) {
         const double a = c.knots[static_cast<std::size_t>(k)], b = c.knots[static_cast<std::size_t>(k + 1)];
         if (!(b > a)) continue;
-        piece(piece, a, b, c.at(a, k), c.at(b, k), k, 0);
+        piece(piece, a, b, at(a, k), at(b, k), k, 0);
         if (too_many) return std::nullopt;
     }
     // Repeated points say nothing; a curve of no length cannot be drawn.
