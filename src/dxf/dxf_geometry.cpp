@@ -173,7 +173,9 @@ private:
 std::vector<QPointF> arc_points(QPointF c, double r, double sa, double ea)
 {
     if (ea < sa) ea += 360.0;
-    if (ea - sa > 360.0) ea = sa + 360.0;  // angles beyond a turn (a broken file) draw the full circle
+    // Angles a turn or more apart, or still backwards at magnitudes where adding 360 changes
+    // nothing (a broken file), draw at most the full circle.
+    ea = sa + std::clamp(ea - sa, 0.0, 360.0);
     const int steps = std::max(32, static_cast<int>((ea - sa) / 2.0));
     std::vector<QPointF> pts;
     pts.reserve(static_cast<std::size_t>(steps) + 1);
