@@ -64,6 +64,16 @@ bool within_reach(QPointF& p0, QPointF& p1, double r, cv::Size size)
     p1 = b;
     return std::isfinite(p0.x()) && std::isfinite(p0.y()) && std::isfinite(p1.x()) && std::isfinite(p1.y());
 }
+// The pixels a segment's painting examines: its box widened by r + 1, clipped to the mask; empty
+// (x0 ≥ x1 or y0 ≥ y1) when it lies outside. Bounds are clamped in double before the conversion,
+// so far-away points cannot overflow an int.
+PixelBox candidate_window(QPointF a, QPointF b, double r, cv::Size size)
+{
+    const auto lo = [r](double u, int w) { return static_cast<int>(std::clamp(std::floor(u - r - 1), 0.0, double(w))); };
+    const auto hi = [r](double u, int w) { return static_cast<int>(std::clamp(std::ceil(u + r + 1), 0.0, double(w))); };
+    return {lo(std::min(a.x(), b.x()), size.width), lo(std::min(a.y(), b.y()), size.height), hi(std::max(a.x(), b.x()), size.width),
+            hi(std::max(a.y(), b.y()), size.height)};
+}
 }  // namespace
 
 PixelBox PixelBox::united(const PixelBox& o) const
@@ -92,11 +102,7 @@ std::optional<PixelBox> _paint_stroke(cv::Mat& dst, int value, const std::vector
         for (int k = 0; k < n; ++k) {
             const QPointF a = p0 + d * (static_cast<double>(k) / n);
             const QPointF b = p0 + d * (static_cast<double>(k + 1) / n);
-            // Clamped in double before the conversion, so far-away points cannot overflow an int.
-            const auto lo = [r](double u, double w) { return static_cast<int>(std::clamp(std::floor(u - r - 1), 0.0, w)); };
-            const auto hi = [r](double u, double w) { return static_cast<int>(std::clamp(std::ceil(u + r + 1), 0.0, w)); };
-            const PixelBox win{lo(std::min(a.x(), b.x()), dst.cols), lo(std::min(a.y(), b.y()), dst.rows),
-                               hi(std::max(a.x(), b.x()), dst.cols), hi(std::max(a.y(), b.y()), dst.rows)};
+            const PixelBox win = candidate_window(a, b, r, dst.size());
             if (win.x0 >= win.x1 || win.y0 >= win.y1) continue;
             paint_segment(dst, v, a, b, r2, win);
             changed = changed ? changed->united(win) : win;
@@ -150,12 +156,9 @@ std::optional<PixelBox> stroke_box(cv::Size size, const MaskEdit& e)
         QPointF p0 = e.pts[s], p1 = e.pts.size() == 1 ? e.pts[0] : e.pts[s + 1];
         if (!std::isfinite(p0.x()) || !std::isfinite(p0.y()) || !std::isfinite(p1.x()) || !std::isfinite(p1.y())) continue;
         if (!within_reach(p0, p1, r, size)) continue;
-        const auto lo = [r](double u, double w) { return static_cast<int>(std::clamp(std::floor(u - r - 1), 0.0, w)); };
-        const auto hi = [r](double u, double w) { return static_cast<int>(std::clamp(std::ceil(u + r + 1), 0.0, w)); };
         // The union of a segment's chunk windows is the window of the whole segment (give or take
         // the rounding of the chunks' end points, which the caller's spare pixel covers).
-        const PixelBox win{lo(std::min(p0.x(), p1.x()), size.width), lo(std::min(p0.y(), p1.y()), size.height),
-                           hi(std::max(p0.x(), p1.x()), size.width), hi(std::max(p0.y(), p1.y()), size.height)};
+        const PixelBox win = candidate_window(p0, p1, r, size);
         if (win.x0 >= win.x1 || win.y0 >= win.y1) continue;
         box = box ? box->united(win) : win;
     }

@@ -81,7 +81,6 @@ private:
                 continue;
             }
             if (var == "$ACADVER" && t->code == 1) d.version = trimmed(t->value), d.version_tag = {t->begin, t->end};
-            else if (var == "$DWGCODEPAGE" && t->code == 3) d.codepage = trimmed(t->value);
             else if (var == "$HANDSEED" && t->code == 5) d.handseed = trimmed(t->value), d.handseed_tag = {t->begin, t->end};
         }
     }
@@ -320,13 +319,6 @@ private:
 };
 
 }  // namespace
-
-const Block* Drawing::block(std::string_view name) const
-{
-    for (const Block& b : blocks)
-        if (same_name(b.name, name)) return &b;
-    return nullptr;
-}
 
 bool Drawing::utf8() const
 {

@@ -58,13 +58,11 @@ struct Block {
 
 struct Drawing {
     std::string_view version;    // $ACADVER, "AC1009" when the file has none
-    std::string_view codepage;   // $DWGCODEPAGE
     std::string_view handseed;   // $HANDSEED
     // Where the values of $ACADVER and $HANDSEED are in the file (offsets of their value tags).
     std::optional<std::pair<std::size_t, std::size_t>> version_tag, handseed_tag;
     std::vector<Entity> model;   // model space in file order
     std::vector<Block> blocks;
-    const Block* block(std::string_view name) const;
     // R2007 (AC1021) and later store text in UTF-8; earlier versions in $DWGCODEPAGE.
     bool utf8() const;
 };
