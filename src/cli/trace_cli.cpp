@@ -35,7 +35,7 @@ namespace {
 const char* const USAGE =
     "usage: velmora-trace INPUT -o OUT [-o OUT...] [--width MM] [--mode arcs|lines] [--preset NAME]\n"
     "                     [--params FILE.json] [--set KEY=VALUE...] [--material black|white]\n"
-    "                     [--edits FILE.json] [--json]\n"
+    "                     [--edits FILE.json] [--jobs N] [--json]\n"
     "       velmora-trace INPUT... --out-dir DIR --format dxf[,svg,plt] [same options]\n"
     "       velmora-trace --convert-splines IN.dxf -o OUT.dxf   (model-space splines become polylines)\n"
     "       velmora-trace --list-presets | --help | --version\n"
@@ -45,7 +45,12 @@ const char* const USAGE =
     "--material: which colour stays as material after cutting (islands and separate parts are\n"
     "counted for it; bridges paint it, cuts the other colour). --edits: correction strokes, a JSON list\n"
     "of {\"tool\": \"bridge\"|\"cut\"|\"erase\", \"pts\": [[x, y], ...] in picture pixels, \"w_mm\": width}.\n"
+    "--jobs: how many potrace processes may trace one picture at once (default: one per core); the\n"
+    "files are the same for any number.\n"
     "Exit status: 0 done, 1 bad usage, 2 an input could not be loaded, 3 vectorization failed, 4 writing failed.\n";
+
+// More tracers than this only cost memory: bands get too thin to pay for a process.
+constexpr int MAX_JOBS = 64;
 
 struct Options {
     QStringList inputs;
@@ -58,6 +63,7 @@ struct Options {
     QJsonObject sets;
     bool material_white = false;
     std::vector<EditStroke> edits;  // picture pixels, width in mm
+    int jobs = default_jobs();
     bool json = false;
     bool help = false;
     bool version = false;
@@ -152,6 +158,10 @@ QString parse(const QStringList& args, Options& o)
             EditStrokesFile read = parse_edit_strokes(f.readAll());
             if (!read.error.isEmpty()) return v + QStringLiteral(": ") + read.error;
             o.edits = std::move(read.strokes);
+        } else if (a == QLatin1String("--jobs")) {
+            bool ok = false;
+            if (!next(v) || (o.jobs = v.toInt(&ok), !ok) || o.jobs < 1 || o.jobs > MAX_JOBS)
+                return QStringLiteral("--jobs needs a whole number between 1 and ") + QString::number(MAX_JOBS);
         } else if (a == QLatin1String("--json")) {
             o.json = true;
         } else if (a == QLatin1String("--convert-splines")) {
@@ -270,6 +280,8 @@ int run_trace_cli(const QStringList& args, QTextStream& out, QTextStream& err)
     const VectorParams params = normalize_params(merged);
     const bool arcs = params.path_mode == QLatin1String("arcs");
     const QString saved = get_strings().value(QStringLiteral("ok_saved"));
+    PotraceSettings tracer = default_potrace_settings();
+    tracer.jobs = o.jobs;
     int status = TRACE_OK;
     const auto fail = [&](int code) {
         if (status == TRACE_OK) status = code;
@@ -298,11 +310,12 @@ int run_trace_cli(const QStringList& args, QTextStream& out, QTextStream& err)
         const int w = decoded.bgr.cols, h = decoded.bgr.rows;
         rp.material_white = o.material_white;
         rp.find_islands = true;
+        rp.preview_contours = !arcs;  // arcs are fitted to potrace's curves, not to the sampled outlines
         // The strokes keep their millimetres: their widths in pixels follow this picture and width.
         rp.edits = mask_edits(view_strokes(o.edits, QPoint(0, 0), px_per_mm(w, o.width)), o.material_white);
         RunResult traced;
         try {
-            traced = *vectorize_picture(std::move(decoded.bgr), rp);
+            traced = *vectorize_picture(std::move(decoded.bgr), rp, tracer);
         } catch (const std::exception& e) {
             err << "velmora-trace: " << input << ": vectorization failed: " << e.what() << Qt::endl;
             summary.insert(QStringLiteral("error"), QStringLiteral("vectorize: ") + QString::fromUtf8(e.what()));
@@ -311,7 +324,7 @@ int run_trace_cli(const QStringList& args, QTextStream& out, QTextStream& err)
             continue;
         }
         clock.restart();
-        const ExportGeometry g = build_export_geometry(w, h, o.width, arcs, traced.contours, traced.geometry);
+        const ExportGeometry g = build_export_geometry(w, h, o.width, arcs, traced.contours, traced.geometry, o.jobs);
         const double geometry_ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
 
         QStringList targets = o.outputs;
@@ -326,7 +339,7 @@ int run_trace_cli(const QStringList& args, QTextStream& out, QTextStream& err)
         }
         for (const QString& target : targets) {
             const ExportFormat& format = *export_format_for(QFileInfo(target).suffix());
-            const std::optional<QByteArray> bytes = format.document(g);
+            const std::optional<QByteArray> bytes = format.document(g, o.jobs);
             if (!bytes) continue;  // the writers agree: no outline, no document
             const QString why = save_file_atomically(target, *bytes);
             if (!why.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "dxf/dxf_document.h"
 
+#include "common/parallel_chunks.h"
 #include "dxf/dxf_tag_writer.h"
 
 #include <QStringList>
@@ -12,6 +13,8 @@ using dxf::TagWriter;
 
 // Room kept in front of the tables for the header, which is written last.
 constexpr qsizetype HEADER_ROOM = 1024;
+// Fewer outlines than this are written on one thread.
+constexpr std::size_t ENTITY_MIN_CHUNK = 2000;
 
 struct Handles {
     QString vport_table, ltype_table, layer_table, style_table, view_table, ucs_table, appid_table, dimstyle_table,
@@ -192,26 +195,38 @@ void blocks(TagWriter& w, const Handles& h)
     w.tag(0, "ENDSEC");
 }
 
-void entities(TagWriter& w, const Handles& h, const ExportGeometry& g)
+void polyline_entity(TagWriter& w, const Handles& h, const BulgePolyline& poly)
+{
+    w.tag(0, "LWPOLYLINE");
+    w.new_handle_tag(5);
+    w.tag(330, h.model_record);
+    w.tag(100, "AcDbEntity");
+    w.tag(8, "0");
+    w.tag(62, 7);
+    w.tag(100, "AcDbPolyline");
+    w.tag(90, static_cast<int>(poly.size()));
+    w.tag(70, 1);
+    for (const BulgeVertex& v : poly) {
+        w.real(10, v.x, COORD_DECIMALS);
+        w.real(20, v.y, COORD_DECIMALS);
+        if (v.bulge != 0) w.real(42, v.bulge, BULGE_DECIMALS);
+    }
+}
+
+void entities(TagWriter& w, const Handles& h, const ExportGeometry& g, int jobs)
 {
     w.tag(0, "SECTION");
     w.tag(2, "ENTITIES");
-    for (const BulgePolyline& poly : g.polylines) {
-        w.tag(0, "LWPOLYLINE");
-        w.new_handle_tag(5);
-        w.tag(330, h.model_record);
-        w.tag(100, "AcDbEntity");
-        w.tag(8, "0");
-        w.tag(62, 7);
-        w.tag(100, "AcDbPolyline");
-        w.tag(90, static_cast<int>(poly.size()));
-        w.tag(70, 1);
-        for (const BulgeVertex& v : poly) {
-            w.real(10, v.x, COORD_DECIMALS);
-            w.real(20, v.y, COORD_DECIMALS);
-            if (v.bulge != 0) w.real(42, v.bulge, BULGE_DECIMALS);
-        }
-    }
+    // One handle per outline, given out in order before the outlines are written in parts.
+    const std::uint64_t first = w.take_handles(g.polylines.size());
+    const auto parts = in_chunks(g.polylines.size(), jobs, ENTITY_MIN_CHUNK, [&](std::size_t b, std::size_t e) {
+        std::size_t vertices = 0;
+        for (std::size_t i = b; i < e; ++i) vertices += g.polylines[i].size();
+        TagWriter part(static_cast<qsizetype>(vertices * 56 + (e - b) * 160), 0, first + b);
+        for (std::size_t i = b; i < e; ++i) polyline_entity(part, h, g.polylines[i]);
+        return part.take_text();
+    });
+    for (const QByteArray& part : parts) w.append_tags(part);
     w.tag(0, "ENDSEC");
 }
 
@@ -294,7 +309,7 @@ void objects(TagWriter& w, const Handles& h)
 
 }  // namespace
 
-QByteArray dxf_document(const ExportGeometry& geometry)
+QByteArray dxf_document(const ExportGeometry& geometry, int jobs)
 {
     std::size_t vertices = 0;
     for (const BulgePolyline& poly : geometry.polylines) vertices += poly.size();
@@ -311,7 +326,7 @@ QByteArray dxf_document(const ExportGeometry& geometry)
     w.tag(0, "ENDSEC");
     tables(w, h);
     blocks(w, h);
-    entities(w, h, geometry);
+    entities(w, h, geometry, jobs);
     objects(w, h);
     w.tag(0, "EOF");
 

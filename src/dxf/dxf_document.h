@@ -12,6 +12,7 @@ inline constexpr int BULGE_DECIMALS = 6;
 
 // The whole file: header ($INSUNITS 4, $HANDSEED), tables, model and paper space blocks and
 // block records, entities (layer "0", colour 7, closed), objects (dictionaries and layouts).
-QByteArray dxf_document(const ExportGeometry& geometry);
+// Up to `jobs` threads write the entities; the bytes are the same for any number.
+QByteArray dxf_document(const ExportGeometry& geometry, int jobs = 1);
 
 }  // namespace velmora

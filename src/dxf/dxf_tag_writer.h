@@ -15,7 +15,11 @@ namespace velmora::dxf {
 class TagWriter {
 public:
     // front_gap: room kept in front of the first tag for tags written last; see take_text.
-    explicit TagWriter(qsizetype expected_bytes = 0, qsizetype front_gap = 0) : _text(expected_bytes, front_gap) {}
+    // first_handle: where this writer's handles start (a part of a drawing written apart).
+    explicit TagWriter(qsizetype expected_bytes = 0, qsizetype front_gap = 0, std::uint64_t first_handle = 1)
+        : _text(expected_bytes, front_gap), _next_handle(first_handle)
+    {
+    }
 
     void tag(int code, const QString& value);
     // ASCII values, written as they are.
@@ -28,6 +32,15 @@ public:
     QString new_handle() { return handle_text(_next_handle++); }
     // A tag holding a new handle.
     void new_handle_tag(int code);
+    // n handles given out at once, for parts written by other writers: the first of them.
+    std::uint64_t take_handles(std::uint64_t n)
+    {
+        const std::uint64_t first = _next_handle;
+        _next_handle += n;
+        return first;
+    }
+    // Tags another writer has written, as they are.
+    void append_tags(const QByteArray& tags) { _text.append({tags.constData(), static_cast<std::size_t>(tags.size())}); }
     // The first handle not yet given out: the drawing's $HANDSEED.
     QString handseed() const { return handle_text(_next_handle); }
 

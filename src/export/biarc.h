@@ -52,9 +52,13 @@ bool _biarc_accepted(const Biarc& arc, double error, double tol, int depth);
 // The vertices (point, bulge) of one cubic, ending before its end point.
 std::vector<BulgeVertex> _bezier_to_biarcs(const Segment& cubic, double tol, int depth = 0);
 
+// Fewer outlines than this are fitted on one thread.
+inline constexpr std::size_t ARC_MIN_CHUNK = 2000;
+
 // Every sub-path of the paths whose bounding box reaches min_area_px, as a closed polyline in
-// potrace units; tol in potrace units.
-std::vector<BulgePolyline> potrace_paths_to_arcs(const std::vector<PotracePath>& paths, double tol, int min_area_px);
+// potrace units; tol in potrace units. Up to `jobs` threads; the result is the same for any number.
+std::vector<BulgePolyline> potrace_paths_to_arcs(const std::vector<PotracePath>& paths, double tol, int min_area_px,
+                                                 int jobs = 1);
 
 
 }  // namespace velmora

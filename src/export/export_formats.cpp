@@ -9,19 +9,24 @@
 namespace velmora {
 
 namespace {
-std::optional<QByteArray> dxf_bytes(const ExportGeometry& g)
+std::optional<QByteArray> dxf_bytes(const ExportGeometry& g, int jobs)
 {
-    return dxf_document(g);
+    return dxf_document(g, jobs);
 }
 
-std::optional<QByteArray> plt_bytes(const ExportGeometry& g)
+std::optional<QByteArray> svg_bytes(const ExportGeometry& g, int jobs)
 {
-    return plt_document(g);
+    return svg_document(g, jobs);
+}
+
+std::optional<QByteArray> plt_bytes(const ExportGeometry& g, int jobs)
+{
+    return plt_document(g, jobs);
 }
 
 const std::array<ExportFormat, 3> FORMATS = {{
     {"DXF", "dxf", "laser_export.dxf", "DXF (*.dxf)", dxf_bytes},
-    {"SVG", "svg", "laser_export.svg", "SVG (*.svg)", svg_document},
+    {"SVG", "svg", "laser_export.svg", "SVG (*.svg)", svg_bytes},
     {"PLT", "plt", "laser_export.plt", "PLT HPGL (*.plt)", plt_bytes},
 }};
 }  // namespace

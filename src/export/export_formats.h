@@ -16,8 +16,9 @@ struct ExportFormat {
     const char* extension;     // "dxf": lower case, no dot
     const char* default_name;  // proposed by the save dialog
     const char* filter;        // the save dialog's filter
-    // The file's bytes, or nullopt when there is nothing to write.
-    std::optional<QByteArray> (*document)(const ExportGeometry&);
+    // The file's bytes, or nullopt when there is nothing to write; written on up to `jobs` threads,
+    // the same bytes for any number.
+    std::optional<QByteArray> (*document)(const ExportGeometry&, int jobs);
 };
 
 // DXF, SVG and PLT, in the order of the window's buttons.

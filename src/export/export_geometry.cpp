@@ -18,14 +18,14 @@ double arc_tolerance(double scale)
 }
 
 ExportGeometry build_export_geometry(int img_w, int img_h, double mm_width, bool want_arcs,
-                                     const ContourList& contours, const std::optional<TraceGeometry>& geom)
+                                     const ContourList& contours, const std::optional<TraceGeometry>& geom, int jobs)
 {
     const ExportOrigin o = export_origin(img_w, img_h, mm_width);
     ExportGeometry out;
     if (want_arcs && geom) {
         out.mode = QStringLiteral("arcs");
         const double h = geom->img_h;
-        out.polylines = potrace_paths_to_arcs(geom->paths, arc_tolerance(o.scale), geom->min_area);
+        out.polylines = potrace_paths_to_arcs(geom->paths, arc_tolerance(o.scale), geom->min_area, jobs);
         for (BulgePolyline& poly : out.polylines) {
             // A translation and a uniform scale without reflection: bulges keep value and sign.
             for (BulgeVertex& v : poly) {

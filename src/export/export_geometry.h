@@ -27,9 +27,10 @@ struct ExportGeometry {
     QString mode;  // "arcs" or "lines"
 };
 
-// Arc mode when asked for and the potrace curves exist; segments otherwise.
+// Arc mode when asked for and the potrace curves exist; segments otherwise. Up to `jobs` threads;
+// the result is the same for any number.
 ExportGeometry build_export_geometry(int img_w, int img_h, double mm_width, bool want_arcs,
-                                     const ContourList& contours, const std::optional<TraceGeometry>& geom);
+                                     const ContourList& contours, const std::optional<TraceGeometry>& geom, int jobs = 1);
 
 // Arc tolerance in potrace units for a scale in mm per pixel: a quarter pixel, at least 0.02 mm.
 double arc_tolerance(double scale);

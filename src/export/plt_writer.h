@@ -13,6 +13,6 @@ inline constexpr double HPGL_UNIT = 40.0;  // plotter units per millimetre
 // Millimetres to the nearest plotter unit, halves to even.
 long long hpgl_units(double mm);
 
-QByteArray plt_document(const ExportGeometry& geometry);
+QByteArray plt_document(const ExportGeometry& geometry, int jobs = 1);
 
 }  // namespace velmora

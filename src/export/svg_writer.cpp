@@ -1,6 +1,7 @@
 #include "export/svg_writer.h"
 
 #include "common/number_text.h"
+#include "common/parallel_chunks.h"
 #include "export/bulge_arc.h"
 #include "common/text_buffer.h"
 #include "common/text_lines.h"
@@ -12,6 +13,11 @@
 #include <string>
 
 namespace velmora {
+
+namespace {
+// Fewer outlines than this are written on one thread.
+constexpr std::size_t SVG_MIN_CHUNK = 2000;
+}  // namespace
 
 QString svg_coord(double v)
 {
@@ -33,7 +39,7 @@ QString svg_size(double v)
     return QString::fromStdString(s);
 }
 
-std::optional<QByteArray> svg_document(const ExportGeometry& g)
+std::optional<QByteArray> svg_document(const ExportGeometry& g, int jobs)
 {
     if (g.polylines.empty()) return std::nullopt;
 
@@ -76,17 +82,16 @@ std::optional<QByteArray> svg_document(const ExportGeometry& g)
     out.append(R"(  <g inkscape:label="laser" inkscape:groupmode="layer" id="layer1">)");
     out.line_break();
     const std::string path_end = "\" fill=\"none\" stroke=\"#000000\" stroke-width=\"" + stroke.toStdString() + "\"/>";
-    const auto point = [&](double x, double y) {
-        out.append_fixed_trimmed(x, 4);
-        out.append(',');
-        out.append_fixed_trimmed(y, 4);
-    };
-    std::vector<BulgeVertex> v;
-    for (const BulgePolyline& poly : g.polylines) {
+    const auto path = [&](TextBuffer& text, const BulgePolyline& poly, std::vector<BulgeVertex>& v) {
+        const auto point = [&](double x, double y) {
+            text.append_fixed_trimmed(x, 4);
+            text.append(',');
+            text.append_fixed_trimmed(y, 4);
+        };
         // Into the document's frame: y downwards from the top of the box, so bulges change sign.
         v.clear();
         for (const BulgeVertex& p : poly) v.push_back({p.x - min_x, max_y - p.y, -p.bulge});
-        out.append(R"(    <path d="M)");
+        text.append(R"(    <path d="M)");
         point(v[0].x, v[0].y);
         const std::size_t n = v.size();
         for (std::size_t i = 0; i < n; ++i) {
@@ -94,22 +99,32 @@ std::optional<QByteArray> svg_document(const ExportGeometry& g)
             const BulgeVertex& b = v[(i + 1) % n];
             if (a.bulge == 0) {
                 if (i < n - 1) {
-                    out.append(" L");
+                    text.append(" L");
                     point(b.x, b.y);
                 }
                 continue;
             }
             const CenterSweep arc = arc_center_sweep(a.x, a.y, b.x, b.y, a.bulge);
-            out.append(" A");
+            text.append(" A");
             point(arc.r, arc.r);
-            out.append(std::abs(arc.sweep) > M_PI ? " 0 1 " : " 0 0 ");
-            out.append(a.bulge > 0 ? "1 " : "0 ");
+            text.append(std::abs(arc.sweep) > M_PI ? " 0 1 " : " 0 0 ");
+            text.append(a.bulge > 0 ? "1 " : "0 ");
             point(b.x, b.y);
         }
-        out.append(" Z");
-        out.append(path_end);
-        out.line_break();
-    }
+        text.append(" Z");
+        text.append(path_end);
+        text.line_break();
+    };
+    // The paths are written in parts on every core and joined in order.
+    const auto parts = in_chunks(g.polylines.size(), jobs, SVG_MIN_CHUNK, [&](std::size_t b, std::size_t e) {
+        std::size_t part_vertices = 0;
+        for (std::size_t i = b; i < e; ++i) part_vertices += g.polylines[i].size();
+        TextBuffer text(static_cast<qsizetype>(part_vertices * 48 + (e - b) * 96));
+        std::vector<BulgeVertex> v;
+        for (std::size_t i = b; i < e; ++i) path(text, g.polylines[i], v);
+        return text.take();
+    });
+    for (const QByteArray& part : parts) out.append({part.constData(), static_cast<std::size_t>(part.size())});
     out.append("  </g>");
     out.line_break();
     out.append("</svg>");

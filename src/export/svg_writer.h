@@ -17,6 +17,6 @@ QString svg_size(double v);
 
 // The whole document as UTF-8 with the platform's line breaks; nullopt when there is no outline
 // (then nothing is written).
-std::optional<QByteArray> svg_document(const ExportGeometry& geometry);
+std::optional<QByteArray> svg_document(const ExportGeometry& geometry, int jobs = 1);
 
 }  // namespace velmora

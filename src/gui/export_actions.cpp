@@ -8,6 +8,7 @@
 #include "diagnostics/failure.h"
 #include "export/export_confirmation.h"
 #include "export/export_formats.h"
+#include "vectorize/potrace_runner.h"
 #include "gui/settings_panel.h"
 #include "gui/top_bar.h"
 #include "common/language.h"
@@ -50,7 +51,7 @@ QString failure_text(const ExportFormat& f, const QString& why)
 ExportGeometry Velmora::_build_export_geometry() const
 {
     return build_export_geometry(current_view_img.cols, current_view_img.rows, top_bar->mm_width(),
-                                 settings_panel->arcs_mode(), processed_contours, processed_geom);
+                                 settings_panel->arcs_mode(), processed_contours, processed_geom, default_jobs());
 }
 
 QString Velmora::_ask_export_path(const QString& title, const QString& default_name, const QString& filter)
@@ -93,7 +94,7 @@ void Velmora::_export(const ExportFormat& f)
     WaitCursor busy;
     try {
         const ExportGeometry g = _build_export_geometry();
-        const std::optional<QByteArray> bytes = f.document(g);
+        const std::optional<QByteArray> bytes = f.document(g, default_jobs());
         if (!bytes) return;  // nothing to write, nothing to say
         const QString why = save_file_atomically(path, *bytes);
         if (!why.isEmpty()) throw Error(why);

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -19,11 +20,12 @@ void put32(std::vector<uint8_t>& b, uint32_t v)
 }
 }  // namespace
 
-bool write_mask_bmp(const cv::Mat& mask, const QString& path, QString* error)
+bool write_mask_bmp(const cv::Mat& mask, const QString& path, QString* error, int white_rows_below)
 {
-    CV_Assert(mask.type() == CV_8UC1);
+    CV_Assert(mask.type() == CV_8UC1 && white_rows_below >= 0);
     const uint32_t w = static_cast<uint32_t>(mask.cols);
-    const uint32_t h = static_cast<uint32_t>(mask.rows);
+    const uint32_t below = static_cast<uint32_t>(white_rows_below);
+    const uint32_t h = static_cast<uint32_t>(mask.rows) + below;
     const uint32_t row_bytes = ((w + 31) / 32) * 4;
     constexpr uint32_t offset = 14 + 40 + 8;
     const uint32_t image_bytes = row_bytes * h;
@@ -51,7 +53,8 @@ bool write_mask_bmp(const cv::Mat& mask, const QString& path, QString* error)
 
     out.resize(offset + image_bytes, 0);
     uint8_t* dst = out.data() + offset;
-    for (uint32_t r = 0; r < h; ++r) {
+    std::fill(dst, dst + below * row_bytes, uint8_t(0xff));  // the bottom rows come first
+    for (uint32_t r = below; r < h; ++r) {
         const uint8_t* src = mask.ptr<uint8_t>(static_cast<int>(h - 1 - r));
         uint8_t* row = dst + r * row_bytes;
         uint32_t x = 0;

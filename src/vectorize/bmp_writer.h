@@ -8,7 +8,8 @@
 namespace velmora {
 
 // Mask value 0 becomes black (palette index 0), anything else white (index 1). Rows bottom-up,
-// padded to 4 bytes. Returns false with the reason in error when the file cannot be written.
-bool write_mask_bmp(const cv::Mat& mask, const QString& path, QString* error = nullptr);
+// padded to 4 bytes; white_rows_below white rows follow the mask's last row. Returns false with
+// the reason in error when the file cannot be written.
+bool write_mask_bmp(const cv::Mat& mask, const QString& path, QString* error = nullptr, int white_rows_below = 0);
 
 }  // namespace velmora

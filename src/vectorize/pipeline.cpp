@@ -1,6 +1,7 @@
 #include "vectorize/pipeline.h"
 
 #include "corrections/mask_edits.h"
+#include "vectorize/banded_trace.h"
 #include "vectorize/contour_sampling.h"
 #include "vectorize/fallback_tracer.h"
 #include "vectorize/preprocess.h"
@@ -84,15 +85,9 @@ std::optional<RunResult> vectorize_picture(cv::Mat picture, const RunParams& p, 
     RunResult out;
     RunTimings& timings = out.timings;
 
-    // The colour copy is needed only for its grey form: let it go now (25 MB on an A4 scan).
     out.width = picture.cols;
     out.height = picture.rows;
-    cv::Mat grey = to_grey(picture, p.bw_method, p.bw_thresh);
-    picture.release();
-    if (p.invert) grey = invert_grey(grey);
-    grey = brightness_contrast(grey, p.brightness, p.contrast);
-    grey = autocontrast(grey);
-    grey = equalize(grey);
+    cv::Mat grey = equalized_grey(std::move(picture), p);
 
     // The background picture needs only this grey image: it is made on the other core while this
     // thread binarises and waits for the potrace child (text page: 82 ms that no longer add up).
@@ -106,23 +101,29 @@ std::optional<RunResult> vectorize_picture(cv::Mat picture, const RunParams& p, 
         return std::make_pair(std::move(img), ms_since(t));
     });
 
-    cv::Mat blurred = blur_grey(grey, p.blur);
+    cv::Mat mask = mask_from_grey(grey, p);
     grey.release();
-    if (aborted()) return std::nullopt;
-    cv::Mat mask = smooth_mask(binarize(blurred, p), p.smooth);
-    blurred.release();
     timings.preprocess_ms = ms_since(stage);
 
     stage.restart();
     if (!p.edits.empty() && !p.canny) apply_mask_edits_in_place(mask, p.edits);
-    if (p.find_islands && !p.canny) out.islands = find_islands(mask, p.material_white, p.min_area);
     timings.corrections_ms = ms_since(stage);
     if (aborted()) return std::nullopt;
+    // The islands are searched while potrace traces: both only read the mask.
+    std::future<std::pair<IslandReport, double>> islands;
+    if (p.find_islands && !p.canny) {
+        islands = std::async(std::launch::async, [&mask, &p] {
+            QElapsedTimer t;
+            t.start();
+            IslandReport report = find_islands(mask, p.material_white, p.min_area);
+            return std::make_pair(std::move(report), ms_since(t));
+        });
+    }
 
     // Potrace, or the fallback tracer when potrace cannot serve.
     const int turdsize = std::max(0, p.min_area / 10);
-    auto paths = run_potrace_child(mask, POTRACE_ALPHAMAX, POTRACE_OPTTOL, turdsize, tracer, &timings.potrace, abort);
-    if (aborted()) return std::nullopt;  // its child is gone already
+    auto paths = trace_with_potrace(mask, POTRACE_ALPHAMAX, POTRACE_OPTTOL, turdsize, tracer, &timings.potrace, abort);
+    if (aborted()) return std::nullopt;  // its children are gone already
     stage.restart();
     ContourList traced;
     if (!paths) {
@@ -131,9 +132,15 @@ std::optional<RunResult> vectorize_picture(cv::Mat picture, const RunParams& p, 
     } else {
         const int min_area = std::max(4, p.min_area);
         out.geometry = TraceGeometry{std::move(*paths), mask.rows, min_area};
-        traced = sample_potrace_paths(out.geometry->paths, mask.rows, min_area, rdp_tolerance(p.epsilon));
+        if (p.preview_contours)
+            traced = sample_potrace_paths(out.geometry->paths, mask.rows, min_area, rdp_tolerance(p.epsilon));
     }
     timings.sampling_ms = ms_since(stage);
+    if (islands.valid()) {
+        auto [report, ms] = islands.get();
+        out.islands = std::move(report);
+        timings.corrections_ms += ms;
+    }
     mask.release();
 
     // Sampled potrace curves have at least MIN_CONTOUR_POINTS points unless they are specks; the

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -25,7 +26,12 @@ namespace velmora {
 
 PotraceSettings default_potrace_settings()
 {
-    return {potrace_exe(), POTRACE_TIMEOUT_MS, POTRACE_MEMORY_LIMIT_MB};
+    return {potrace_exe(), POTRACE_TIMEOUT_MS, POTRACE_MEMORY_LIMIT_MB, default_jobs()};
+}
+
+int default_jobs()
+{
+    return std::max(1, QThread::idealThreadCount());
 }
 
 QStringList potrace_arguments(const QString& bmp, const QString& svg, int turdsize, double alphamax, double opttol)
@@ -45,7 +51,8 @@ QStringList potrace_arguments(const QString& bmp, const QString& svg, int turdsi
 
 std::optional<std::vector<PotracePath>> run_potrace_child(const cv::Mat& mask, double alphamax, double opttol,
                                                           int turdsize, const PotraceSettings& settings,
-                                                          PotraceTiming* timing, const std::atomic<bool>* abort)
+                                                          PotraceTiming* timing, const std::atomic<bool>* abort,
+                                                          int white_rows_below)
 {
     QElapsedTimer clock;
     clock.start();
@@ -54,7 +61,7 @@ std::optional<std::vector<PotracePath>> run_potrace_child(const cv::Mat& mask, d
     const QString bmp = dir.filePath(QStringLiteral("img.bmp"));
     const QString svg = dir.filePath(QStringLiteral("img.svg"));
     QString why;
-    if (!write_mask_bmp(mask, bmp, &why)) throw Error(T("Nie można zapisać pliku {path}: {why}", {{"path", bmp}, {"why", why}}));
+    if (!write_mask_bmp(mask, bmp, &why, white_rows_below)) throw Error(T("Nie można zapisać pliku {path}: {why}", {{"path", bmp}, {"why", why}}));
     if (timing) timing->write_ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
 
     clock.restart();

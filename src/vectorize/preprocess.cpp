@@ -127,4 +127,19 @@ cv::Mat smooth_mask(const cv::Mat& mask, int smooth)
     return opened;
 }
 
+cv::Mat equalized_grey(cv::Mat bgr, const RasterParams& p)
+{
+    cv::Mat grey = to_grey(bgr, p.bw_method, p.bw_thresh);
+    bgr.release();  // 25 MB on an A4 scan
+    if (p.invert) grey = invert_grey(grey);
+    grey = brightness_contrast(grey, p.brightness, p.contrast);
+    grey = autocontrast(grey);
+    return equalize(grey);
+}
+
+cv::Mat mask_from_grey(const cv::Mat& grey, const RasterParams& p)
+{
+    return smooth_mask(binarize(blur_grey(grey, p.blur), p), p.smooth);
+}
+
 }  // namespace velmora

@@ -30,6 +30,12 @@ cv::Mat binarize(const cv::Mat& blurred, const RasterParams& p);
 // Step 9: closing then opening with an ellipse of (2k + 1)², k = max(1, smooth/20); unchanged at 0.
 cv::Mat smooth_mask(const cv::Mat& mask, int smooth);
 
+// Steps 1–5: the equalised grey picture, from which the background and the mask are made. The
+// colour picture is let go as soon as its grey form exists: move in one no longer needed.
+cv::Mat equalized_grey(cv::Mat bgr, const RasterParams& p);
+// Steps 6–9: the mask of an equalised grey picture.
+cv::Mat mask_from_grey(const cv::Mat& grey, const RasterParams& p);
+
 // The adaptive threshold's offset C = trunc(thresh/255·30) − 15.
 int adaptive_offset(int thresh);
 // The smoothing element's half size k.

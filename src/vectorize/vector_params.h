@@ -54,6 +54,9 @@ struct RunParams : RasterParams {
     bool material_white = false;         // which mask colour is material
     bool find_islands = false;           // island and loose-part detection on
     std::vector<MaskEdit> edits;         // correction strokes, drawing order; empty when none
+    // The sampled outlines of the potrace curves, which the preview and line export draw. A caller
+    // that exports only arcs goes without them (the fallback tracer's outlines come regardless).
+    bool preview_contours = true;
 };
 
 // Every entry of a run's parameters as "key=value" in their order, separated by ", ", booleans as

@@ -4,6 +4,8 @@
 #include "pdf_fixture.h"
 #include "presets/presets_file.h"
 #include "test_main.h"
+#include "trace_pages.h"
+#include "vectorize/trace_bands.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -161,6 +163,10 @@ private slots:
         QTest::newRow("missing params file") << QStringList({"in.png", "-o", "a.dxf", "--params", "no-such.json"});
         QTest::newRow("width not a number") << QStringList({"in.png", "-o", "a.dxf", "--width", "nan"});
         QTest::newRow("width infinite") << QStringList({"in.png", "-o", "a.dxf", "--width", "inf"});
+        QTest::newRow("no jobs") << QStringList({"in.png", "-o", "a.dxf", "--jobs", "0"});
+        QTest::newRow("jobs not a number") << QStringList({"in.png", "-o", "a.dxf", "--jobs", "all"});
+        QTest::newRow("too many jobs") << QStringList({"in.png", "-o", "a.dxf", "--jobs", "65"});
+        QTest::newRow("jobs without number") << QStringList({"in.png", "-o", "a.dxf", "--jobs"});
         QTest::newRow("same names into one folder") << QStringList({"a/x.png", "b/x.png", "--out-dir", "o", "--format", "svg"});
     }
     void usage_errors()
@@ -169,6 +175,50 @@ private slots:
         const Result r = trace(args);
         QCOMPARE(r.status, int(TRACE_USAGE));
         QVERIFY(r.err.contains(QStringLiteral("usage: velmora-trace")));
+    }
+
+    void any_number_of_jobs_writes_the_same_files_data()
+    {
+        QTest::addColumn<cv::Mat>("page");
+        QTest::addColumn<QString>("mode");
+        const cv::Mat dense = test::dithered_gradient(1000, 1400);
+        QTest::newRow("dithered gradient, arcs") << dense << QStringLiteral("arcs");
+        QTest::newRow("dithered gradient, lines") << dense << QStringLiteral("lines");
+        QTest::newRow("nested shapes, arcs") << test::nested_shapes() << QStringLiteral("arcs");
+    }
+    void any_number_of_jobs_writes_the_same_files()
+    {
+        QFETCH(cv::Mat, page);
+        QFETCH(QString, mode);
+        QVERIFY2(trace_bands(page, 2).size() >= 2, "the page must be traced in bands for this test to mean anything");
+        const QString in = QDir::temp().filePath(QStringLiteral("jobs.png"));
+        cv::imwrite(in.toStdString(), page);
+        QMap<QString, QByteArray> first;
+        QJsonObject first_summary;
+        for (const QString& jobs : {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}) {
+            const QDir out(QDir::temp().filePath(QStringLiteral("jobs-") + jobs));
+            out.mkpath(QStringLiteral("."));
+            const Result r = trace({in, QStringLiteral("--out-dir"), out.path(), QStringLiteral("--format"),
+                                    QStringLiteral("dxf,svg,plt"), QStringLiteral("--mode"), mode, QStringLiteral("--jobs"),
+                                    jobs, QStringLiteral("--json")});
+            QCOMPARE(r.status, int(TRACE_OK));
+            QJsonObject summary = summary_of(r);
+            summary.remove(QStringLiteral("stages_ms"));
+            summary.remove(QStringLiteral("files"));
+            for (const QString& ext : {QStringLiteral("dxf"), QStringLiteral("svg"), QStringLiteral("plt")}) {
+                QFile f(out.filePath(QStringLiteral("jobs.") + ext));
+                QVERIFY(f.open(QIODevice::ReadOnly));
+                const QByteArray bytes = f.readAll();
+                if (jobs == QLatin1String("1")) {
+                    QVERIFY(bytes.size() > 10000);
+                    first[ext] = bytes;
+                } else {
+                    QVERIFY2(bytes == first[ext], qPrintable(ext + QStringLiteral(" differs with --jobs ") + jobs));
+                }
+            }
+            if (jobs == QLatin1String("1")) first_summary = summary;
+            else QCOMPARE(summary, first_summary);
+        }
     }
 
     void json_summary_and_parameters()
