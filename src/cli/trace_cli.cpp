@@ -3,6 +3,8 @@
 #include "common/language.h"
 #include "common/product.h"
 #include "common/texts.h"
+#include "common/number_text.h"
+#include "export/export_check.h"
 #include "export/export_confirmation.h"
 #include "export/export_formats.h"
 #include "export/export_geometry.h"
@@ -35,7 +37,8 @@ namespace {
 const char* const USAGE =
     "usage: velmora-trace INPUT -o OUT [-o OUT...] [--width MM] [--mode arcs|lines] [--preset NAME]\n"
     "                     [--params FILE.json] [--set KEY=VALUE...] [--material black|white]\n"
-    "                     [--edits FILE.json] [--jobs N] [--json]\n"
+    "                     [--edits FILE.json] [--jobs N] [--profile standard|r12|lines|refined]\n"
+    "                     [--chord-tolerance MM] [--check] [--json]\n"
     "       velmora-trace INPUT... --out-dir DIR --format dxf[,svg,plt] [same options]\n"
     "       velmora-trace --convert-splines IN.dxf -o OUT.dxf   (model-space splines become polylines)\n"
     "       velmora-trace --list-presets | --help | --version\n"
@@ -45,6 +48,10 @@ const char* const USAGE =
     "--material: which colour stays as material after cutting (islands and separate parts are\n"
     "counted for it; bridges paint it, cuts the other colour). --edits: correction strokes, a JSON list\n"
     "of {\"tool\": \"bridge\"|\"cut\"|\"erase\", \"pts\": [[x, y], ...] in picture pixels, \"w_mm\": width}.\n"
+    "--profile: standard (the path mode's arcs or segments, DXF R2000), r12 (the same in a DXF R12 file),\n"
+    "lines (straight edges only, within --chord-tolerance, default 0.01 mm), refined (the fewest arcs and\n"
+    "lines within the arc tolerance). --check: each file is read back and its largest deviation from the\n"
+    "traced curves reported (max_deviation_mm in --json); beyond the tolerance it is a warning.\n"
     "--jobs: how many potrace processes may trace one picture at once (default: one per core); the\n"
     "files are the same for any number.\n"
     "Exit status: 0 done, 1 bad usage, 2 an input could not be loaded, 3 vectorization failed, 4 writing failed.\n";
@@ -64,6 +71,9 @@ struct Options {
     bool material_white = false;
     std::vector<EditStroke> edits;  // picture pixels, width in mm
     int jobs = default_jobs();
+    ExportProfile profile = ExportProfile::Standard;
+    double chord_tol_mm = DEFAULT_CHORD_TOL_MM;
+    bool check = false;
     bool json = false;
     bool help = false;
     bool version = false;
@@ -162,6 +172,18 @@ QString parse(const QStringList& args, Options& o)
             bool ok = false;
             if (!next(v) || (o.jobs = v.toInt(&ok), !ok) || o.jobs < 1 || o.jobs > MAX_JOBS)
                 return QStringLiteral("--jobs needs a whole number between 1 and ") + QString::number(MAX_JOBS);
+        } else if (a == QLatin1String("--profile")) {
+            const std::optional<ExportProfile> p = next(v) ? export_profile_for_key(v) : std::nullopt;
+            if (!p) return QStringLiteral("--profile is standard, r12, lines or refined");
+            o.profile = *p;
+        } else if (a == QLatin1String("--chord-tolerance")) {
+            bool ok = false;
+            if (!next(v) || (o.chord_tol_mm = v.toDouble(&ok), !ok) || !std::isfinite(o.chord_tol_mm) ||
+                o.chord_tol_mm < MIN_CHORD_TOL_MM || o.chord_tol_mm > MAX_CHORD_TOL_MM)
+                return QStringLiteral("--chord-tolerance needs millimetres between ") + QString::number(MIN_CHORD_TOL_MM) +
+                       QStringLiteral(" and ") + QString::number(MAX_CHORD_TOL_MM);
+        } else if (a == QLatin1String("--check")) {
+            o.check = true;
         } else if (a == QLatin1String("--json")) {
             o.json = true;
         } else if (a == QLatin1String("--convert-splines")) {
@@ -324,13 +346,16 @@ int run_trace_cli(const QStringList& args, QTextStream& out, QTextStream& err)
             continue;
         }
         clock.restart();
-        const ExportGeometry g = build_export_geometry(w, h, o.width, arcs, traced.contours, traced.geometry, o.jobs);
+        const ExportGeometry g = build_export_geometry(w, h, o.width, arcs, traced.contours, traced.geometry, {o.profile, o.chord_tol_mm, o.jobs});
         const double geometry_ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
 
         QStringList targets = o.outputs;
         for (const QString& f : o.formats)
             targets << QDir(o.out_dir).filePath(QFileInfo(input).completeBaseName() + u'.' + f);
         QJsonArray written;
+        std::optional<double> max_deviation;
+        bool all_within = true;
+        double check_ms = 0;
         clock.restart();
         // A picture without an outline gives no file in any format, and says so once.
         if (g.polylines.empty()) {
@@ -348,7 +373,25 @@ int run_trace_cli(const QStringList& args, QTextStream& out, QTextStream& err)
                 continue;
             }
             written << target;
-            if (!o.json) out << export_confirmation(QString::fromLatin1(format.tag), saved, target, g.mode, g.polylines) << Qt::endl;
+            std::optional<ExportCheck> checked;
+            if (o.check) {
+                QElapsedTimer check_clock;
+                check_clock.start();
+                checked = check_export(format, *bytes, g, traced.geometry, w, h, o.width);
+                check_ms += static_cast<double>(check_clock.nsecsElapsed()) / 1e6;
+                if (checked->max_deviation_mm) max_deviation = std::max(max_deviation.value_or(0.0), *checked->max_deviation_mm);
+                if (!checked->within()) {
+                    all_within = false;
+                    err << "velmora-trace: " << target << ": warning: "
+                        << (checked->max_deviation_mm ? QStringLiteral("largest deviation %1 mm exceeds the tolerance %2 mm")
+                                                            .arg(fixed_qtext(*checked->max_deviation_mm, 4), fixed_qtext(checked->allowed_mm, 4))
+                                                      : QStringLiteral("cannot be read back: ") + checked->error)
+                        << Qt::endl;
+                }
+            }
+            if (!o.json)
+                out << export_confirmation(QString::fromLatin1(format.tag), saved, target, g.mode, g.polylines, o.profile, checked)
+                    << Qt::endl;
         }
         const IslandReport islands = traced.islands.value_or(IslandReport{});
         if (!o.json && (islands.count > 0 || islands.n_parts > 0)) {
@@ -368,13 +411,19 @@ int run_trace_cli(const QStringList& args, QTextStream& out, QTextStream& err)
             summary.insert(QStringLiteral("islands"), islands.count);
             summary.insert(QStringLiteral("parts"), islands.n_parts);
             summary.insert(QStringLiteral("files"), written);
+            summary.insert(QStringLiteral("profile"), export_profile_key(o.profile));
+            if (o.check) {
+                summary.insert(QStringLiteral("max_deviation_mm"), max_deviation ? QJsonValue(*max_deviation) : QJsonValue());
+                summary.insert(QStringLiteral("within_tolerance"), all_within);
+            }
             summary.insert(QStringLiteral("stages_ms"),
                            QJsonObject{{QStringLiteral("load"), load_ms},
                                        {QStringLiteral("preprocess"), t.preprocess_ms},
                                        {QStringLiteral("potrace"), t.potrace.write_ms + t.potrace.child_ms + t.potrace.read_ms},
                                        {QStringLiteral("sampling"), t.sampling_ms},
                                        {QStringLiteral("geometry"), geometry_ms},
-                                       {QStringLiteral("write"), write_ms}});
+                                       {QStringLiteral("write"), write_ms - check_ms},
+                                       {QStringLiteral("check"), check_ms}});
             out << QJsonDocument(summary).toJson(QJsonDocument::Compact) << Qt::endl;
         }
     }

@@ -160,6 +160,20 @@ inline constexpr TextPair EN_TEXT_PAIRS[] = {
      "Curves split into short line segments.\nOnly for software that cannot read arcs from DXF/SVG/PLT."},
     {"Łuki: płynny ruch lasera, mniejszy plik.\nOdcinki: tylko gdy program nie czyta łuków.",
      "Arcs: smooth laser motion, smaller file.\nSegments: only when your software cannot read arcs."},
+    {"PROFIL EKSPORTU", "EXPORT PROFILE"},
+    {"Standardowy: łuki lub odcinki, jak wybrano wyżej; DXF R2000.\nDXF R12: te same kontury w pliku R12 "
+     "(POLYLINE/VERTEX) dla starszych sterowników.\nTylko odcinki: żadnych łuków w żadnym formacie, odchyłka "
+     "cięciwy w milimetrach.\nScalone łuki: najmniej łuków i odcinków — okrąg to kilka łuków o prawdziwym promieniu.",
+     "Standard: arcs or segments as chosen above; DXF R2000.\nDXF R12: the same contours in an R12 file "
+     "(POLYLINE/VERTEX) for older controllers.\nLines only: no arcs in any format, chord deviation in "
+     "millimetres.\nRefined arcs: the fewest arcs and segments — a circle is a few arcs of its true radius."},
+    {"Odchyłka cięciwy [mm]", "Chord deviation [mm]"},
+    {"Jak daleko odcinek może odejść od krzywej w profilu „Tylko odcinki”.",
+     "How far a segment may stand off the curve in the “Lines only” profile."},
+    {"Sprawdź zapisany plik", "Check the written file"},
+    {"Po zapisie odczytuje plik z powrotem i podaje największe odchylenie od "
+     "śledzonych krzywych w milimetrach.",
+     "After saving, reads the file back and reports its largest deviation from the traced curves in millimetres."},
     {"PUNKT ZERO (0,0)", "ZERO POINT (0,0)"},
     {"Prawy dolny narożnik detalu", "Bottom right corner of the part"},
     {"NARZĘDZIA DXF", "DXF TOOLS"},
@@ -185,6 +199,15 @@ inline constexpr TextPair EN_TEXT_PAIRS[] = {
     {"łuki: {n}", "arcs: {n}"},
     {"odcinki", "segments"},
     {"{n} konturów", "{n} contours"},
+    {"profil: {name}", "profile: {name}"},
+    {"największe odchylenie {mm} mm", "largest deviation {mm} mm"},
+    {"odchylenie {mm} mm przekracza tolerancję {tol} mm", "deviation {mm} mm exceeds the tolerance {tol} mm"},
+    {"pliku nie da się odczytać z powrotem: {why}", "the file cannot be read back: {why}"},
+    {"plik ma {n} konturów zamiast {m}", "the file holds {n} contours instead of {m}"},
+    {"Standardowy", "Standard"},
+    {"DXF R12", "DXF R12"},
+    {"Tylko odcinki", "Lines only"},
+    {"Scalone łuki", "Refined arcs"},
     {"Błąd eksportu SVG: {e}", "SVG export error: {e}"},
     {"Błąd eksportu PLT: {e}", "PLT export error: {e}"},
 

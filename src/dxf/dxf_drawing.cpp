@@ -181,8 +181,9 @@ private:
                 break;
             case Kind::LwPolyline:
                 if (t.code == 70) e.closed = (integer(t) & 1) != 0;
-                else if (t.code == 10) e.points.emplace_back(real(t), 0.0);
+                else if (t.code == 10) e.points.emplace_back(real(t), 0.0), e.bulges.push_back(0.0);
                 else if (t.code == 20 && !e.points.empty()) e.points.back().setY(real(t));
+                else if (t.code == 42 && !e.bulges.empty()) e.bulges.back() = real(t);
                 break;
             case Kind::Polyline:
                 if (t.code == 70) poly_flags = static_cast<int>(std::clamp<long long>(integer(t), 0, 0xFFFF)), e.closed = (poly_flags & 1) != 0;
@@ -276,7 +277,7 @@ private:
             }
             if (type != "VERTEX") break;  // a POLYLINE cut short
             r.next();
-            double x = 0, y = 0;
+            double x = 0, y = 0, bulge = 0;
             int vflags = 0;
             bool have_x = false;
             while (auto q = r.peek()) {
@@ -289,10 +290,14 @@ private:
                 const std::optional<double> v = to_real(t.value);
                 if (t.code == 10) ok &= v.has_value(), x = v.value_or(0), have_x = true;
                 else if (t.code == 20) ok &= v.has_value(), y = v.value_or(0);
+                else if (t.code == 42) ok &= v.has_value(), bulge = v.value_or(0);
             }
-            if (have_x && !(vflags & 16)) e.points.emplace_back(x, y);  // 16: a spline frame's control point
+            if (have_x && !(vflags & 16)) {  // 16: a spline frame's control point
+                e.points.emplace_back(x, y);
+                e.bulges.push_back(bulge);
+            }
         }
-        if (mesh) e.kind = Kind::Other, e.points.clear();
+        if (mesh) e.kind = Kind::Other, e.points.clear(), e.bulges.clear();
         return ok;
     }
 

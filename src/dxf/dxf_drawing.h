@@ -40,6 +40,7 @@ struct Entity {
     bool mirrored = false;  // extrusion (0, 0, −1): x runs the other way in the drawing's plane
 
     std::vector<QPointF> points;  // LINE: start, end; polylines: vertices; CIRCLE, ARC: centre
+    std::vector<double> bulges;   // polylines: each vertex's bulge (0 for a straight edge)
     bool closed = false;
     double radius = 0, start_angle = 0, end_angle = 0;  // degrees
     std::shared_ptr<const SplineData> spline;  // SPLINE only: entities stay small, a drawing has many

@@ -1,7 +1,5 @@
 #include "export/biarc.h"
 
-#include "common/parallel_chunks.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -170,58 +168,30 @@ std::vector<BulgeVertex> _bezier_to_biarcs(const Segment& s, double tol, int dep
     return out;
 }
 
-std::vector<BulgePolyline> potrace_paths_to_arcs(const std::vector<PotracePath>& paths, double tol, int min_area_px,
-                                                 int jobs)
+BulgePolyline outline_arcs(const std::vector<PotracePath>& paths, const OutlineSource& source, double tol)
 {
-    // Sub-paths start where a segment does not begin at the previous one's end (exactly equal,
-    // not QPointF's fuzzy equality: potrace closes its curves exactly).
-    struct SubPath {
-        const PotracePath* path;
-        std::size_t begin, end;
-    };
-    std::vector<SubPath> subpaths;
-    for (const PotracePath& path : paths) {
-        std::size_t begin = 0;
-        for (std::size_t i = 1; i < path.size(); ++i) {
-            const QPointF a = path[i].start(), b = path[i - 1].end();
-            if (a.x() != b.x() || a.y() != b.y()) {
-                subpaths.push_back({&path, begin, i});
-                begin = i;
-            }
+    const PotracePath& path = paths[source.path];
+    BulgePolyline poly;
+    poly.reserve(2 * (source.end - source.begin));  // a biarc per curve, as most curves need
+    for (std::size_t i = source.begin; i < source.end; ++i) {
+        const Segment& s = path[i];
+        if (s.kind == Segment::Kind::Line) {
+            if (_seg_length(s) < 1e-9) continue;
+            poly.push_back({s.p0.x(), s.p0.y(), 0.0});
+        } else {
+            fit_cubic(s, tol, 0, poly);
         }
-        if (begin != path.size()) subpaths.push_back({&path, begin, path.size()});
     }
-    const auto fit = [&](const SubPath& sub, std::vector<BulgePolyline>& out) {
-        const PotracePath& path = *sub.path;
-        BBox box = seg_bbox(path[sub.begin]);
-        for (std::size_t i = sub.begin + 1; i < sub.end; ++i) {
-            const BBox b = seg_bbox(path[i]);
-            box = {std::min(box.xmin, b.xmin), std::max(box.xmax, b.xmax), std::min(box.ymin, b.ymin),
-                   std::max(box.ymax, b.ymax)};
-        }
-        if ((box.xmax - box.xmin) * (box.ymax - box.ymin) / 100.0 < min_area_px) return;
-        BulgePolyline poly;
-        poly.reserve(2 * (sub.end - sub.begin));  // a biarc per curve, as most curves need
-        for (std::size_t i = sub.begin; i < sub.end; ++i) {
-            const Segment& s = path[i];
-            if (s.kind == Segment::Kind::Line) {
-                if (_seg_length(s) < 1e-9) continue;
-                poly.push_back({s.p0.x(), s.p0.y(), 0.0});
-            } else {
-                fit_cubic(s, tol, 0, poly);
-            }
-        }
+    return poly;
+}
+
+std::vector<BulgePolyline> potrace_paths_to_arcs(const std::vector<PotracePath>& paths, double tol, int min_area_px)
+{
+    std::vector<BulgePolyline> out;
+    for (const OutlineSource& source : outline_sources(paths, min_area_px)) {
+        BulgePolyline poly = outline_arcs(paths, source, tol);
         if (poly.size() >= 2) out.push_back(std::move(poly));
-    };
-    // Outlines are fitted independently: chunks of them on every core, joined in order.
-    auto parts = in_chunks(subpaths.size(), jobs, ARC_MIN_CHUNK, [&](std::size_t b, std::size_t e) {
-        std::vector<BulgePolyline> out;
-        for (std::size_t i = b; i < e; ++i) fit(subpaths[i], out);
-        return out;
-    });
-    std::vector<BulgePolyline> out = std::move(parts.front());
-    for (std::size_t k = 1; k < parts.size(); ++k)
-        out.insert(out.end(), std::make_move_iterator(parts[k].begin()), std::make_move_iterator(parts[k].end()));
+    }
     return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include "export/bulge_arc.h"
 #include "export/bulge_polyline.h"
+#include "export/outline_sources.h"
 #include "vectorize/trace_geometry.h"
 
 #include <QPointF>
@@ -52,13 +53,12 @@ bool _biarc_accepted(const Biarc& arc, double error, double tol, int depth);
 // The vertices (point, bulge) of one cubic, ending before its end point.
 std::vector<BulgeVertex> _bezier_to_biarcs(const Segment& cubic, double tol, int depth = 0);
 
-// Fewer outlines than this are fitted on one thread.
-inline constexpr std::size_t ARC_MIN_CHUNK = 2000;
+// One outline as biarcs, a closed polyline in potrace units; tol in potrace units.
+BulgePolyline outline_arcs(const std::vector<PotracePath>& paths, const OutlineSource& source, double tol);
 
-// Every sub-path of the paths whose bounding box reaches min_area_px, as a closed polyline in
-// potrace units; tol in potrace units. Up to `jobs` threads; the result is the same for any number.
-std::vector<BulgePolyline> potrace_paths_to_arcs(const std::vector<PotracePath>& paths, double tol, int min_area_px,
-                                                 int jobs = 1);
+// Every outline of the paths whose bounding box reaches min_area_px, as biarcs (those of at least
+// two vertices).
+std::vector<BulgePolyline> potrace_paths_to_arcs(const std::vector<PotracePath>& paths, double tol, int min_area_px);
 
 
 }  // namespace velmora

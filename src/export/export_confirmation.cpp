@@ -1,5 +1,6 @@
 #include "export/export_confirmation.h"
 
+#include "common/number_text.h"
 #include "common/texts.h"
 
 namespace velmora {
@@ -13,12 +14,30 @@ long long count_arcs(const std::vector<BulgePolyline>& polylines)
 }
 
 QString export_confirmation(const QString& tag, const QString& saved_word, const QString& path, const QString& mode,
-                            const std::vector<BulgePolyline>& polylines)
+                            const std::vector<BulgePolyline>& polylines, ExportProfile profile,
+                            const std::optional<ExportCheck>& check)
 {
     const QString mode_text =
         mode == QLatin1String("arcs") ? T("łuki: {n}", {{"n", count_arcs(polylines)}}) : T("odcinki");
-    return QStringLiteral("✔  ") + tag + u' ' + saved_word.toLower() + QStringLiteral(": ") + path + QStringLiteral("   (") +
-           T("{n} konturów", {{"n", static_cast<long long>(polylines.size())}}) + QStringLiteral(", ") + mode_text + u')';
+    QString details = T("{n} konturów", {{"n", static_cast<long long>(polylines.size())}}) + QStringLiteral(", ") + mode_text;
+    if (profile != ExportProfile::Standard)
+        details += QStringLiteral(", ") + T("profil: {name}", {{"name", export_profile_name(profile)}});
+    bool warn = false;
+    if (check) {
+        if (!check->max_deviation_mm) {
+            warn = true;
+            details += QStringLiteral(", ") + T("pliku nie da się odczytać z powrotem: {why}", {{"why", check->error}});
+        } else if (!check->within()) {
+            warn = true;
+            details += QStringLiteral(", ") + T("odchylenie {mm} mm przekracza tolerancję {tol} mm",
+                                                {{"mm", fixed_qtext(*check->max_deviation_mm, 3)},
+                                                 {"tol", fixed_qtext(check->allowed_mm, 3)}});
+        } else {
+            details += QStringLiteral(", ") + T("największe odchylenie {mm} mm", {{"mm", fixed_qtext(*check->max_deviation_mm, 3)}});
+        }
+    }
+    return (warn ? QStringLiteral("⚠  ") : QStringLiteral("✔  ")) + tag + u' ' + saved_word.toLower() + QStringLiteral(": ") +
+           path + QStringLiteral("   (") + details + u')';
 }
 
 }  // namespace velmora

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "export/bulge_polyline.h"
+#include "export/export_check.h"
+#include "export/export_profile.h"
 
 #include <QString>
 
@@ -10,8 +12,13 @@
 namespace velmora {
 
 long long count_arcs(const std::vector<BulgePolyline>& polylines);
-// saved_word: the label table's "ok_saved" ("Zapisano" / "Saved"), shown in lower case.
+// saved_word: the label table's "ok_saved" ("Zapisano" / "Saved"), shown in lower case. A profile
+// other than the standard one is named; a checked export adds its largest deviation, and starts
+// with a warning sign instead of the tick when the deviation is beyond what was allowed or the file
+// could not be read back.
 QString export_confirmation(const QString& tag, const QString& saved_word, const QString& path, const QString& mode,
-                            const std::vector<BulgePolyline>& polylines);
+                            const std::vector<BulgePolyline>& polylines,
+                            ExportProfile profile = ExportProfile::Standard,
+                            const std::optional<ExportCheck>& check = std::nullopt);
 
 }  // namespace velmora

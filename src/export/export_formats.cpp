@@ -1,6 +1,7 @@
 #include "export/export_formats.h"
 
 #include "dxf/dxf_document.h"
+#include "dxf/dxf_r12_document.h"
 #include "export/plt_writer.h"
 #include "export/svg_writer.h"
 
@@ -11,6 +12,7 @@ namespace velmora {
 namespace {
 std::optional<QByteArray> dxf_bytes(const ExportGeometry& g, int jobs)
 {
+    if (g.profile == ExportProfile::R12) return dxf_r12_document(g, jobs);
     return dxf_document(g, jobs);
 }
 

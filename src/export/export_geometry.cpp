@@ -1,10 +1,18 @@
 #include "export/export_geometry.h"
 
+#include "common/parallel_chunks.h"
+#include "export/arc_refinement.h"
 #include "export/biarc.h"
+#include "export/curve_flattening.h"
 
 #include <algorithm>
 
 namespace velmora {
+
+namespace {
+// Fewer outlines than this are converted on one thread.
+constexpr std::size_t CONVERT_MIN_CHUNK = 2000;
+}  // namespace
 
 ExportOrigin export_origin(int img_w, int img_h, double mm_width)
 {
@@ -17,22 +25,59 @@ double arc_tolerance(double scale)
     return tol_mm / scale * 10.0;
 }
 
+QPointF potrace_to_mm(QPointF p, const ExportOrigin& o, int img_h)
+{
+    return {(p.x() / 10.0 - o.off_x) * o.scale, -(img_h - p.y() / 10.0 - o.off_y) * o.scale};
+}
+
 ExportGeometry build_export_geometry(int img_w, int img_h, double mm_width, bool want_arcs,
-                                     const ContourList& contours, const std::optional<TraceGeometry>& geom, int jobs)
+                                     const ContourList& contours, const std::optional<TraceGeometry>& geom,
+                                     const ExportOptions& options)
 {
     const ExportOrigin o = export_origin(img_w, img_h, mm_width);
     ExportGeometry out;
-    if (want_arcs && geom) {
-        out.mode = QStringLiteral("arcs");
-        const double h = geom->img_h;
-        out.polylines = potrace_paths_to_arcs(geom->paths, arc_tolerance(o.scale), geom->min_area, jobs);
-        for (BulgePolyline& poly : out.polylines) {
-            // A translation and a uniform scale without reflection: bulges keep value and sign.
-            for (BulgeVertex& v : poly) {
-                v.x = (v.x / 10.0 - o.off_x) * o.scale;
-                v.y = -(h - v.y / 10.0 - o.off_y) * o.scale;
+    out.profile = options.profile;
+    const bool from_curves = geom && (want_arcs || options.profile == ExportProfile::Lines ||
+                                      options.profile == ExportProfile::Refined);
+    if (from_curves) {
+        const double arc_tol = arc_tolerance(o.scale);
+        const double chord_tol = options.chord_tol_mm / o.scale * 10.0;
+        const std::vector<OutlineSource> sources = outline_sources(geom->paths, geom->min_area);
+        const auto convert = [&](const OutlineSource& s) -> BulgePolyline {
+            switch (options.profile) {
+            case ExportProfile::Lines: return flatten_outline(geom->paths, s, chord_tol);
+            case ExportProfile::Refined: return refine_outline(outline_points(geom->paths, s, arc_tol), arc_tol);
+            default: return outline_arcs(geom->paths, s, arc_tol);
             }
+        };
+        // Outlines are converted independently: chunks of them on every core, joined in order.
+        struct Part {
+            std::vector<BulgePolyline> polylines;
+            std::vector<OutlineSource> sources;
+        };
+        auto parts = in_chunks(sources.size(), options.jobs, CONVERT_MIN_CHUNK, [&](std::size_t b, std::size_t e) {
+            Part part;
+            for (std::size_t i = b; i < e; ++i) {
+                BulgePolyline poly = convert(sources[i]);
+                if (poly.size() < 2) continue;
+                // A translation and a uniform scale without reflection: bulges keep value and sign.
+                for (BulgeVertex& v : poly) {
+                    const QPointF mm = potrace_to_mm({v.x, v.y}, o, geom->img_h);
+                    v.x = mm.x();
+                    v.y = mm.y();
+                }
+                part.polylines.push_back(std::move(poly));
+                part.sources.push_back(sources[i]);
+            }
+            return part;
+        });
+        for (Part& part : parts) {
+            out.polylines.insert(out.polylines.end(), std::make_move_iterator(part.polylines.begin()),
+                                 std::make_move_iterator(part.polylines.end()));
+            out.sources.insert(out.sources.end(), part.sources.begin(), part.sources.end());
         }
+        out.mode = options.profile == ExportProfile::Lines ? QStringLiteral("lines") : QStringLiteral("arcs");
+        out.tolerance_mm = options.profile == ExportProfile::Lines ? options.chord_tol_mm : arc_tol / 10.0 * o.scale;
         return out;
     }
     out.mode = QStringLiteral("lines");

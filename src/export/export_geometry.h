@@ -1,9 +1,11 @@
 // The last result placed for export: millimetres, y upwards, zero point at the working picture's
-// bottom-right corner; true arcs refitted from the potrace curves, or the simplified contours as
-// straight segments.
+// bottom-right corner; true arcs refitted from the potrace curves, the curves cut into chords, or
+// the simplified contours as straight segments, as the export profile asks.
 #pragma once
 
 #include "export/bulge_polyline.h"
+#include "export/export_profile.h"
+#include "export/outline_sources.h"
 #include "vectorize/contour.h"
 #include "vectorize/trace_geometry.h"
 
@@ -22,17 +24,39 @@ struct ExportOrigin {
 // scale = mm_width / img_w; the zero point is the picture's bottom-right corner.
 ExportOrigin export_origin(int img_w, int img_h, double mm_width);
 
-struct ExportGeometry {
-    std::vector<BulgePolyline> polylines;
-    QString mode;  // "arcs" or "lines"
+// How to export: the profile, its chord tolerance, and how many threads may work on it (the
+// result is the same for any number).
+struct ExportOptions {
+    ExportProfile profile = ExportProfile::Standard;
+    double chord_tol_mm = DEFAULT_CHORD_TOL_MM;
+    int jobs = 1;
 };
 
-// Arc mode when asked for and the potrace curves exist; segments otherwise. Up to `jobs` threads;
-// the result is the same for any number.
+struct ExportGeometry {
+    ExportGeometry() = default;
+    ExportGeometry(std::vector<BulgePolyline> outlines, QString kind) : polylines(std::move(outlines)), mode(std::move(kind)) {}
+
+    std::vector<BulgePolyline> polylines;
+    QString mode;  // "arcs" or "lines"
+    ExportProfile profile = ExportProfile::Standard;
+    // How far the outlines may stand off the traced curves by construction, in millimetres (0 for
+    // the contours, which are exported as they are).
+    double tolerance_mm = 0;
+    // Where each outline came from in the potrace curves; empty when built from the contours.
+    std::vector<OutlineSource> sources;
+};
+
+// Arc mode when asked for (or by the refined profile) and the potrace curves exist; the lines
+// profile cuts the curves into chords; the contours as segments otherwise.
 ExportGeometry build_export_geometry(int img_w, int img_h, double mm_width, bool want_arcs,
-                                     const ContourList& contours, const std::optional<TraceGeometry>& geom, int jobs = 1);
+                                     const ContourList& contours, const std::optional<TraceGeometry>& geom,
+                                     const ExportOptions& options = {});
 
 // Arc tolerance in potrace units for a scale in mm per pixel: a quarter pixel, at least 0.02 mm.
 double arc_tolerance(double scale);
+
+// A point in potrace units (tenths of a pixel, y up from the bottom of a mask img_h high) in the
+// export's millimetres.
+QPointF potrace_to_mm(QPointF p, const ExportOrigin& o, int img_h);
 
 }  // namespace velmora

@@ -39,11 +39,13 @@ QString svg_size(double v)
     return QString::fromStdString(s);
 }
 
-std::optional<QByteArray> svg_document(const ExportGeometry& g, int jobs)
+SvgFrame svg_frame(const ExportGeometry& g)
 {
-    if (g.polylines.empty()) return std::nullopt;
-
-    double min_x = std::numeric_limits<double>::infinity(), max_x = -min_x, min_y = min_x, max_y = -min_x;
+    SvgFrame f;
+    double& min_x = f.min_x;
+    double& max_x = f.max_x;
+    double& min_y = f.min_y;
+    double& max_y = f.max_y;
     const auto take = [&](double x, double y) {
         min_x = std::min(min_x, x);
         max_x = std::max(max_x, x);
@@ -63,6 +65,15 @@ std::optional<QByteArray> svg_document(const ExportGeometry& g, int jobs)
             }
         }
     }
+    return f;
+}
+
+std::optional<QByteArray> svg_document(const ExportGeometry& g, int jobs)
+{
+    if (g.polylines.empty()) return std::nullopt;
+
+    const SvgFrame frame = svg_frame(g);
+    const double min_x = frame.min_x, max_x = frame.max_x, min_y = frame.min_y, max_y = frame.max_y;
     const QString w = svg_size(max_x - min_x);
     const QString h = svg_size(max_y - min_y);
     const double w_mm = w.toDouble(), h_mm = h.toDouble();

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <limits>
 #include <optional>
 
 namespace velmora {
@@ -17,6 +18,15 @@ QString svg_size(double v);
 
 // The whole document as UTF-8 with the platform's line breaks; nullopt when there is no outline
 // (then nothing is written).
+// The outlines' box, arcs' apexes included: the document's frame is x − min_x, max_y − y.
+struct SvgFrame {
+    double min_x = std::numeric_limits<double>::infinity();
+    double max_x = -std::numeric_limits<double>::infinity();
+    double min_y = std::numeric_limits<double>::infinity();
+    double max_y = -std::numeric_limits<double>::infinity();
+};
+SvgFrame svg_frame(const ExportGeometry& geometry);
+
 std::optional<QByteArray> svg_document(const ExportGeometry& geometry, int jobs = 1);
 
 }  // namespace velmora

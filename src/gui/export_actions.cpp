@@ -6,6 +6,7 @@
 #include "diagnostics/breadcrumbs.h"
 #include "diagnostics/error_report.h"
 #include "diagnostics/failure.h"
+#include "export/export_check.h"
 #include "export/export_confirmation.h"
 #include "export/export_formats.h"
 #include "vectorize/potrace_runner.h"
@@ -51,7 +52,8 @@ QString failure_text(const ExportFormat& f, const QString& why)
 ExportGeometry Velmora::_build_export_geometry() const
 {
     return build_export_geometry(current_view_img.cols, current_view_img.rows, top_bar->mm_width(),
-                                 settings_panel->arcs_mode(), processed_contours, processed_geom, default_jobs());
+                                 settings_panel->arcs_mode(), processed_contours, processed_geom,
+                                 {settings_panel->export_profile(), settings_panel->chord_tolerance_mm(), default_jobs()});
 }
 
 QString Velmora::_ask_export_path(const QString& title, const QString& default_name, const QString& filter)
@@ -60,12 +62,13 @@ QString Velmora::_ask_export_path(const QString& title, const QString& default_n
     return ask_save_file_name(this, title, dir + QStringLiteral("/") + default_name, filter);
 }
 
-void Velmora::_export_finished(const QString& path, const QString& tag, const QString& mode,
-                               const std::vector<BulgePolyline>& polylines)
+void Velmora::_export_finished(const QString& path, const QString& tag, const ExportGeometry& g,
+                               const std::optional<ExportCheck>& check)
 {
     settings->setValue(QStringLiteral("last_export_dir"), QFileInfo(path).absolutePath());
-    statusBar()->showMessage(
-        export_confirmation(tag, get_strings().value(QStringLiteral("ok_saved")), path, mode, polylines), 7000);
+    statusBar()->showMessage(export_confirmation(tag, get_strings().value(QStringLiteral("ok_saved")), path, g.mode,
+                                                 g.polylines, g.profile, check),
+                             7000);
 }
 
 void Velmora::export_dxf()
@@ -98,7 +101,14 @@ void Velmora::_export(const ExportFormat& f)
         if (!bytes) return;  // nothing to write, nothing to say
         const QString why = save_file_atomically(path, *bytes);
         if (!why.isEmpty()) throw Error(why);
-        _export_finished(path, QString::fromLatin1(f.tag), g.mode, g.polylines);
+        std::optional<ExportCheck> check;
+        if (settings_panel->check_exports()) {
+            check = check_export(f, *bytes, g, processed_geom, current_view_img.cols, current_view_img.rows, top_bar->mm_width());
+            crumb(QStringLiteral("Sprawdzenie eksportu: ") +
+                  (check->max_deviation_mm ? QString::number(*check->max_deviation_mm, 'f', 4) + QStringLiteral(" mm")
+                                           : check->error));
+        }
+        _export_finished(path, QString::fromLatin1(f.tag), g, check);
     } catch (const std::exception& e) {
         log_exception(QStringLiteral("Eksport"));
         statusBar()->showMessage(failure_text(f, QString::fromUtf8(e.what())), 7000);

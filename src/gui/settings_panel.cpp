@@ -9,6 +9,7 @@
 #include "gui/controls.h"
 #include "gui/error_dialog.h"
 #include "gui/message_box.h"
+#include "gui/decimal_spin_box.h"
 #include "gui/no_wheel_widgets.h"
 #include "gui/palette.h"
 #include "gui/styles.h"
@@ -171,6 +172,69 @@ bool SettingsPanel::arcs_mode() const
     return rb_arcs->isChecked();
 }
 
+ExportProfile SettingsPanel::export_profile() const
+{
+    return export_profile_for_key(combo_profile->currentData().toString()).value_or(ExportProfile::Standard);
+}
+
+double SettingsPanel::chord_tolerance_mm() const
+{
+    return spin_chord->value();
+}
+
+bool SettingsPanel::check_exports() const
+{
+    return chk_check_export->isChecked();
+}
+
+void SettingsPanel::_build_profile_section(QVBoxLayout* layout)
+{
+    layout->addWidget(create_side_label(T("PROFIL EKSPORTU"), this));
+    layout->addSpacing(4);
+    combo_profile = new NoWheelComboBox(this);
+    combo_profile->setStyleSheet(combo_qss());
+    for (const ExportProfileInfo& p : export_profiles())
+        combo_profile->addItem(export_profile_name(p.profile), QString::fromLatin1(p.key));
+    combo_profile->setToolTip(
+        T("Standardowy: łuki lub odcinki, jak wybrano wyżej; DXF R2000.\nDXF R12: te same kontury w pliku R12 "
+          "(POLYLINE/VERTEX) dla starszych sterowników.\nTylko odcinki: żadnych łuków w żadnym formacie, odchyłka "
+          "cięciwy w milimetrach.\nScalone łuki: najmniej łuków i odcinków — okrąg to kilka łuków o prawdziwym promieniu."));
+    const int stored = combo_profile->findData(settings.value(QStringLiteral("export_profile")).toString());
+    combo_profile->setCurrentIndex(std::max(0, stored));
+    layout->addWidget(combo_profile);
+
+    lbl_chord = new QLabel(T("Odchyłka cięciwy [mm]"), this);
+    lbl_chord->setStyleSheet(QStringLiteral("font-size: 10px; color: " PAL_MUTED "; margin-top: 6px; background: transparent;"));
+    layout->addWidget(lbl_chord);
+    spin_chord = new DecimalSpinBox(this);
+    spin_chord->setDecimals(3);
+    spin_chord->setRange(MIN_CHORD_TOL_MM, MAX_CHORD_TOL_MM);
+    spin_chord->setSingleStep(0.005);
+    spin_chord->setValue(settings.value(QStringLiteral("chord_tol_mm"), DEFAULT_CHORD_TOL_MM).toDouble());
+    spin_chord->setToolTip(T("Jak daleko odcinek może odejść od krzywej w profilu „Tylko odcinki”."));
+    layout->addWidget(spin_chord);
+    const auto show_chord = [this] {
+        const bool lines = export_profile() == ExportProfile::Lines;
+        lbl_chord->setVisible(lines);
+        spin_chord->setVisible(lines);
+    };
+    show_chord();
+    connect(combo_profile, &QComboBox::currentIndexChanged, this, [this, show_chord] {
+        settings.setValue(QStringLiteral("export_profile"), combo_profile->currentData().toString());
+        show_chord();
+    });
+    connect(spin_chord, &QDoubleSpinBox::valueChanged, this,
+            [this](double v) { settings.setValue(QStringLiteral("chord_tol_mm"), v); });
+
+    chk_check_export = styled_check(T("Sprawdź zapisany plik"), this);
+    chk_check_export->setToolTip(T("Po zapisie odczytuje plik z powrotem i podaje największe odchylenie od "
+                                   "śledzonych krzywych w milimetrach."));
+    chk_check_export->setChecked(settings.value(QStringLiteral("export_check"), false).toBool());
+    connect(chk_check_export, &QCheckBox::toggled, this,
+            [this](bool on) { settings.setValue(QStringLiteral("export_check"), on); });
+    layout->addWidget(chk_check_export);
+}
+
 int SettingsPanel::current_tab() const
 {
     return tabs->currentIndex();
@@ -299,6 +363,10 @@ QWidget* SettingsPanel::_build_output_tab()
     lbl_path_hint->setWordWrap(true);
     lbl_path_hint->setStyleSheet(QStringLiteral("font-size: 10px; color: " PAL_HINT "; padding-top: 4px; padding-left: 4px;"));
     layout->addWidget(lbl_path_hint);
+
+    layout->addSpacing(10);
+    layout->addWidget(create_divider(this));
+    _build_profile_section(layout);
 
     layout->addSpacing(10);
     layout->addWidget(create_divider(this));

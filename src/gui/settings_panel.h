@@ -2,12 +2,14 @@
 // parameter set, and says when the user changed one; what a change means is the window's business.
 #pragma once
 
+#include "export/export_profile.h"
 #include "vectorize/vector_params.h"
 
 #include <QFrame>
 
 class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -28,6 +30,10 @@ public:
     // Shows a set; neither edited() nor run_requested() follow.
     void show_params(const VectorParams& p);
     bool arcs_mode() const;
+    ExportProfile export_profile() const;
+    double chord_tolerance_mm() const;
+    // Whether each export is read back and its deviation shown.
+    bool check_exports() const;
     int current_tab() const;
     // Noise removal, restore and the DXF tool are locked while a run is in progress.
     void set_actions_enabled(bool enabled);
@@ -47,6 +53,7 @@ private:
     QWidget* _build_image_tab();
     QWidget* _build_contour_tab();
     QWidget* _build_output_tab();
+    void _build_profile_section(QVBoxLayout* layout);
     void _build_lang_section(QVBoxLayout* layout);
     QPushButton* _build_log_button();
     QSlider* _slider(QVBoxLayout* layout, const QString& name, int min, int max, int value);
@@ -89,6 +96,10 @@ private:
     QRadioButton* rb_arcs = nullptr;
     QRadioButton* rb_lines = nullptr;
     QLabel* lbl_path_hint = nullptr;
+    QComboBox* combo_profile = nullptr;
+    QLabel* lbl_chord = nullptr;
+    QDoubleSpinBox* spin_chord = nullptr;
+    QCheckBox* chk_check_export = nullptr;
     QPushButton* btn_convert_dxf = nullptr;
     QPushButton* btn_logs = nullptr;
     QPushButton* btn_check_update = nullptr;

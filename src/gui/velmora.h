@@ -4,6 +4,7 @@
 #pragma once
 
 #include "corrections/mask_edit.h"
+#include "export/export_check.h"
 #include "export/export_geometry.h"
 #include "import/picture_decoder.h"
 #include "vectorize/contour.h"
@@ -110,8 +111,8 @@ private:
     void _export(const ExportFormat& format);
     ExportGeometry _build_export_geometry() const;
     QString _ask_export_path(const QString& title, const QString& default_name, const QString& filter);
-    void _export_finished(const QString& path, const QString& tag, const QString& mode,
-                          const std::vector<BulgePolyline>& polylines);
+    void _export_finished(const QString& path, const QString& tag, const ExportGeometry& geometry,
+                          const std::optional<ExportCheck>& check);
 
     // Corrections: bridge mode, the strokes and what they do to runs and exports (bridge_actions.cpp).
     double _px_per_mm() const;

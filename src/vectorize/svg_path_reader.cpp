@@ -2,12 +2,16 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 
 namespace velmora {
 
 namespace {
+
+constexpr double ARC_PIECE_DEG = 30.0;
 
 class PathParser {
 public:
@@ -101,6 +105,67 @@ private:
         _cur = to;
     }
 
+    // An arc flag: one digit, 0 or 1, which may stand without a separator before the next number.
+    bool flag(bool& out)
+    {
+        skip_separators();
+        if (_i >= _d.size() || (_d[_i] != '0' && _d[_i] != '1')) {
+            _error = QStringLiteral("oczekiwano flagi łuku (0 lub 1)");
+            return false;
+        }
+        out = _d[_i++] == '1';
+        return true;
+    }
+
+    // An elliptical arc as cubics of at most ARC_PIECE_DEG each (a 30° cubic strays from its circle
+    // by under 4·10⁻⁷ of the radius). Endpoint to centre as the SVG specification gives it.
+    void add_arc(double rx, double ry, double rotation_deg, bool large, bool sweep, QPointF to)
+    {
+        rx = std::abs(rx);
+        ry = std::abs(ry);
+        if (_cur == to) return;
+        if (rx == 0 || ry == 0) {
+            add_line(to);
+            return;
+        }
+        const double phi = rotation_deg * M_PI / 180.0, cp = std::cos(phi), sp = std::sin(phi);
+        const double dx = (_cur.x() - to.x()) / 2, dy = (_cur.y() - to.y()) / 2;
+        const double x1 = cp * dx + sp * dy, y1 = -sp * dx + cp * dy;
+        const double scale = x1 * x1 / (rx * rx) + y1 * y1 / (ry * ry);
+        if (scale > 1) {
+            rx *= std::sqrt(scale);
+            ry *= std::sqrt(scale);
+        }
+        const double num = rx * rx * ry * ry - rx * rx * y1 * y1 - ry * ry * x1 * x1;
+        const double den = rx * rx * y1 * y1 + ry * ry * x1 * x1;
+        double k = den > 0 ? std::sqrt(std::max(0.0, num / den)) : 0;
+        if (large == sweep) k = -k;
+        const double cx1 = k * rx * y1 / ry, cy1 = -k * ry * x1 / rx;
+        const double cx = cp * cx1 - sp * cy1 + (_cur.x() + to.x()) / 2;
+        const double cy = sp * cx1 + cp * cy1 + (_cur.y() + to.y()) / 2;
+        const auto angle = [](double ux, double uy, double vx, double vy) {
+            return std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
+        };
+        const double theta = angle(1, 0, (x1 - cx1) / rx, (y1 - cy1) / ry);
+        double delta = angle((x1 - cx1) / rx, (y1 - cy1) / ry, (-x1 - cx1) / rx, (-y1 - cy1) / ry);
+        if (!sweep && delta > 0) delta -= 2 * M_PI;
+        if (sweep && delta < 0) delta += 2 * M_PI;
+        const int pieces = std::max(1, static_cast<int>(std::ceil(std::abs(delta) / (ARC_PIECE_DEG * M_PI / 180.0))));
+        const double step = delta / pieces;
+        const double handle = 4.0 / 3.0 * std::tan(step / 4);
+        const auto at = [&](double t) {
+            return QPointF(cx + rx * std::cos(t) * cp - ry * std::sin(t) * sp, cy + rx * std::cos(t) * sp + ry * std::sin(t) * cp);
+        };
+        const auto tangent = [&](double t) {
+            return QPointF(-rx * std::sin(t) * cp - ry * std::cos(t) * sp, -rx * std::sin(t) * sp + ry * std::cos(t) * cp);
+        };
+        for (int i = 0; i < pieces; ++i) {
+            const double t0 = theta + i * step, t1 = t0 + step;
+            const QPointF end = i + 1 == pieces ? to : at(t1);
+            add_cubic(_cur + handle * tangent(t0), end - handle * tangent(t1), end);
+        }
+    }
+
     void close_path()
     {
         if (_cur != _start) add_line(_start);
@@ -152,6 +217,13 @@ private:
             if (!point(b, rel)) return false;
             const QPointF q = _last_quad ? 2.0 * _cur - *_last_quad : _cur;
             add_quad(q, b);
+            return true;
+        }
+        case 'A': {
+            double rx = 0, ry = 0, rotation = 0;
+            bool large = false, sweep = false;
+            if (!number(rx) || !number(ry) || !number(rotation) || !flag(large) || !flag(sweep) || !point(b, rel)) return false;
+            add_arc(rx, ry, rotation, large, sweep, b);
             return true;
         }
         default:
@@ -212,7 +284,11 @@ std::optional<std::vector<PotracePath>> read_svg_paths(const QString& file, QStr
         return std::nullopt;
     }
     const QByteArray bytes = f.readAll();
-    const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    return read_svg_paths_from(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), error);
+}
+
+std::optional<std::vector<PotracePath>> read_svg_paths_from(std::string_view text, QString* error)
+{
     if (text.find("<svg") == std::string_view::npos) {
         if (error) *error = QStringLiteral("brak elementu svg");
         return std::nullopt;

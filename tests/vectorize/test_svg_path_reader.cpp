@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include <cmath>
+
 using namespace velmora;
 
 Q_DECLARE_METATYPE(velmora::PotracePath)
@@ -62,12 +64,50 @@ private slots:
         for (std::size_t i = 0; i < expected.size(); ++i) QVERIFY2((*got)[i] == expected[i], qPrintable(QString::number(i)));
     }
 
+    void arcs_follow_their_circle_data()
+    {
+        // From (0, 0) to (10, 0), radius 5 or 10; the centre is where the flags put it.
+        QTest::addColumn<QByteArray>("d");
+        QTest::addColumn<QPointF>("centre");
+        QTest::addColumn<double>("radius");
+        QTest::addColumn<double>("below");  // a point of the arc has y of this sign
+        QTest::newRow("half circle, sweep 1") << QByteArray("M0 0 A5 5 0 0 1 10 0") << QPointF(5, 0) << 5.0 << -1.0;
+        QTest::newRow("half circle, sweep 0") << QByteArray("M0 0 A5 5 0 0 0 10 0") << QPointF(5, 0) << 5.0 << 1.0;
+        QTest::newRow("radius too small is scaled") << QByteArray("M0 0 A1 1 0 0 1 10 0") << QPointF(5, 0) << 5.0 << -1.0;
+        QTest::newRow("large arc, relative, flags run together")
+            << QByteArray("M0 0 a10 10 0 11 10 0") << QPointF(5, -std::sqrt(75.0)) << 10.0 << -1.0;
+        QTest::newRow("small arc") << QByteArray("M0 0 A10 10 0 0 1 10 0") << QPointF(5, std::sqrt(75.0)) << 10.0 << -1.0;
+    }
+    void arcs_follow_their_circle()
+    {
+        QFETCH(QByteArray, d);
+        QFETCH(QPointF, centre);
+        QFETCH(double, radius);
+        QFETCH(double, below);
+        const auto path = parse_path_data(std::string_view(d.constData(), static_cast<std::size_t>(d.size())));
+        QVERIFY(path.has_value());
+        QVERIFY(!path->empty());
+        QCOMPARE(path->back().end(), QPointF(10, 0));
+        bool side_seen = false;
+        for (const Segment& s : *path) {
+            QCOMPARE(s.kind, Segment::Kind::Cubic);
+            for (double t = 0; t <= 1.0; t += 0.125) {
+                const QPointF p = seg_point(s, t);
+                QVERIFY2(std::abs(std::hypot(p.x() - centre.x(), p.y() - centre.y()) - radius) < 1e-5 * radius,
+                         qPrintable(QStringLiteral("%1, %2").arg(p.x()).arg(p.y())));
+                side_seen |= p.y() * below > 1;
+            }
+        }
+        QVERIFY(side_seen);
+    }
+
     void rejects_data()
     {
         QTest::addColumn<QByteArray>("d");
         QTest::newRow("missing coordinate") << QByteArray("M0 0 L1");
         QTest::newRow("number first") << QByteArray("10 10");
-        QTest::newRow("arc command") << QByteArray("M0 0 A5 5 0 0 1 10 0");
+        QTest::newRow("unknown command") << QByteArray("M0 0 B5 5");
+        QTest::newRow("arc flag not 0 or 1") << QByteArray("M0 0 A5 5 0 2 1 10 0");
         QTest::newRow("garbage") << QByteArray("M0 0 L1 x");
     }
     void rejects()

@@ -1,0 +1,25 @@
+// Refined arcs: an outline as the fewest arcs and straight edges that stay within a tolerance of
+// the curve, growing each edge over as many of the curve's pieces as one circle or line fits. A
+// circle becomes a few arcs of its true radius instead of a chain of short arcs whose radii follow
+// every wobble of the curve.
+#pragma once
+
+#include "export/bulge_polyline.h"
+
+#include <QPointF>
+
+#include <optional>
+#include <vector>
+
+namespace velmora {
+
+// The closed outline through `points` (start not repeated at the end), every point within tol of
+// the edge spanning it; edges turn at most half a circle (bulge ≤ 1). Vertices are points of the
+// outline.
+BulgePolyline refine_outline(const std::vector<QPointF>& points, double tol);
+
+// The bulge of the arc from a to b that best fits the points between them (least squares on the
+// circle through a and b), or 0 when a line fits them as well; nullopt when a and b coincide.
+std::optional<double> fit_bulge(QPointF a, QPointF b, const QPointF* first, const QPointF* last);
+
+}  // namespace velmora

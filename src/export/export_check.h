@@ -1,0 +1,40 @@
+// The checked export: the written file read back with our own readers (DXF, SVG path data, HPGL)
+// and its outlines compared with the traced curves they were made from.
+#pragma once
+
+#include "export/export_formats.h"
+#include "export/export_geometry.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace velmora {
+
+struct ExportCheck {
+    std::optional<double> max_deviation_mm;  // the largest distance either way; nullopt when unread
+    double allowed_mm = 0;                   // the geometry's tolerance and the format's resolution
+    QString error;                           // why the file could not be read back or matched
+    bool within() const { return max_deviation_mm && *max_deviation_mm <= allowed_mm; }
+};
+
+// The smallest step a format writes, in millimetres: DXF and SVG 0.0001, PLT one plotter unit.
+double format_resolution_mm(const ExportFormat& format);
+
+// Reads `bytes` (as written for `format` from `geometry`) back and measures how far its outlines
+// stand from the traced curves: the potrace curves of each outline's source, or the outlines
+// themselves when they were exported from the contours. img_w, img_h and mm_width place the curves
+// as the export did.
+ExportCheck check_export(const ExportFormat& format, const QByteArray& bytes, const ExportGeometry& geometry,
+                         const std::optional<TraceGeometry>& traced, int img_w, int img_h, double mm_width);
+
+// The same measure between two closed outlines given as points: the largest distance from a point
+// of either to the other's polyline.
+double outline_deviation(const std::vector<QPointF>& a, const std::vector<QPointF>& b);
+
+// Points along a closed bulge polyline, arcs cut finely enough that no chord stands off its arc
+// by more than max_error.
+std::vector<QPointF> outline_samples(const BulgePolyline& poly, double max_error);
+
+}  // namespace velmora

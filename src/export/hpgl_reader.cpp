@@ -1,0 +1,77 @@
+#include "export/hpgl_reader.h"
+
+#include "export/plt_writer.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+
+namespace velmora {
+
+std::optional<std::vector<BulgePolyline>> read_hpgl(std::string_view text, QString* error)
+{
+    std::vector<BulgePolyline> outlines;
+    BulgePolyline current;
+    double px = 0, py = 0;
+    const auto fail = [&](const QString& why) -> std::optional<std::vector<BulgePolyline>> {
+        if (error) *error = why;
+        return std::nullopt;
+    };
+    const auto finish = [&] {
+        // Our outlines end back at their start: the closing edge is the polyline's own.
+        while (current.size() >= 2 && std::hypot(current.back().x - current.front().x, current.back().y - current.front().y) < 1e-6)
+            current.pop_back();
+        if (current.size() >= 2) outlines.push_back(std::move(current));
+        current.clear();
+    };
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && (std::isspace(static_cast<unsigned char>(text[i])) || text[i] == ';')) ++i;
+        if (i + 1 >= text.size()) break;
+        const std::string_view op = text.substr(i, 2);
+        i += 2;
+        std::vector<double> args;
+        while (i < text.size() && text[i] != ';') {
+            while (i < text.size() && (text[i] == ',' || text[i] == ' ')) ++i;
+            if (i >= text.size() || text[i] == ';') break;
+            double v = 0;
+            const auto r = std::from_chars(text.data() + i, text.data() + text.size(), v);
+            if (r.ec != std::errc() || r.ptr == text.data() + i)
+                return fail(QStringLiteral("HPGL: liczba nieczytelna przy znaku %1").arg(i));
+            args.push_back(v);
+            i = static_cast<std::size_t>(r.ptr - text.data());
+        }
+        if (op == "IN" || op == "SP") continue;
+        if (op == "PU") {
+            finish();
+            if (args.size() >= 2) px = args[args.size() - 2] / HPGL_UNIT, py = args.back() / HPGL_UNIT;
+            current.push_back({px, py, 0.0});
+        } else if (op == "PD") {
+            if (args.size() % 2 != 0) return fail(QStringLiteral("HPGL: PD z nieparzystą liczbą współrzędnych"));
+            for (std::size_t k = 0; k < args.size(); k += 2) {
+                px = args[k] / HPGL_UNIT;
+                py = args[k + 1] / HPGL_UNIT;
+                current.push_back({px, py, 0.0});
+            }
+        } else if (op == "AA") {
+            if (args.size() < 3 || current.empty()) return fail(QStringLiteral("HPGL: AA bez środka lub kąta"));
+            const double cx = args[0] / HPGL_UNIT, cy = args[1] / HPGL_UNIT, sweep = args[2] * M_PI / 180.0;
+            const double r = std::hypot(px - cx, py - cy), start = std::atan2(py - cy, px - cx);
+            // At most half a circle per edge, as bulges allow.
+            const int pieces = std::max(1, static_cast<int>(std::ceil(std::abs(sweep) / M_PI - 1e-12)));
+            for (int k = 1; k <= pieces; ++k) {
+                current.back().bulge = std::tan(sweep / pieces / 4.0);
+                const double a = start + sweep * k / pieces;
+                px = cx + r * std::cos(a);
+                py = cy + r * std::sin(a);
+                current.push_back({px, py, 0.0});
+            }
+        } else {
+            return fail(QStringLiteral("HPGL: nieznane polecenie „%1”").arg(QString::fromLatin1(op.data(), 2)));
+        }
+    }
+    finish();
+    return outlines;
+}
+
+}  // namespace velmora
