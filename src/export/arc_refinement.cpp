@@ -50,16 +50,80 @@ std::optional<double> edge_fits(const std::vector<QPointF>& points, std::size_t 
     for (const QPointF* p = first; p != last && straight; ++p) straight = chord.distance(*p) <= tol;
     if (straight) return 0.0;
     const std::optional<double> bulge = fit_bulge(pa, pb, first, last);
-    if (!bulge || std::abs(*bulge) > ARC_MAX_BULGE) return std::nullopt;
+    if (!bulge || std::abs(*bulge) > REFINED_MAX_BULGE) return std::nullopt;
     const EdgeCircle arc = _edge_circle(pa, pb, *bulge);
     for (const QPointF* p = first; p != last; ++p)
         if (arc.distance(*p) > tol) return std::nullopt;
     return *bulge;
 }
 
-}  // namespace
+// Arcs of under 30° are short: few points fix their radius.
+constexpr double SHORT_ARC_BULGE = 0.13165249758739583;  // tan(30°/4)
 
-BulgePolyline refine_outline(const std::vector<QPointF>& points, double tol)
+// The bulge of the arc from a to b on a circle of radius r, turning the way `like` does; nullopt
+// when the chord is longer than the diameter.
+std::optional<double> bulge_for_radius(QPointF a, QPointF b, double r, double like)
+{
+    const double l = std::hypot(b.x() - a.x(), b.y() - a.y());
+    if (l <= 0 || l > 2 * r) return std::nullopt;
+    double sweep = 2 * std::asin(l / (2 * r));
+    if (std::abs(like) > 1) sweep = 2 * M_PI - sweep;  // the major arc, as the fit had it
+    return std::copysign(std::tan(sweep / 4), like);
+}
+
+// A short arc's radius is poorly fixed by its few points: where the circle of a longer arc beside
+// it also fits them within tol, that circle's radius is taken, longest arcs first, so that a
+// circle cut into arcs keeps one radius. Vertices stay where they are.
+void share_radii(const std::vector<QPointF>& points, const std::vector<std::size_t>& starts, BulgePolyline& out, double tol)
+{
+    const std::size_t m = out.size();
+    if (m < 2) return;
+    const auto end_of = [&](std::size_t i) { return i + 1 < m ? starts[i + 1] : points.size(); };
+    const auto radius = [&](std::size_t i) {
+        const BulgeVertex& a = out[i];
+        const BulgeVertex& b = out[(i + 1) % m];
+        return arc_center_sweep(a.x, a.y, b.x, b.y, a.bulge).r;
+    };
+    std::vector<std::size_t> order(m);
+    for (std::size_t i = 0; i < m; ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return end_of(x) - starts[x] > end_of(y) - starts[y]; });
+    std::vector<char> settled(m, 0);
+    for (std::size_t i : order) {
+        settled[i] = 1;
+        if (out[i].bulge == 0) continue;
+        for (std::size_t j : {(i + m - 1) % m, (i + 1) % m}) {
+            if (settled[j] || out[j].bulge == 0 || (out[j].bulge > 0) != (out[i].bulge > 0)) continue;
+            const BulgeVertex& a = out[j];
+            const BulgeVertex& b = out[(j + 1) % m];
+            const std::optional<double> bulge = bulge_for_radius({a.x, a.y}, {b.x, b.y}, radius(i), a.bulge);
+            if (!bulge || std::abs(*bulge) > REFINED_MAX_BULGE) continue;
+            const EdgeCircle arc = _edge_circle({a.x, a.y}, {b.x, b.y}, *bulge);
+            bool fits = true;
+            for (std::size_t k = starts[j] + 1; k < end_of(j) && fits; ++k) fits = arc.distance(points[k]) <= tol;
+            if (fits) out[j].bulge = *bulge;
+        }
+    }
+    // A short arc no neighbour's circle fits is fitted again through its own ends to its points and
+    // as many again on either side, when that still keeps its own points within tol.
+    const std::size_t n = points.size();
+    for (std::size_t i = 0; i < m; ++i) {
+        const BulgeVertex& a = out[i];
+        const BulgeVertex& b = out[(i + 1) % m];
+        if (a.bulge == 0 || std::abs(a.bulge) > SHORT_ARC_BULGE) continue;
+        const std::size_t span = end_of(i) - starts[i];
+        std::vector<QPointF> around;
+        for (std::size_t k = 0; k <= 3 * span && k < n; ++k) around.push_back(points[(starts[i] + n - span + k) % n]);
+        const std::optional<double> bulge = fit_bulge({a.x, a.y}, {b.x, b.y}, around.data(), around.data() + around.size());
+        if (!bulge || *bulge == 0 || (*bulge > 0) != (a.bulge > 0) || std::abs(*bulge) > SHORT_ARC_BULGE) continue;
+        const EdgeCircle arc = _edge_circle({a.x, a.y}, {b.x, b.y}, *bulge);
+        bool fits = true;
+        for (std::size_t k = starts[i] + 1; k < end_of(i) && fits; ++k) fits = arc.distance(points[k]) <= tol;
+        if (fits) out[i].bulge = *bulge;
+    }
+}
+
+// One greedy pass from the first point: each edge as long as it fits. The edges' first points in starts.
+BulgePolyline greedy_edges(const std::vector<QPointF>& points, double tol, std::vector<std::size_t>& starts)
 {
     const std::size_t n = points.size();
     BulgePolyline out;
@@ -67,6 +131,7 @@ BulgePolyline refine_outline(const std::vector<QPointF>& points, double tol)
         for (const QPointF& p : points) out.push_back({p.x(), p.y(), 0.0});
         return out;
     }
+    starts.clear();
     std::size_t a = 0;
     while (a < n) {
         // The furthest end that still fits: doubling, then halving the gap.
@@ -96,8 +161,32 @@ BulgePolyline refine_outline(const std::vector<QPointF>& points, double tol)
         }
         if (good == a + 1) bulge = 0;  // two neighbours: a straight edge
         out.push_back({points[a].x(), points[a].y(), std::abs(bulge) < 1e-9 ? 0.0 : bulge});
+        starts.push_back(a);
         a = good;
     }
+    return out;
+}
+
+}  // namespace
+
+BulgePolyline refine_outline(const std::vector<QPointF>& points, double tol)
+{
+    std::vector<std::size_t> starts;
+    BulgePolyline out = greedy_edges(points, tol, starts);
+    if (out.size() >= 2) {
+        // The last edge is what was left over from where the outline happens to start: begun there
+        // instead, it may join the first (a circle as two arcs, not two and a sliver).
+        const std::size_t shift = starts.back();
+        std::vector<QPointF> turned(points.begin() + static_cast<std::ptrdiff_t>(shift), points.end());
+        turned.insert(turned.end(), points.begin(), points.begin() + static_cast<std::ptrdiff_t>(shift));
+        std::vector<std::size_t> turned_starts;
+        BulgePolyline other = greedy_edges(turned, tol, turned_starts);
+        if (other.size() < out.size()) {
+            share_radii(turned, turned_starts, other, tol);
+            return other;
+        }
+    }
+    share_radii(points, starts, out, tol);
     return out;
 }
 

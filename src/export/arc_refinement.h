@@ -13,9 +13,12 @@
 
 namespace velmora {
 
+// Refined edges turn at most three quarters of a circle (bulge tan(270°/4)): a circle becomes two
+// arcs wherever its outline starts, and no arc comes so near a full turn that its chord says little.
+inline constexpr double REFINED_MAX_BULGE = 2.414213562373095;
+
 // The closed outline through `points` (start not repeated at the end), every point within tol of
-// the edge spanning it; edges turn at most half a circle (bulge ≤ 1). Vertices are points of the
-// outline.
+// the edge spanning it. Vertices are points of the outline.
 BulgePolyline refine_outline(const std::vector<QPointF>& points, double tol);
 
 // The bulge of the arc from a to b that best fits the points between them (least squares on the

@@ -46,7 +46,9 @@ ExportGeometry build_export_geometry(int img_w, int img_h, double mm_width, bool
         const auto convert = [&](const OutlineSource& s) -> BulgePolyline {
             switch (options.profile) {
             case ExportProfile::Lines: return flatten_outline(geom->paths, s, chord_tol);
-            case ExportProfile::Refined: return refine_outline(outline_points(geom->paths, s, arc_tol), arc_tol);
+            // Fitted to points a tolerance apart within 0.9 of it, so that the arcs stay within it
+            // between the points too.
+            case ExportProfile::Refined: return refine_outline(outline_points(geom->paths, s, arc_tol), 0.9 * arc_tol);
             default: return outline_arcs(geom->paths, s, arc_tol);
             }
         };

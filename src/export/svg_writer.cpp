@@ -58,10 +58,16 @@ SvgFrame svg_frame(const ExportGeometry& g)
             const BulgeVertex& b = poly[(i + 1) % poly.size()];
             take(a.x, a.y);
             if (a.bulge != 0 && (a.x != b.x || a.y != b.y)) {
-                // The arc's apex can stick out of the vertices' box.
-                double ax = 0, ay = 0;
-                bulge_apex(a.x, a.y, b.x, b.y, a.bulge, &ax, &ay);
-                take(ax, ay);
+                // An arc reaches past its end points where it passes due east, north, west or
+                // south of its centre.
+                const CenterSweep arc = arc_center_sweep(a.x, a.y, b.x, b.y, a.bulge);
+                const double start = std::atan2(a.y - arc.cy, a.x - arc.cx);
+                for (int k = -4; k <= 8; ++k) {
+                    const double t = k * M_PI / 2;
+                    const double along = arc.sweep > 0 ? t - start : start - t;
+                    if (along > 0 && along < std::abs(arc.sweep))
+                        take(arc.cx + arc.r * std::cos(t), arc.cy + arc.r * std::sin(t));
+                }
             }
         }
     }

@@ -192,6 +192,7 @@ void SettingsPanel::_build_profile_section(QVBoxLayout* layout)
     layout->addWidget(create_side_label(T("PROFIL EKSPORTU"), this));
     layout->addSpacing(4);
     combo_profile = new NoWheelComboBox(this);
+    combo_profile->setObjectName(QStringLiteral("combo_profile"));
     combo_profile->setStyleSheet(combo_qss());
     for (const ExportProfileInfo& p : export_profiles())
         combo_profile->addItem(export_profile_name(p.profile), QString::fromLatin1(p.key));
@@ -207,6 +208,7 @@ void SettingsPanel::_build_profile_section(QVBoxLayout* layout)
     lbl_chord->setStyleSheet(QStringLiteral("font-size: 10px; color: " PAL_MUTED "; margin-top: 6px; background: transparent;"));
     layout->addWidget(lbl_chord);
     spin_chord = new DecimalSpinBox(this);
+    spin_chord->setObjectName(QStringLiteral("spin_chord"));
     spin_chord->setDecimals(3);
     spin_chord->setRange(MIN_CHORD_TOL_MM, MAX_CHORD_TOL_MM);
     spin_chord->setSingleStep(0.005);
@@ -227,6 +229,7 @@ void SettingsPanel::_build_profile_section(QVBoxLayout* layout)
             [this](double v) { settings.setValue(QStringLiteral("chord_tol_mm"), v); });
 
     chk_check_export = styled_check(T("Sprawdź zapisany plik"), this);
+    chk_check_export->setObjectName(QStringLiteral("chk_check_export"));
     chk_check_export->setToolTip(T("Po zapisie odczytuje plik z powrotem i podaje największe odchylenie od "
                                    "śledzonych krzywych w milimetrach."));
     chk_check_export->setChecked(settings.value(QStringLiteral("export_check"), false).toBool());

@@ -167,6 +167,9 @@ private slots:
         QTest::newRow("jobs not a number") << QStringList({"in.png", "-o", "a.dxf", "--jobs", "all"});
         QTest::newRow("too many jobs") << QStringList({"in.png", "-o", "a.dxf", "--jobs", "65"});
         QTest::newRow("jobs without number") << QStringList({"in.png", "-o", "a.dxf", "--jobs"});
+        QTest::newRow("unknown profile") << QStringList({"in.png", "-o", "a.dxf", "--profile", "r14"});
+        QTest::newRow("chord tolerance too small") << QStringList({"in.png", "-o", "a.dxf", "--chord-tolerance", "0"});
+        QTest::newRow("chord tolerance not a number") << QStringList({"in.png", "-o", "a.dxf", "--chord-tolerance", "fine"});
         QTest::newRow("same names into one folder") << QStringList({"a/x.png", "b/x.png", "--out-dir", "o", "--format", "svg"});
     }
     void usage_errors()
@@ -219,6 +222,37 @@ private slots:
             if (jobs == QLatin1String("1")) first_summary = summary;
             else QCOMPARE(summary, first_summary);
         }
+    }
+
+    void profiles_and_the_checked_export()
+    {
+        const QString in = ring_picture();
+        const QString dxf = QDir::temp().filePath(QStringLiteral("p.dxf"));
+        const QString plt = QDir::temp().filePath(QStringLiteral("p.plt"));
+        // Plain output names the profile and the deviation.
+        Result r = trace({in, QStringLiteral("-o"), dxf, QStringLiteral("--profile"), QStringLiteral("r12"),
+                          QStringLiteral("--check")});
+        QCOMPARE(r.status, int(TRACE_OK));
+        QVERIFY2(r.out.contains(QStringLiteral(", profil: DXF R12, największe odchylenie 0.")), qPrintable(r.out));
+        QFile f(dxf);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().contains("AC1009"));
+        // JSON: the profile, the deviation and whether it is within the tolerance.
+        r = trace({in, QStringLiteral("-o"), dxf, QStringLiteral("-o"), plt, QStringLiteral("--profile"), QStringLiteral("lines"),
+                   QStringLiteral("--chord-tolerance"), QStringLiteral("0.05"), QStringLiteral("--check"), QStringLiteral("--json")});
+        QCOMPARE(r.status, int(TRACE_OK));
+        const QJsonObject s = summary_of(r);
+        QCOMPARE(s.value("profile").toString(), QStringLiteral("lines"));
+        QCOMPARE(s.value("mode").toString(), QStringLiteral("lines"));
+        QCOMPARE(s.value("arcs").toInt(), 0);
+        QVERIFY(s.value("max_deviation_mm").isDouble());
+        QVERIFY(s.value("max_deviation_mm").toDouble() > 0 && s.value("max_deviation_mm").toDouble() <= 0.05 + 0.025);
+        QCOMPARE(s.value("within_tolerance").toBool(), true);
+        QVERIFY(s.value("stages_ms").toObject().contains("check"));
+        // Without --check there is no deviation.
+        r = trace({in, QStringLiteral("-o"), dxf, QStringLiteral("--profile"), QStringLiteral("refined"), QStringLiteral("--json")});
+        QVERIFY(!summary_of(r).contains("max_deviation_mm"));
+        QCOMPARE(summary_of(r).value("profile").toString(), QStringLiteral("refined"));
     }
 
     void json_summary_and_parameters()

@@ -10,6 +10,9 @@
 #include "window_parts.h"
 #include "vectorize/vectorizer_worker.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QtTest>
@@ -77,6 +80,48 @@ private slots:
         answer.clear();
         w.export_svg();
         QCOMPARE(asked.last(), QStringLiteral("Zapisz SVG|") + dir + QStringLiteral("/laser_export.svg|SVG (*.svg)"));
+    }
+
+    void a_profile_and_a_checked_export()
+    {
+        Velmora w;
+        w.show();
+        traced_disc(w);
+        auto* profile = test::part<QComboBox>(w, "combo_profile");
+        auto* check = test::part<QCheckBox>(w, "chk_check_export");
+        auto* chord = test::part<QDoubleSpinBox>(w, "spin_chord");
+        QVERIFY(chord->isHidden());
+        profile->setCurrentIndex(profile->findData(QStringLiteral("lines")));
+        QVERIFY(!chord->isHidden());
+        chord->setValue(0.02);
+        check->setChecked(true);
+        // Remembered for the next session.
+        QCOMPARE(open_settings()->value(QStringLiteral("export_profile")).toString(), QStringLiteral("lines"));
+        QCOMPARE(open_settings()->value(QStringLiteral("chord_tol_mm")).toDouble(), 0.02);
+        QCOMPARE(open_settings()->value(QStringLiteral("export_check")).toBool(), true);
+        answer = QDir::temp().filePath(QStringLiteral("lines.plt"));
+        w.export_plt();
+        QString msg = w.statusBar()->currentMessage();
+        QVERIFY2(msg.startsWith(QStringLiteral("✔  PLT zapisano: ")) &&
+                     msg.contains(QStringLiteral("odcinki, profil: Tylko odcinki, największe odchylenie 0.0")),
+                 qPrintable(msg));
+        QFile plt(answer);
+        QVERIFY(plt.open(QIODevice::ReadOnly));
+        QVERIFY(!plt.readAll().contains("AA"));
+        // Refined arcs: the disc is a couple of arcs.
+        profile->setCurrentIndex(profile->findData(QStringLiteral("refined")));
+        answer = QDir::temp().filePath(QStringLiteral("refined.dxf"));
+        w.export_dxf();
+        msg = w.statusBar()->currentMessage();
+        QVERIFY2(QRegularExpression(QStringLiteral("\\(1 konturów, łuki: [1-4], profil: Scalone łuki, największe odchylenie 0\\.\\d\\d\\d mm\\)$"))
+                     .match(msg)
+                     .hasMatch(),
+                 qPrintable(msg));
+        // A new window starts with the stored choices.
+        Velmora again;
+        QCOMPARE(test::part<QComboBox>(again, "combo_profile")->currentData().toString(), QStringLiteral("refined"));
+        QVERIFY(test::part<QCheckBox>(again, "chk_check_export")->isChecked());
+        QCOMPARE(test::part<QDoubleSpinBox>(again, "spin_chord")->value(), 0.02);
     }
 
     void segments_and_the_other_formats()

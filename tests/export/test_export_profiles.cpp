@@ -1,0 +1,432 @@
+// Export profiles and the checked export: refined arcs keep a drawn circle's true radius (seen by
+// ezdxf and in rsvg-convert's render), lines only writes no arc in any format and stays within its
+// chord tolerance, the R12 file reads in ezdxf as AC1009 without complaint, and the deviation the
+// program reports matches one ezdxf measures.
+#include "test_main.h"
+
+#include "common/safe_save.h"
+#include "export/arc_refinement.h"
+#include "export/bulge_arc.h"
+#include "export/export_check.h"
+#include "export/export_confirmation.h"
+#include "export/export_formats.h"
+#include "export/svg_writer.h"
+#include "vectorize/pipeline.h"
+
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <opencv2/imgproc.hpp>
+
+#include <cmath>
+
+using namespace velmora;
+
+namespace {
+
+constexpr int W = 1200, H = 600;
+constexpr double MM_WIDTH = 300;  // 0.25 mm per pixel
+constexpr double SCALE = MM_WIDTH / W;
+
+struct Circle {
+    QPointF centre;  // export millimetres
+    double r;
+};
+
+QPointF to_mm(double x_px, double y_px)
+{
+    return {(x_px - W) * SCALE, -(y_px - H) * SCALE};
+}
+
+// Where a pixel covers [i, i + 1) × [j, j + 1): the shapes in pixels.
+struct PxCircle {
+    double x, y, r;
+};
+constexpr PxCircle DISC_PX{300, 300, 200}, RING_OUT_PX{800, 300, 220}, RING_IN_PX{800, 300, 150};
+
+Circle in_mm(const PxCircle& c)
+{
+    return {to_mm(c.x, c.y), c.r * SCALE};
+}
+const Circle DISC = in_mm(DISC_PX), RING_OUT = in_mm(RING_OUT_PX), RING_IN = in_mm(RING_IN_PX);
+
+// A disc, a ring and a square (pixels 1050–1149 × 40–139), black on white, a pixel black when the
+// shape covers most of it (8 × 8 samples): as a scanned drawing thresholded, with the true
+// boundaries known exactly.
+cv::Mat drawn_shapes()
+{
+    cv::Mat img(H, W, CV_8UC3, cv::Scalar(255, 255, 255));
+    const auto inside = [](const PxCircle& c, double x, double y) { return std::hypot(x - c.x, y - c.y) < c.r; };
+    const auto near = [](const PxCircle& c, int x, int y) { return std::abs(std::hypot(x + 0.5 - c.x, y + 0.5 - c.y) - c.r) < 1; };
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            const int n = near(DISC_PX, x, y) || near(RING_OUT_PX, x, y) || near(RING_IN_PX, x, y) ? 8 : 1;
+            int covered = 0;
+            for (int sy = 0; sy < n; ++sy) {
+                for (int sx = 0; sx < n; ++sx) {
+                    const double px = x + (sx + 0.5) / n, py = y + (sy + 0.5) / n;
+                    covered += inside(DISC_PX, px, py) || (inside(RING_OUT_PX, px, py) && !inside(RING_IN_PX, px, py));
+                }
+            }
+            const auto v = static_cast<uchar>(2 * covered > n * n ? 0 : 255);
+            img.at<cv::Vec3b>(y, x) = cv::Vec3b(v, v, v);
+        }
+    }
+    cv::rectangle(img, cv::Rect(1050, 40, 100, 100), cv::Scalar(0, 0, 0), cv::FILLED);
+    return img;
+}
+
+const RunResult& traced_shapes()
+{
+    static const RunResult run = [] {
+        RunParams p;
+        static_cast<RasterParams&>(p) = normalize_params(QJsonObject{});
+        return *vectorize_picture(drawn_shapes(), p);
+    }();
+    return run;
+}
+
+ExportGeometry geometry(ExportProfile profile, bool arcs = true)
+{
+    const RunResult& r = traced_shapes();
+    return build_export_geometry(W, H, MM_WIDTH, arcs, r.contours, r.geometry, {profile, DEFAULT_CHORD_TOL_MM, 2});
+}
+
+// The outline that follows a circle best (mean distance of its vertices from it), or -1.
+int outline_of(const ExportGeometry& g, const Circle& c)
+{
+    int best = -1;
+    double best_err = 1.0;  // mm
+    for (std::size_t i = 0; i < g.polylines.size(); ++i) {
+        double err = 0;
+        for (const BulgeVertex& v : g.polylines[i]) err += std::abs(std::hypot(v.x - c.centre.x(), v.y - c.centre.y()) - c.r);
+        err /= static_cast<double>(g.polylines[i].size());
+        if (err < best_err) best_err = err, best = static_cast<int>(i);
+    }
+    return best;
+}
+
+const ExportFormat& format(const char* ext)
+{
+    return *export_format_for(QString::fromLatin1(ext));
+}
+
+QByteArray bytes_of(const ExportGeometry& g, const char* ext)
+{
+    return *format(ext).document(g, 2);
+}
+
+QString temp_file(const QString& name, const QByteArray& bytes)
+{
+    const QString path = QDir::temp().filePath(name);
+    save_file_atomically(path, bytes);
+    return path;
+}
+
+QJsonObject run_python(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), args);
+    p.waitForFinished(120000);
+    const QByteArray out = p.readAllStandardOutput();
+    if (p.exitCode() != 0) qWarning("%s", p.readAllStandardError().constData());
+    return QJsonDocument::fromJson(out).object();
+}
+
+// The traced curve of each exported outline in millimetres, as deviation_check.py reads it.
+QString reference_file(const ExportGeometry& g)
+{
+    const RunResult& r = traced_shapes();
+    const ExportOrigin o = export_origin(W, H, MM_WIDTH);
+    QJsonArray outlines;
+    for (const OutlineSource& s : g.sources) {
+        QJsonArray points;
+        for (const QPointF& p : outline_points(r.geometry->paths, s, 4.0)) {
+            const QPointF mm = potrace_to_mm(p, o, r.geometry->img_h);
+            points.append(QJsonArray{mm.x(), mm.y()});
+        }
+        outlines.append(points);
+    }
+    return temp_file(QStringLiteral("reference.json"), QJsonDocument(outlines).toJson(QJsonDocument::Compact));
+}
+
+}  // namespace
+
+class TestExportProfiles : public QObject {
+    Q_OBJECT
+private slots:
+    void a_bulge_is_fitted_to_points_of_its_arc_data()
+    {
+        QTest::addColumn<double>("bulge");
+        for (double b : {0.05, 0.3, 0.7, 1.0, -0.2, -0.9}) QTest::newRow(qPrintable(QString::number(b))) << b;
+    }
+    void a_bulge_is_fitted_to_points_of_its_arc()
+    {
+        QFETCH(double, bulge);
+        const QPointF a(3, 4), b(13, 9);
+        const CenterSweep arc = arc_center_sweep(a.x(), a.y(), b.x(), b.y(), bulge);
+        const double start = std::atan2(a.y() - arc.cy, a.x() - arc.cx);
+        std::vector<QPointF> inner;
+        for (int k = 1; k < 20; ++k) {
+            const double t = start + arc.sweep * k / 20;
+            inner.emplace_back(arc.cx + arc.r * std::cos(t), arc.cy + arc.r * std::sin(t));
+        }
+        const auto fitted = fit_bulge(a, b, inner.data(), inner.data() + inner.size());
+        QVERIFY(fitted.has_value());
+        QVERIFY2(std::abs(*fitted - bulge) < 1e-9, qPrintable(QString::number(*fitted)));
+    }
+
+    void a_sampled_circle_becomes_a_few_arcs_of_its_radius()
+    {
+        std::vector<QPointF> points;
+        const double r = 40;
+        for (int k = 0; k < 700; ++k) points.emplace_back(10 + r * std::cos(k * 2 * M_PI / 700), -5 + r * std::sin(k * 2 * M_PI / 700));
+        const BulgePolyline poly = refine_outline(points, 0.01);
+        QString shape;
+        for (const BulgeVertex& v : poly) shape += QStringLiteral(" (%1, %2, %3)").arg(v.x).arg(v.y).arg(v.bulge);
+        QVERIFY2(poly.size() <= 4, qPrintable(shape));
+        for (std::size_t i = 0; i < poly.size(); ++i) {
+            const BulgeVertex& a = poly[i];
+            const BulgeVertex& b = poly[(i + 1) % poly.size()];
+            QVERIFY2(a.bulge != 0, qPrintable(shape));
+            QVERIFY(std::abs(arc_center_sweep(a.x, a.y, b.x, b.y, a.bulge).r - r) < 0.01);
+        }
+    }
+
+    void refined_circles_keep_their_true_radius()
+    {
+        const ExportGeometry g = geometry(ExportProfile::Refined);
+        QCOMPARE(g.mode, QStringLiteral("arcs"));
+        QCOMPARE(g.sources.size(), g.polylines.size());
+        const RunResult& run = traced_shapes();
+        const ExportOrigin origin = export_origin(W, H, MM_WIDTH);
+        for (const Circle& c : {DISC, RING_OUT, RING_IN}) {
+            const int i = outline_of(g, c);
+            QVERIFY(i >= 0);
+            const BulgePolyline& poly = g.polylines[static_cast<std::size_t>(i)];
+            QVERIFY2(poly.size() <= 8, qPrintable(QString::number(poly.size())));
+            // How far potrace's own curve strays from the drawn circle: the arcs may add the
+            // tolerance to it, no more.
+            std::vector<QPointF> curve;
+            double curve_off = 0;
+            for (const QPointF& p : outline_points(run.geometry->paths, g.sources[static_cast<std::size_t>(i)], 1.0)) {
+                curve.push_back(potrace_to_mm(p, origin, run.geometry->img_h));
+                curve_off = std::max(curve_off, std::abs(std::hypot(curve.back().x() - c.centre.x(), curve.back().y() - c.centre.y()) - c.r));
+            }
+            QVERIFY(outline_deviation(outline_samples(poly, 0.0005), curve) <= g.tolerance_mm);
+            // The hole's curve strays furthest (0.13 mm here, half a pixel, against a tolerance of
+            // 0.0625 mm): the short arcs that keep within the tolerance of it follow its flatter
+            // stretches. Its long arcs, and every arc of the disc and the ring's outside, keep
+            // the drawn radius.
+            const bool hole = c.r == RING_IN.r;
+            for (std::size_t k = 0; k < poly.size(); ++k) {
+                const BulgeVertex& a = poly[k];
+                const BulgeVertex& b = poly[(k + 1) % poly.size()];
+                QVERIFY(a.bulge != 0);
+                const CenterSweep arc = arc_center_sweep(a.x, a.y, b.x, b.y, a.bulge);
+                if (hole && std::abs(arc.sweep) < M_PI / 4) continue;
+                QVERIFY2(std::abs(arc.r - c.r) <= (hole ? 0.01 : 0.005) * c.r,
+                         qPrintable(QStringLiteral("%1 against %2").arg(arc.r).arg(c.r)));
+            }
+            for (const QPointF& p : outline_samples(poly, 0.001))
+                QVERIFY2(std::abs(std::hypot(p.x() - c.centre.x(), p.y() - c.centre.y()) - c.r) <= g.tolerance_mm + curve_off,
+                         qPrintable(QStringLiteral("%1 mm off").arg(std::hypot(p.x() - c.centre.x(), p.y() - c.centre.y()) - c.r)));
+        }
+        // The square: straight sides on its drawn edges.
+        const QRectF square(to_mm(1050, 140), to_mm(1150, 40));
+        bool found = false;
+        for (const BulgePolyline& poly : g.polylines) {
+            if (!square.adjusted(-1, -1, 1, 1).contains(QPointF(poly[0].x, poly[0].y))) continue;
+            found = true;
+            QVERIFY(poly.size() <= 8);
+            for (const QPointF& p : outline_samples(poly, 0.001)) {
+                const double off = std::min({std::abs(p.x() - square.left()), std::abs(p.x() - square.right()),
+                                             std::abs(p.y() - square.top()), std::abs(p.y() - square.bottom())});
+                QVERIFY2(off <= g.tolerance_mm + 0.25 * SCALE, qPrintable(QString::number(off)));
+            }
+        }
+        QVERIFY(found);
+        // Far fewer vertices than the biarcs.
+        std::size_t refined = 0, standard = 0;
+        for (const BulgePolyline& p : g.polylines) refined += p.size();
+        for (const BulgePolyline& p : geometry(ExportProfile::Standard).polylines) standard += p.size();
+        QVERIFY2(refined * 4 < standard, qPrintable(QStringLiteral("%1 against %2").arg(refined).arg(standard)));
+    }
+
+    void ezdxf_reads_the_true_radii()
+    {
+        const ExportGeometry g = geometry(ExportProfile::Refined);
+        const QString dxf = temp_file(QStringLiteral("refined.dxf"), bytes_of(g, "dxf"));
+        const QJsonObject r = run_python({QStringLiteral(VELMORA_SOURCE_DIR "/tests/dxf/dxf_check.py"), dxf});
+        QVERIFY(r.value("errors").toArray().isEmpty());
+        QVERIFY(r.value("fixes").toArray().isEmpty());
+        const QJsonArray polylines = r.value("polylines").toArray();
+        QCOMPARE(polylines.size(), qsizetype(g.polylines.size()));
+        for (const Circle& c : {DISC, RING_OUT, RING_IN}) {
+            const bool hole = c.r == RING_IN.r;  // as above
+            const QJsonArray points = polylines[outline_of(g, c)].toObject().value("points").toArray();
+            QVERIFY(points.size() <= 8);
+            for (qsizetype k = 0; k < points.size(); ++k) {
+                const QJsonArray a = points[k].toArray(), b = points[(k + 1) % points.size()].toArray();
+                // r = chord / (2 sin(2 atan(bulge))), from ezdxf's numbers alone.
+                const double chord = std::hypot(b[0].toDouble() - a[0].toDouble(), b[1].toDouble() - a[1].toDouble());
+                const double sweep = 4 * std::atan(std::abs(a[2].toDouble()));
+                const double r = chord / (2 * std::abs(std::sin(sweep / 2)));
+                if (hole && sweep < M_PI / 4) continue;
+                QVERIFY2(std::abs(r - c.r) <= (hole ? 0.01 : 0.005) * c.r, qPrintable(QStringLiteral("%1 against %2").arg(r).arg(c.r)));
+            }
+        }
+    }
+
+    void rsvg_draws_the_refined_circles_where_they_were_drawn()
+    {
+        const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
+        if (rsvg.isEmpty()) QSKIP("rsvg-convert (librsvg2-bin) is not installed");
+        const ExportGeometry g = geometry(ExportProfile::Refined);
+        const QString svg = temp_file(QStringLiteral("refined.svg"), bytes_of(g, "svg"));
+        const QString png = QDir::temp().filePath(QStringLiteral("refined.png"));
+        const SvgFrame frame = svg_frame(g);
+        const double px_per_mm = 4;
+        const int width = static_cast<int>(std::round((frame.max_x - frame.min_x) * px_per_mm));
+        QCOMPARE(QProcess::execute(rsvg, {QStringLiteral("-w"), QString::number(width), QStringLiteral("-b"),
+                                          QStringLiteral("white"), QStringLiteral("-o"), png, svg}),
+                 0);
+        const QImage img(png);
+        QVERIFY(!img.isNull());
+        const double k = img.width() / (frame.max_x - frame.min_x);
+        const auto dark_near = [&](double x_mm, double y_mm, int reach) {
+            const int x = static_cast<int>(std::round((x_mm - frame.min_x) * k));
+            const int y = static_cast<int>(std::round((frame.max_y - y_mm) * k));
+            for (int dy = -reach; dy <= reach; ++dy)
+                for (int dx = -reach; dx <= reach; ++dx)
+                    if (img.valid(x + dx, y + dy) && qGray(img.pixel(x + dx, y + dy)) < 160) return true;
+            return false;
+        };
+        for (const Circle& c : {DISC, RING_OUT, RING_IN}) {
+            for (int a = 0; a < 32; ++a) {
+                const double t = a * 2 * M_PI / 32, cx = std::cos(t), cy = std::sin(t);
+                QVERIFY2(dark_near(c.centre.x() + c.r * cx, c.centre.y() + c.r * cy, 1),
+                         qPrintable(QStringLiteral("r %1 at %2").arg(c.r).arg(a)));
+                QVERIFY(!dark_near(c.centre.x() + (c.r - 2) * cx, c.centre.y() + (c.r - 2) * cy, 1));
+                QVERIFY(!dark_near(c.centre.x() + (c.r + 2) * cx, c.centre.y() + (c.r + 2) * cy, 1));
+            }
+        }
+    }
+
+    void lines_only_writes_no_arc_and_keeps_its_chord_tolerance()
+    {
+        const ExportGeometry g = geometry(ExportProfile::Lines, true);
+        QCOMPARE(g.mode, QStringLiteral("lines"));
+        QCOMPARE(g.tolerance_mm, DEFAULT_CHORD_TOL_MM);
+        for (const BulgePolyline& p : g.polylines)
+            for (const BulgeVertex& v : p) QCOMPARE(v.bulge, 0.0);
+        const QByteArray dxf = bytes_of(g, "dxf"), svg = bytes_of(g, "svg"), plt = bytes_of(g, "plt");
+        const qsizetype from = dxf.indexOf("ENTITIES");
+        const QByteArray entities = dxf.mid(from, dxf.indexOf("ENDSEC", from) - from);
+        QVERIFY(entities.contains("LWPOLYLINE") && !entities.contains("\n 42\n") && !entities.contains("\n42\n"));
+        QVERIFY(!svg.contains(" A"));
+        QVERIFY(!plt.contains("AA"));
+        const QJsonObject r = run_python({QStringLiteral(VELMORA_SOURCE_DIR "/tests/dxf/dxf_check.py"),
+                                          temp_file(QStringLiteral("lines.dxf"), dxf)});
+        for (const QJsonValue& poly : r.value("polylines").toArray())
+            for (const QJsonValue& p : poly.toObject().value("points").toArray()) QCOMPARE(p.toArray()[2].toDouble(), 0.0);
+        // Read back, every format stays within the chord tolerance of the traced curves.
+        for (const char* ext : {"dxf", "svg", "plt"}) {
+            const ExportCheck check = check_export(format(ext), bytes_of(g, ext), g, traced_shapes().geometry, W, H, MM_WIDTH);
+            QVERIFY2(check.within(), qPrintable(QStringLiteral("%1: %2 %3").arg(QLatin1String(ext)).arg(check.max_deviation_mm.value_or(-1)).arg(check.error)));
+        }
+        // Without the curves (the fallback tracer) the contours are exported as they are.
+        const ExportGeometry contours =
+            build_export_geometry(W, H, MM_WIDTH, true, traced_shapes().contours, std::nullopt, {ExportProfile::Lines});
+        QCOMPARE(contours.polylines.size(), traced_shapes().contours.size());
+        QVERIFY(contours.sources.empty());
+    }
+
+    void r12_reads_in_ezdxf_as_ac1009_without_complaint()
+    {
+        const ExportGeometry g = geometry(ExportProfile::R12);
+        const QByteArray dxf = bytes_of(g, "dxf");
+        QVERIFY(dxf.contains("AC1009"));
+        const QJsonObject r = run_python({QStringLiteral(VELMORA_SOURCE_DIR "/tests/dxf/dxf_check.py"),
+                                          temp_file(QStringLiteral("r12.dxf"), dxf)});
+        QCOMPARE(r.value("version").toString(), QStringLiteral("AC1009"));
+        QVERIFY2(r.value("errors").toArray().isEmpty(), qPrintable(QJsonDocument(r).toJson()));
+        QVERIFY2(r.value("fixes").toArray().isEmpty(), qPrintable(QJsonDocument(r.value("fixes").toArray()).toJson()));
+        QCOMPARE(r.value("other").toArray().size(), qsizetype(g.polylines.size()));
+        for (const QJsonValue& kind : r.value("other").toArray()) QCOMPARE(kind.toString(), QStringLiteral("POLYLINE"));
+        // The same outlines as the standard file, read back within the arc tolerance.
+        const ExportCheck check = check_export(format("dxf"), dxf, g, traced_shapes().geometry, W, H, MM_WIDTH);
+        QVERIFY(check.within());
+    }
+
+    void the_reported_deviation_matches_ezdxf_data()
+    {
+        QTest::addColumn<int>("profile");
+        QTest::newRow("standard") << int(ExportProfile::Standard);
+        QTest::newRow("r12") << int(ExportProfile::R12);
+        QTest::newRow("lines only") << int(ExportProfile::Lines);
+        QTest::newRow("refined") << int(ExportProfile::Refined);
+    }
+    void the_reported_deviation_matches_ezdxf()
+    {
+        QFETCH(int, profile);
+        const ExportGeometry g = geometry(static_cast<ExportProfile>(profile));
+        const QByteArray dxf = bytes_of(g, "dxf");
+        const ExportCheck ours = check_export(format("dxf"), dxf, g, traced_shapes().geometry, W, H, MM_WIDTH);
+        QVERIFY(ours.max_deviation_mm.has_value());
+        QVERIFY(ours.within());
+        const QJsonObject theirs = run_python({QStringLiteral(VELMORA_SOURCE_DIR "/tests/export/deviation_check.py"),
+                                               temp_file(QStringLiteral("measured.dxf"), dxf), reference_file(g)});
+        QCOMPARE(theirs.value("outlines").toInt(), int(g.polylines.size()));
+        const double measured = theirs.value("max_deviation_mm").toDouble();
+        QVERIFY2(std::abs(measured - *ours.max_deviation_mm) <= 0.002,
+                 qPrintable(QStringLiteral("ours %1, ezdxf %2").arg(*ours.max_deviation_mm).arg(measured)));
+    }
+
+    void a_file_that_strays_is_a_warning()
+    {
+        const ExportGeometry g = geometry(ExportProfile::Standard);
+        ExportGeometry moved = g;
+        for (BulgeVertex& v : moved.polylines[0]) v.x += 0.5;
+        for (const char* ext : {"dxf", "svg", "plt"}) {
+            const ExportCheck check = check_export(format(ext), bytes_of(moved, ext), g, traced_shapes().geometry, W, H, MM_WIDTH);
+            QVERIFY(check.max_deviation_mm.has_value());
+            QVERIFY2(std::abs(*check.max_deviation_mm - 0.5) < 0.1, qPrintable(QString::number(*check.max_deviation_mm)));
+            QVERIFY(!check.within());
+            const QString text = export_confirmation(QStringLiteral("DXF"), QStringLiteral("Zapisano"), QStringLiteral("/x.dxf"),
+                                                     g.mode, g.polylines, ExportProfile::Standard, check);
+            QVERIFY2(text.startsWith(QStringLiteral("⚠  DXF zapisano: /x.dxf   (")) && text.contains(QStringLiteral("przekracza tolerancję")),
+                     qPrintable(text));
+        }
+        // A file that cannot be read back, or holds other outlines, says so.
+        const ExportCheck garbage = check_export(format("plt"), QByteArray("IN;SP1;XX12;"), g, traced_shapes().geometry, W, H, MM_WIDTH);
+        QVERIFY(!garbage.max_deviation_mm && !garbage.error.isEmpty());
+        ExportGeometry fewer = g;
+        fewer.polylines.pop_back();
+        const ExportCheck short_file = check_export(format("dxf"), bytes_of(fewer, "dxf"), g, traced_shapes().geometry, W, H, MM_WIDTH);
+        QVERIFY(!short_file.max_deviation_mm);
+        QVERIFY2(short_file.error.contains(QString::number(g.polylines.size() - 1)), qPrintable(short_file.error));
+    }
+
+    void the_confirmation_names_the_profile_and_the_deviation()
+    {
+        const ExportGeometry g = geometry(ExportProfile::Refined);
+        const ExportCheck check = check_export(format("svg"), bytes_of(g, "svg"), g, traced_shapes().geometry, W, H, MM_WIDTH);
+        const QString text = export_confirmation(QStringLiteral("SVG"), QStringLiteral("Zapisano"), QStringLiteral("/a.svg"),
+                                                 g.mode, g.polylines, g.profile, check);
+        QVERIFY2(text.startsWith(QStringLiteral("✔  SVG zapisano: /a.svg   (")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral(", profil: Scalone łuki, największe odchylenie 0.0")), qPrintable(text));
+        // The standard profile without a check keeps the plain confirmation.
+        const ExportGeometry s = geometry(ExportProfile::Standard);
+        QVERIFY(export_confirmation(QStringLiteral("SVG"), QStringLiteral("Zapisano"), QStringLiteral("/a.svg"), s.mode, s.polylines)
+                    .endsWith(QStringLiteral(", łuki: %1)").arg(count_arcs(s.polylines))));
+    }
+};
+
+VELMORA_TEST_MAIN(TestExportProfiles)
+#include "test_export_profiles.moc"
