@@ -1,7 +1,11 @@
 // Export of one vectorization run (default parameters) per picture: the time of each stage against
-// the run itself, and how many vertices arcs mode writes against lines mode.
+// the run itself, how many vertices arcs mode writes against lines mode, the export profiles (their
+// cost and vertices), and what the checked export adds to an export.
 //   bench_export PICTURE... [--width MM]
 #include "dxf/dxf_document.h"
+#include "export/bulge_arc.h"
+#include "export/export_check.h"
+#include "export/export_formats.h"
 #include "export/export_geometry.h"
 #include "export/plt_writer.h"
 #include "common/safe_save.h"
@@ -16,6 +20,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 using namespace velmora;
@@ -116,10 +121,68 @@ int main(int argc, char** argv)
         std::printf("  SVG text                 %8.1f ms  (%.1f MB)\n", svg_ms, svg.size() / 1048576.0);
         std::printf("  PLT text                 %8.1f ms  (%.1f MB)\n", plt_ms, plt.size() / 1048576.0);
         std::printf("  arc DXF export / run = %.3f  (goal: well under 1)\n", arc_export / run_ms);
+        std::size_t lines_at_0 = 0;
         for (int epsilon : {0, 10, 100}) {
             const std::size_t lines = line_vertices(img, epsilon, width);
+            if (epsilon == 0) lines_at_0 = lines;
             std::printf("  lines mode at epsilon %3d: %zu vertices, %.2f x the arc vertices\n", epsilon, lines,
                         static_cast<double>(lines) / static_cast<double>(vertices(arcs)));
+        }
+
+        // The profiles, on one thread and on every core; then the checked export of each format.
+        for (const ExportProfileInfo& info : export_profiles()) {
+            ExportGeometry g;
+            const double one = best_of_three([&] {
+                g = build_export_geometry(img.cols, img.rows, width, true, out.contours, out.geometry, {info.profile});
+            });
+            const double all = best_of_three([&] {
+                g = build_export_geometry(img.cols, img.rows, width, true, out.contours, out.geometry,
+                                          {info.profile, DEFAULT_CHORD_TOL_MM, default_jobs()});
+            });
+            std::size_t arc_count = 0;
+            for (const BulgePolyline& p : g.polylines)
+                for (const BulgeVertex& v : p) arc_count += v.bulge != 0;
+            std::printf("  profile %-9s geometry %8.1f ms (1 thread) %8.1f ms (%d); %zu vertices, %zu arcs; "
+                        "lines at epsilon 0 / these = %.2f; geometry / run = %.3f\n",
+                        info.key, one, all, default_jobs(), vertices(g), arc_count,
+                        static_cast<double>(lines_at_0) / static_cast<double>(vertices(g)), all / run_ms);
+            if (info.profile == ExportProfile::Refined) {
+                // The round shapes (outlines whose every edge is an arc), the three largest: how
+                // many arcs each, and how far their radii spread from the outline's mean.
+                std::vector<const BulgePolyline*> round;
+                for (const BulgePolyline& p : g.polylines)
+                    if (std::all_of(p.begin(), p.end(), [](const BulgeVertex& v) { return v.bulge != 0; })) round.push_back(&p);
+                const auto extent = [](const BulgePolyline* p) {
+                    double lo = 1e300, hi = -1e300;
+                    for (const BulgeVertex& v : *p) lo = std::min(lo, v.x), hi = std::max(hi, v.x);
+                    return hi - lo;
+                };
+                std::sort(round.begin(), round.end(), [&](auto* a, auto* b) { return extent(a) > extent(b); });
+                for (std::size_t i = 0; i < std::min<std::size_t>(3, round.size()); ++i) {
+                    const BulgePolyline& p = *round[i];
+                    std::vector<double> radii;
+                    for (std::size_t k = 0; k < p.size(); ++k) {
+                        const BulgeVertex& a = p[k];
+                        const BulgeVertex& b = p[(k + 1) % p.size()];
+                        radii.push_back(arc_center_sweep(a.x, a.y, b.x, b.y, a.bulge).r);
+                    }
+                    double mean = 0, spread = 0;
+                    for (double r : radii) mean += r / static_cast<double>(radii.size());
+                    for (double r : radii) spread = std::max(spread, std::abs(r - mean) / mean);
+                    std::printf("    round outline %zu: %.1f mm across, %zu arcs, mean radius %.3f mm, radii within %.3f %% of it\n",
+                                i + 1, extent(&p), p.size(), mean, 100 * spread);
+                }
+            }
+            for (const ExportFormat& f : export_formats()) {
+                QByteArray bytes;
+                const double write = best_of_three([&] { bytes = f.document(g, default_jobs()).value_or(QByteArray()); });
+                const double save = best_of_three([&] { save_file_atomically(dir.filePath(QStringLiteral("p.") + QLatin1String(f.extension)), bytes); });
+                ExportCheck check;
+                const double checked = best_of_three([&] { check = check_export(f, bytes, g, out.geometry, img.cols, img.rows, width); });
+                std::printf("    %s: export %7.1f ms, check %7.1f ms (%.0f %% of the export), largest deviation %.4f mm (allowed %.4f)%s\n",
+                            f.tag, all + write + save, checked, 100 * checked / (all + write + save),
+                            check.max_deviation_mm.value_or(-1), check.allowed_mm, check.within() ? "" : "  OUT OF TOLERANCE");
+            }
         }
     }
     return 0;

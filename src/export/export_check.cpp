@@ -11,18 +11,20 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cstdint>
 #include <limits>
+#include <unordered_map>
 
 namespace velmora {
 
 namespace {
 
 // How finely the file's arcs are followed, and the potrace curves sampled (in potrace units).
-constexpr double ARC_SAMPLE_ERROR_MM = 0.0002;
+constexpr double ARC_SAMPLE_ERROR_MM = 0.001;
 constexpr double CURVE_STEP_UNITS = 4.0;
 constexpr double SVG_SAMPLE_STEP_MM = 0.05;
-// A point is first matched within this many edges of the previous point's match.
-constexpr std::ptrdiff_t SEARCH_WINDOW = 48;
+// The grid the nearest edges are looked up in.
+constexpr double CELL_MM = 0.25;
 
 double to_segment(QPointF p, QPointF a, QPointF b)
 {
@@ -33,35 +35,37 @@ double to_segment(QPointF p, QPointF a, QPointF b)
     return std::hypot(p.x() - a.x() - t * dx, p.y() - a.y() - t * dy);
 }
 
-// The largest distance from a point of `from` to the closed polyline `to`. Both run the same way
-// round from the same start, so each point is looked for near the last one's match first; when
-// that finds nothing close, the whole polyline is searched.
-double one_way(const std::vector<QPointF>& from, const std::vector<QPointF>& to, double close)
+// The largest distance from a point of `from` to the closed polyline `to`. The edges of `to` are
+// filed in a grid of CELL_MM squares by the squares their boxes touch: any edge within CELL_MM of
+// a point touches one of the nine squares around it, so a nearest edge found there within CELL_MM
+// is the nearest of all; beyond that the whole polyline is searched.
+double one_way(const std::vector<QPointF>& from, const std::vector<QPointF>& to)
 {
-    const auto m = static_cast<std::ptrdiff_t>(to.size());
+    const std::size_t m = to.size();
     if (m == 0) return from.empty() ? 0 : std::numeric_limits<double>::infinity();
-    const auto edge = [&](std::ptrdiff_t k) {
-        k = ((k % m) + m) % m;
-        return std::make_pair(to[static_cast<std::size_t>(k)], to[static_cast<std::size_t>((k + 1) % m)]);
-    };
+    const auto cell = [](double v) { return static_cast<std::int64_t>(std::floor(v / CELL_MM)); };
+    const auto key = [](std::int64_t x, std::int64_t y) { return (static_cast<std::uint64_t>(x) << 32) ^ static_cast<std::uint32_t>(y); };
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> grid;
+    grid.reserve(m * 2);
+    for (std::size_t k = 0; k < m; ++k) {
+        const QPointF a = to[k], b = to[(k + 1) % m];
+        for (std::int64_t x = cell(std::min(a.x(), b.x())); x <= cell(std::max(a.x(), b.x())); ++x)
+            for (std::int64_t y = cell(std::min(a.y(), b.y())); y <= cell(std::max(a.y(), b.y())); ++y)
+                grid[key(x, y)].push_back(static_cast<std::uint32_t>(k));
+    }
     double worst = 0;
-    std::ptrdiff_t cursor = 0;
     for (const QPointF& p : from) {
         double best = std::numeric_limits<double>::infinity();
-        std::ptrdiff_t at = cursor;
-        for (std::ptrdiff_t k = cursor - SEARCH_WINDOW; k <= cursor + SEARCH_WINDOW; ++k) {
-            const auto [a, b] = edge(k);
-            const double d = to_segment(p, a, b);
-            if (d < best) best = d, at = k;
-        }
-        if (best > close && m > 2 * SEARCH_WINDOW + 1) {
-            for (std::ptrdiff_t k = 0; k < m; ++k) {
-                const auto [a, b] = edge(k);
-                const double d = to_segment(p, a, b);
-                if (d < best) best = d, at = k;
+        const std::int64_t cx = cell(p.x()), cy = cell(p.y());
+        for (std::int64_t x = cx - 1; x <= cx + 1; ++x) {
+            for (std::int64_t y = cy - 1; y <= cy + 1; ++y) {
+                const auto it = grid.find(key(x, y));
+                if (it == grid.end()) continue;
+                for (std::uint32_t k : it->second) best = std::min(best, to_segment(p, to[k], to[(k + 1) % m]));
             }
         }
-        cursor = ((at % m) + m) % m;
+        if (best > CELL_MM)
+            for (std::size_t k = 0; k < m; ++k) best = std::min(best, to_segment(p, to[k], to[(k + 1) % m]));
         worst = std::max(worst, best);
     }
     return worst;
@@ -147,7 +151,7 @@ std::vector<QPointF> outline_samples(const BulgePolyline& poly, double max_error
 
 double outline_deviation(const std::vector<QPointF>& a, const std::vector<QPointF>& b)
 {
-    return std::max(one_way(a, b, 0.05), one_way(b, a, 0.05));
+    return std::max(one_way(a, b), one_way(b, a));
 }
 
 ExportCheck check_export(const ExportFormat& format, const QByteArray& bytes, const ExportGeometry& geometry,
