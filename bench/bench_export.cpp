@@ -33,10 +33,10 @@ double ms_since(const QElapsedTimer& t)
 }
 
 template <typename F>
-double best_of_three(F&& stage)
+double best_of(int rounds, F&& stage)
 {
     double best = 0;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < rounds; ++i) {
         QElapsedTimer t;
         t.start();
         stage();
@@ -44,6 +44,12 @@ double best_of_three(F&& stage)
         if (i == 0 || ms < best) best = ms;
     }
     return best;
+}
+
+template <typename F>
+double best_of_three(F&& stage)
+{
+    return best_of(3, stage);
 }
 
 std::size_t vertices(const ExportGeometry& g)
@@ -129,13 +135,15 @@ int main(int argc, char** argv)
                         static_cast<double>(lines) / static_cast<double>(vertices(arcs)));
         }
 
-        // The profiles, on one thread and on every core; then the checked export of each format.
+        // The profiles, on one thread and on every core; then the checked export of each format. A
+        // page of many outlines is measured once: three rounds of every check take minutes.
+        const int rounds = out.geometry && out.geometry->paths.size() == 1 && arcs.polylines.size() > 20000 ? 1 : 3;
         for (const ExportProfileInfo& info : export_profiles()) {
             ExportGeometry g;
-            const double one = best_of_three([&] {
+            const double one = best_of(rounds, [&] {
                 g = build_export_geometry(img.cols, img.rows, width, true, out.contours, out.geometry, {info.profile});
             });
-            const double all = best_of_three([&] {
+            const double all = best_of(rounds, [&] {
                 g = build_export_geometry(img.cols, img.rows, width, true, out.contours, out.geometry,
                                           {info.profile, DEFAULT_CHORD_TOL_MM, default_jobs()});
             });
@@ -175,10 +183,10 @@ int main(int argc, char** argv)
             }
             for (const ExportFormat& f : export_formats()) {
                 QByteArray bytes;
-                const double write = best_of_three([&] { bytes = f.document(g, default_jobs()).value_or(QByteArray()); });
-                const double save = best_of_three([&] { save_file_atomically(dir.filePath(QStringLiteral("p.") + QLatin1String(f.extension)), bytes); });
+                const double write = best_of(rounds, [&] { bytes = f.document(g, default_jobs()).value_or(QByteArray()); });
+                const double save = best_of(rounds, [&] { save_file_atomically(dir.filePath(QStringLiteral("p.") + QLatin1String(f.extension)), bytes); });
                 ExportCheck check;
-                const double checked = best_of_three([&] { check = check_export(f, bytes, g, out.geometry, img.cols, img.rows, width); });
+                const double checked = best_of(rounds, [&] { check = check_export(f, bytes, g, out.geometry, img.cols, img.rows, width); });
                 std::printf("    %s: export %7.1f ms, check %7.1f ms (%.0f %% of the export), largest deviation %.4f mm (allowed %.4f)%s\n",
                             f.tag, all + write + save, checked, 100 * checked / (all + write + save),
                             check.max_deviation_mm.value_or(-1), check.allowed_mm, check.within() ? "" : "  OUT OF TOLERANCE");

@@ -23,8 +23,11 @@ namespace {
 constexpr double ARC_SAMPLE_ERROR_MM = 0.001;
 constexpr double CURVE_STEP_UNITS = 4.0;
 constexpr double SVG_SAMPLE_STEP_MM = 0.05;
-// The grid the nearest edges are looked up in.
+// The grid the nearest edges are looked up in, how many rings of squares around a point are
+// searched, and how many points per outline may then search the whole outline.
 constexpr double CELL_MM = 0.25;
+constexpr std::int64_t MAX_RING = 8;
+constexpr int MAX_FULL_SCANS = 32;
 
 double to_segment(QPointF p, QPointF a, QPointF b)
 {
@@ -36,9 +39,10 @@ double to_segment(QPointF p, QPointF a, QPointF b)
 }
 
 // The largest distance from a point of `from` to the closed polyline `to`. The edges of `to` are
-// filed in a grid of CELL_MM squares by the squares their boxes touch: any edge within CELL_MM of
-// a point touches one of the nine squares around it, so a nearest edge found there within CELL_MM
-// is the nearest of all; beyond that the whole polyline is searched.
+// filed in a grid of CELL_MM squares by the squares their boxes touch: any edge within r·CELL_MM
+// of a point touches a square within r rings of it, so the nearest edge found there within that
+// distance is the nearest of all. Past MAX_RING rings a point's distance is a lower bound, exact
+// for the first MAX_FULL_SCANS such points.
 double one_way(const std::vector<QPointF>& from, const std::vector<QPointF>& to)
 {
     const std::size_t m = to.size();
@@ -54,6 +58,7 @@ double one_way(const std::vector<QPointF>& from, const std::vector<QPointF>& to)
                 grid[key(x, y)].push_back(static_cast<std::uint32_t>(k));
     }
     double worst = 0;
+    int full_scans = 0;
     for (const QPointF& p : from) {
         double best = std::numeric_limits<double>::infinity();
         const std::int64_t cx = cell(p.x()), cy = cell(p.y());
@@ -64,9 +69,23 @@ double one_way(const std::vector<QPointF>& from, const std::vector<QPointF>& to)
                 for (std::uint32_t k : it->second) best = std::min(best, to_segment(p, to[k], to[(k + 1) % m]));
             }
         }
-        if (best > CELL_MM)
+        // Nothing that near: wider rings of squares, then (for a few points only, as a file this
+        // far off is out of tolerance anyway) the whole polyline.
+        for (std::int64_t ring = 2; best > CELL_MM * (ring - 1) && ring <= MAX_RING; ++ring) {
+            for (std::int64_t x = cx - ring; x <= cx + ring; ++x) {
+                for (std::int64_t y = cy - ring; y <= cy + ring; ++y) {
+                    if (std::max(std::abs(x - cx), std::abs(y - cy)) != ring) continue;
+                    const auto it = grid.find(key(x, y));
+                    if (it == grid.end()) continue;
+                    for (std::uint32_t k : it->second) best = std::min(best, to_segment(p, to[k], to[(k + 1) % m]));
+                }
+            }
+        }
+        if (best > CELL_MM * MAX_RING && full_scans < MAX_FULL_SCANS) {
+            ++full_scans;
             for (std::size_t k = 0; k < m; ++k) best = std::min(best, to_segment(p, to[k], to[(k + 1) % m]));
-        worst = std::max(worst, best);
+        }
+        worst = std::max(worst, std::min(best, std::numeric_limits<double>::max()));
     }
     return worst;
 }

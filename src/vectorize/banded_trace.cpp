@@ -27,13 +27,56 @@ std::optional<std::vector<PotracePath>> trace_with_potrace(const cv::Mat& mask, 
                                                            int turdsize, const PotraceSettings& settings,
                                                            PotraceTiming* timing, const std::atomic<bool>* abort)
 {
+    if (settings.jobs <= 1) return run_potrace_child(mask, alphamax, opttol, turdsize, settings, timing, abort);
+    // potrace starts on the whole mask at once while the bands are sought beside it: a page that
+    // cannot be cut (a halftone whose dots touch everywhere: 330 ms of searching) loses no time to
+    // the search, and one that can be cut stops that child and starts one per band.
     QElapsedTimer clock;
     clock.start();
-    const std::vector<TraceBand> bands = trace_bands(mask, settings.jobs);
+    std::atomic<bool> stop_whole{false}, stop_search{false};
+    auto whole = std::async(std::launch::async, [&] {
+        BandOutcome o;
+        try {
+            o.paths = run_potrace_child(mask, alphamax, opttol, turdsize, settings, &o.timing, &stop_whole);
+        } catch (...) {
+            o.error = std::current_exception();
+        }
+        return o;
+    });
+    auto search = std::async(std::launch::async, [&] { return trace_bands(mask, settings.jobs, MIN_SPLIT_EDGES, &stop_search); });
+    const auto aborted = [&] {
+        if (!abort || !abort->load()) return false;
+        stop_whole.store(true);
+        stop_search.store(true);
+        return true;
+    };
+    std::vector<TraceBand> bands;
+    bool searched = false;
+    for (;;) {
+        aborted();
+        if (search.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready) {
+            bands = search.get();
+            searched = true;
+            break;
+        }
+        if (whole.wait_for(std::chrono::milliseconds(ABORT_POLL_MS)) == std::future_status::ready) break;
+    }
     const double split_ms = ms_since(clock);
-    auto paths = trace_bands_with_potrace(mask, bands, alphamax, opttol, turdsize, settings, timing, abort);
-    if (timing) timing->split_ms = split_ms;
-    return paths;
+    if (searched && bands.size() > 1 && !aborted()) {
+        stop_whole.store(true);
+        whole.get();  // stopped: nothing to keep
+        auto paths = trace_bands_with_potrace(mask, bands, alphamax, opttol, turdsize, settings, timing, abort);
+        if (timing) timing->split_ms = split_ms;
+        return paths;
+    }
+    // The whole mask's child serves: finished already, or to be waited for.
+    stop_search.store(true);
+    while (whole.wait_for(std::chrono::milliseconds(ABORT_POLL_MS)) != std::future_status::ready) aborted();
+    BandOutcome o = whole.get();
+    if (abort && abort->load()) return std::nullopt;
+    if (o.error) std::rethrow_exception(o.error);
+    if (timing) *timing = o.timing;
+    return std::move(o.paths);
 }
 
 std::optional<std::vector<PotracePath>> trace_bands_with_potrace(const cv::Mat& mask, const std::vector<TraceBand>& bands,

@@ -14,10 +14,12 @@
 
 namespace velmora {
 
-// Same contract as run_potrace_child, with up to settings.jobs children. Each band's child has its
-// own temporary folder and time-out. Any child that cannot serve makes the whole trace nullopt
-// (the caller falls back); a child past its time-out makes it throw; either stops the other
-// children at once, as does `abort`. No child outlives the call.
+// Same contract as run_potrace_child, with up to settings.jobs children. With more than one job,
+// a child starts on the whole mask while the bands are sought; when there are bands, it is stopped
+// and one child per band traced instead. Each child has its own temporary folder and time-out.
+// Any band that cannot serve makes the whole trace nullopt (the caller falls back); a child past
+// its time-out makes it throw; either stops the other children at once, as does `abort`. No child
+// outlives the call.
 std::optional<std::vector<PotracePath>> trace_with_potrace(const cv::Mat& mask, double alphamax, double opttol,
                                                            int turdsize, const PotraceSettings& settings,
                                                            PotraceTiming* timing = nullptr,

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <numeric>
+#include <optional>
 
 namespace velmora {
 
@@ -45,8 +46,10 @@ struct MaskTies {
     std::vector<long long> edges;  // per row
 };
 
-MaskTies analyse(const cv::Mat& mask)
+// nullopt when `cancel` is set on the way.
+std::optional<MaskTies> analyse(const cv::Mat& mask, const std::atomic<bool>* cancel = nullptr)
 {
+    const auto cancelled = [cancel] { return cancel && cancel->load(); };
     CV_Assert(mask.type() == CV_8UC1);
     const int rows = mask.rows, cols = mask.cols;
     MaskTies out;
@@ -60,7 +63,9 @@ MaskTies analyse(const cv::Mat& mask)
     // Parts joined at a corner may be one outline for potrace, and a hole it sees may leak at a
     // corner: parts in 8-connectivity and holes in 4 group at least what potrace groups.
     const int n_black = cv::connectedComponents(black, black_labels, 8, CV_32S);
+    if (cancelled()) return std::nullopt;
     const int n_white = cv::connectedComponents(white, white_labels, 4, CV_32S);
+    if (cancelled()) return std::nullopt;
 
     std::vector<FirstPixel> black_first(static_cast<std::size_t>(n_black)), white_first(static_cast<std::size_t>(n_white));
     std::vector<int> black_last_row(static_cast<std::size_t>(n_black), -1);
@@ -102,8 +107,10 @@ MaskTies analyse(const cv::Mat& mask)
         const FirstPixel hole = white_first[static_cast<std::size_t>(w)];
         sets.unite(l, black_labels.at<int>(hole.row - 1, hole.col));
     }
+    if (cancelled()) return std::nullopt;
     // Where two pixels meet only at a corner, potrace's turn depends on every pixel near it.
     for (int r = 0; r + 1 < rows; ++r) {
+        if (r % 256 == 0 && cancelled()) return std::nullopt;
         const uchar* top = black.ptr<uchar>(r);
         const uchar* bottom = black.ptr<uchar>(r + 1);
         for (int c = 0; c + 1 < cols; ++c) {
@@ -147,15 +154,17 @@ MaskTies analyse(const cv::Mat& mask)
 
 std::vector<bool> tied_rows(const cv::Mat& mask)
 {
-    return analyse(mask).tied;
+    return analyse(mask)->tied;
 }
 
-std::vector<TraceBand> trace_bands(const cv::Mat& mask, int jobs, long long min_split_edges)
+std::vector<TraceBand> trace_bands(const cv::Mat& mask, int jobs, long long min_split_edges, const std::atomic<bool>* cancel)
 {
     const int rows = mask.rows;
     const std::vector<TraceBand> whole{{0, rows}};
     if (jobs <= 1 || rows < 2) return whole;
-    const MaskTies ties = analyse(mask);
+    const std::optional<MaskTies> analysed = analyse(mask, cancel);
+    if (!analysed) return whole;
+    const MaskTies& ties = *analysed;
     std::vector<long long> before(static_cast<std::size_t>(rows) + 1, 0);  // edges in rows < r
     for (int r = 0; r < rows; ++r)
         before[static_cast<std::size_t>(r) + 1] = before[static_cast<std::size_t>(r)] + ties.edges[static_cast<std::size_t>(r)];

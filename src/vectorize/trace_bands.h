@@ -11,6 +11,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <atomic>
 #include <vector>
 
 namespace velmora {
@@ -28,8 +29,10 @@ inline constexpr long long MIN_SPLIT_EDGES = 20000;
 
 // At most `jobs` bands covering every row of the mask in order, balanced by boundary length
 // (what potrace's time follows). Traced parts are the mask's zero pixels, as potrace sees them in
-// the bitmap we write. One band when jobs ≤ 1, the page is small, or nothing can be cut.
-std::vector<TraceBand> trace_bands(const cv::Mat& mask, int jobs, long long min_split_edges = MIN_SPLIT_EDGES);
+// the bitmap we write. One band when jobs ≤ 1, the page is small, nothing can be cut, or `cancel`
+// is set while the mask is looked at.
+std::vector<TraceBand> trace_bands(const cv::Mat& mask, int jobs, long long min_split_edges = MIN_SPLIT_EDGES,
+                                   const std::atomic<bool>* cancel = nullptr);
 
 // The rows each band must keep together: true at row r when a cut between rows r − 1 and r would
 // separate parts that potrace traces together. Index 0 and rows() are always free. For tests and

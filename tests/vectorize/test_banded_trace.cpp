@@ -236,7 +236,7 @@ private slots:
             first_and_others(test::sandbox_root(), QStringLiteral("fail-band"), "exit 3", "exec sleep 30", 60000);
         QElapsedTimer t;
         t.start();
-        QVERIFY(!trace_with_potrace(page, ALPHA, OPTTOL, 2, settings).has_value());
+        QVERIFY(!trace_bands_with_potrace(page, trace_bands(page, 2), ALPHA, OPTTOL, 2, settings).has_value());
         QVERIFY2(t.elapsed() < 10000, qPrintable(QString::number(t.elapsed())));
         const QList<qint64> pids = recorded_pids(test::sandbox_root() + QStringLiteral("/fail-band.pids"));
         QCOMPARE(pids.size(), 2);
@@ -251,7 +251,7 @@ private slots:
                                                           "exec '" + potrace_exe().toUtf8() + "' \"$@\"", "exec sleep 30", 1500);
         QElapsedTimer t;
         t.start();
-        QVERIFY_THROWS_EXCEPTION(Error, trace_with_potrace(page, ALPHA, OPTTOL, 2, settings));
+        QVERIFY_THROWS_EXCEPTION(Error, trace_bands_with_potrace(page, trace_bands(page, 2), ALPHA, OPTTOL, 2, settings));
         QVERIFY2(t.elapsed() < 10000, qPrintable(QString::number(t.elapsed())));
         const QList<qint64> pids = recorded_pids(test::sandbox_root() + QStringLiteral("/hang-band.pids"));
         QCOMPARE(pids.size(), 2);
@@ -275,13 +275,62 @@ private slots:
         });
         QElapsedTimer t;
         t.start();
-        const auto paths = trace_with_potrace(page, ALPHA, OPTTOL, 2, settings, nullptr, &abort);
+        const auto paths = trace_bands_with_potrace(page, trace_bands(page, 2), ALPHA, OPTTOL, 2, settings, nullptr, &abort);
         stopper.join();
         QVERIFY(!paths.has_value());
         QVERIFY2(t.elapsed() < 10000, qPrintable(QString::number(t.elapsed())));
         const QList<qint64> pids = recorded_pids(pid_file);
         QCOMPARE(pids.size(), 2);
         for (qint64 pid : pids) QVERIFY(!alive(pid));
+        QVERIFY(no_folder_left());
+    }
+
+    void the_whole_page_child_started_while_bands_are_sought_data()
+    {
+        QTest::addColumn<cv::Mat>("page");
+        QTest::addColumn<int>("bands");
+        cv::Mat net = test::dithered_gradient(800, 1100);
+        cv::rectangle(net, cv::Rect(0, 0, 800, 4), 0, cv::FILLED);  // a frame ties every row to the next
+        cv::rectangle(net, cv::Rect(0, 0, 4, 1100), 0, cv::FILLED);
+        QTest::newRow("a page that cannot be cut: that child serves") << net << 1;
+        QTest::newRow("a page that can: it is stopped") << test::dithered_gradient(800, 1100) << 2;
+    }
+    void the_whole_page_child_started_while_bands_are_sought()
+    {
+        QFETCH(cv::Mat, page);
+        QFETCH(int, bands);
+        QCOMPARE(int(trace_bands(page, 2).size()), bands);
+        const QString pid_file = test::sandbox_root() + QStringLiteral("/whole.pids");
+        QFile::remove(pid_file);
+        const QByteArray body = "echo $$ >> '" + pid_file.toUtf8() + "'\nexec '" + potrace_exe().toUtf8() + "' \"$@\"";
+        const PotraceSettings settings{test::fake_potrace(test::sandbox_root(), QStringLiteral("whole-potrace"), body), 60000,
+                                       POTRACE_MEMORY_LIMIT_MB, 2};
+        PotraceTiming timing;
+        const auto paths = trace_with_potrace(page, ALPHA, OPTTOL, 2, settings, &timing);
+        QVERIFY(paths.has_value());
+        QVERIFY(*paths == *trace_whole(page, 2));
+        QCOMPARE(timing.bands, bands);
+        // The whole page's child always started; the bands' children only when there were bands.
+        const QList<qint64> pids = recorded_pids(pid_file);
+        QCOMPARE(pids.size(), bands == 1 ? 1 : 3);
+        for (qint64 pid : pids) QVERIFY(!alive(pid));
+        QVERIFY(no_folder_left());
+    }
+
+    void an_abort_while_bands_are_sought_stops_the_child()
+    {
+        const cv::Mat page = test::dithered_gradient(800, 1100);
+        const QString pid_file = test::sandbox_root() + QStringLiteral("/early.pids");
+        QFile::remove(pid_file);
+        const QByteArray body = "echo $$ >> '" + pid_file.toUtf8() + "'\nexec sleep 30";
+        const PotraceSettings settings{test::fake_potrace(test::sandbox_root(), QStringLiteral("early-potrace"), body), 60000,
+                                       POTRACE_MEMORY_LIMIT_MB, 2};
+        std::atomic<bool> abort{true};  // set before anything runs
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(!trace_with_potrace(page, ALPHA, OPTTOL, 2, settings, nullptr, &abort).has_value());
+        QVERIFY2(t.elapsed() < 10000, qPrintable(QString::number(t.elapsed())));
+        for (qint64 pid : recorded_pids(pid_file)) QVERIFY(!alive(pid));
         QVERIFY(no_folder_left());
     }
 };
