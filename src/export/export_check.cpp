@@ -85,7 +85,8 @@ double one_way(const std::vector<QPointF>& from, const std::vector<QPointF>& to)
             ++full_scans;
             for (std::size_t k = 0; k < m; ++k) best = std::min(best, to_segment(p, to[k], to[(k + 1) % m]));
         }
-        worst = std::max(worst, std::min(best, std::numeric_limits<double>::max()));
+        // Still nothing: at least as far as the rings reached.
+        worst = std::max(worst, std::isinf(best) ? CELL_MM * MAX_RING : best);
     }
     return worst;
 }
@@ -144,7 +145,9 @@ std::optional<std::vector<BulgePolyline>> read_back(const ExportFormat& format, 
 
 double format_resolution_mm(const ExportFormat& format)
 {
-    return std::strcmp(format.extension, "plt") == 0 ? 1.0 / HPGL_UNIT : 0.0001;
+    // A plotted arc's start and centre are each up to half a unit off in x and y: its radius, and
+    // so its course, up to √2 units.
+    return std::strcmp(format.extension, "plt") == 0 ? std::sqrt(2.0) / HPGL_UNIT : 0.0001;
 }
 
 std::vector<QPointF> outline_samples(const BulgePolyline& poly, double max_error)

@@ -19,7 +19,8 @@ struct ExportCheck {
     bool within() const { return max_deviation_mm && *max_deviation_mm <= allowed_mm; }
 };
 
-// The smallest step a format writes, in millimetres: DXF and SVG 0.0001, PLT one plotter unit.
+// How far a format's rounding may move an outline, in millimetres: DXF and SVG 0.0001, PLT √2
+// plotter units (an arc's start and centre each rounded).
 double format_resolution_mm(const ExportFormat& format);
 
 // Reads `bytes` (as written for `format` from `geometry`) back and measures how far its outlines

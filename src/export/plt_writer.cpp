@@ -39,20 +39,41 @@ QByteArray plt_document(const ExportGeometry& g, int jobs)
         end_line();
         out.append("PD;");
         out.line_break();
+        // Where the pen is, in plotter units: an arc ends where the plotter turns the pen about the
+        // written (rounded) centre, which is not quite the next vertex.
+        double pen_x = static_cast<double>(hpgl_units(first.x)), pen_y = static_cast<double>(hpgl_units(first.y));
         const std::size_t n = poly.size();
         for (std::size_t i = 0; i < n; ++i) {
             const BulgeVertex& a = poly[i];
             const BulgeVertex& b = poly[(i + 1) % n];
+            const double bx = static_cast<double>(hpgl_units(b.x)), by = static_cast<double>(hpgl_units(b.y));
             const double sagitta = bulge_sagitta(std::hypot(b.x - a.x, b.y - a.y), a.bulge);
             if (a.bulge == 0 || sagitta < 0.5 / HPGL_UNIT) {
                 out.append("PD");
                 xy(b.x, b.y);
+                pen_x = bx;
+                pen_y = by;
             } else {
                 const CenterSweep cs = arc_center_sweep(a.x, a.y, b.x, b.y, a.bulge);
                 out.append("AA");
                 xy(cs.cx, cs.cy);
                 out.append(',');
-                out.append_fixed(cs.sweep * 180.0 / M_PI, 4);
+                const double degrees = cs.sweep * 180.0 / M_PI;
+                out.append_fixed(degrees, 4);
+                const double cx = static_cast<double>(hpgl_units(cs.cx)), cy = static_cast<double>(hpgl_units(cs.cy));
+                const double turn = std::round(degrees * 1e4) / 1e4 * M_PI / 180.0;
+                const double dx = pen_x - cx, dy = pen_y - cy;
+                pen_x = cx + dx * std::cos(turn) - dy * std::sin(turn);
+                pen_y = cy + dx * std::sin(turn) + dy * std::cos(turn);
+                // Left alone, these small misses add up along a run of arcs (two millimetres on a
+                // halftone page): past a quarter of a unit the pen is put back on the vertex.
+                if (std::hypot(pen_x - bx, pen_y - by) > 0.25) {
+                    end_line();
+                    out.append("PD");
+                    xy(b.x, b.y);
+                    pen_x = bx;
+                    pen_y = by;
+                }
             }
             end_line();
         }

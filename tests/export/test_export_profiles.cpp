@@ -413,6 +413,23 @@ private slots:
         QVERIFY2(short_file.error.contains(QString::number(g.polylines.size() - 1)), qPrintable(short_file.error));
     }
 
+    void plotter_arcs_do_not_drift_along_a_run_of_arcs()
+    {
+        // A wave of 400 quarter circles of 0.5 mm whose centres fall between plotter units, and a
+        // straight way back: the plotter turns the pen about each rounded centre, and without
+        // putting it back on the vertices the misses add up along the run.
+        BulgePolyline circle;
+        for (int k = 0; k <= 400; ++k) circle.push_back({-300.0123 + 0.7071 * k, 50.0071, k == 400 ? 0.0 : (k % 2 ? 1 : -1) * std::tan(M_PI / 8)});
+        circle.push_back({-300.0123 + 0.7071 * 400, 40.0071, 0.0});
+        circle.push_back({-300.0123, 40.0071, 0.0});
+        const ExportGeometry g({circle}, QStringLiteral("arcs"));
+        const QByteArray plt = *format("plt").document(g, 1);
+        const ExportCheck check = check_export(format("plt"), plt, g, std::nullopt, W, H, MM_WIDTH);
+        QVERIFY(check.max_deviation_mm.has_value());
+        QVERIFY2(*check.max_deviation_mm <= format_resolution_mm(format("plt")),
+                 qPrintable(QString::number(*check.max_deviation_mm)));
+    }
+
     void the_confirmation_names_the_profile_and_the_deviation()
     {
         const ExportGeometry g = geometry(ExportProfile::Refined);
