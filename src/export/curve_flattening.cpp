@@ -9,20 +9,11 @@ namespace {
 
 constexpr int MAX_HALVINGS = 24;
 
-double distance_to_chord(QPointF p, QPointF a, QPointF b)
-{
-    const double dx = b.x() - a.x(), dy = b.y() - a.y();
-    const double len2 = dx * dx + dy * dy;
-    double t = len2 > 0 ? ((p.x() - a.x()) * dx + (p.y() - a.y()) * dy) / len2 : 0;
-    t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(p.x() - a.x() - t * dx, p.y() - a.y() - t * dy);
-}
-
 // The curve lies in its control points' hull: within tol of the chord when they are.
 void flatten_cubic(const Segment& s, double tol, int depth, BulgePolyline& out)
 {
     if (depth >= MAX_HALVINGS ||
-        std::max(distance_to_chord(s.p1, s.p0, s.p3), distance_to_chord(s.p2, s.p0, s.p3)) <= tol) {
+        std::max(distance_to_segment(s.p1, s.p0, s.p3), distance_to_segment(s.p2, s.p0, s.p3)) <= tol) {
         out.push_back({s.p0.x(), s.p0.y(), 0.0});
         return;
     }

@@ -29,15 +29,6 @@ constexpr double CELL_MM = 0.25;
 constexpr std::int64_t MAX_RING = 8;
 constexpr int MAX_FULL_SCANS = 32;
 
-double to_segment(QPointF p, QPointF a, QPointF b)
-{
-    const double dx = b.x() - a.x(), dy = b.y() - a.y();
-    const double len2 = dx * dx + dy * dy;
-    double t = len2 > 0 ? ((p.x() - a.x()) * dx + (p.y() - a.y()) * dy) / len2 : 0;
-    t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(p.x() - a.x() - t * dx, p.y() - a.y() - t * dy);
-}
-
 // The largest distance from a point of `from` to the closed polyline `to`. The edges of `to` are
 // filed in a grid of CELL_MM squares by the squares their boxes touch: any edge within r·CELL_MM
 // of a point touches a square within r rings of it, so the nearest edge found there within that
@@ -66,7 +57,7 @@ double one_way(const std::vector<QPointF>& from, const std::vector<QPointF>& to)
             for (std::int64_t y = cy - 1; y <= cy + 1; ++y) {
                 const auto it = grid.find(key(x, y));
                 if (it == grid.end()) continue;
-                for (std::uint32_t k : it->second) best = std::min(best, to_segment(p, to[k], to[(k + 1) % m]));
+                for (std::uint32_t k : it->second) best = std::min(best, distance_to_segment(p, to[k], to[(k + 1) % m]));
             }
         }
         // Nothing that near: wider rings of squares, then (for a few points only, as a file this
@@ -77,13 +68,13 @@ double one_way(const std::vector<QPointF>& from, const std::vector<QPointF>& to)
                     if (std::max(std::abs(x - cx), std::abs(y - cy)) != ring) continue;
                     const auto it = grid.find(key(x, y));
                     if (it == grid.end()) continue;
-                    for (std::uint32_t k : it->second) best = std::min(best, to_segment(p, to[k], to[(k + 1) % m]));
+                    for (std::uint32_t k : it->second) best = std::min(best, distance_to_segment(p, to[k], to[(k + 1) % m]));
                 }
             }
         }
         if (best > CELL_MM * MAX_RING && full_scans < MAX_FULL_SCANS) {
             ++full_scans;
-            for (std::size_t k = 0; k < m; ++k) best = std::min(best, to_segment(p, to[k], to[(k + 1) % m]));
+            for (std::size_t k = 0; k < m; ++k) best = std::min(best, distance_to_segment(p, to[k], to[(k + 1) % m]));
         }
         // Still nothing: at least as far as the rings reached.
         worst = std::max(worst, std::isinf(best) ? CELL_MM * MAX_RING : best);

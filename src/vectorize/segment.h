@@ -34,6 +34,9 @@ inline std::pair<Segment, Segment> seg_halve(const Segment& s) { return seg_spli
 // The tight bounding box (extrema of the curve, not of its control points).
 BBox seg_bbox(const Segment& s);
 
+// Distance from p to the straight segment a–b (to a when they coincide).
+double distance_to_segment(QPointF p, QPointF a, QPointF b);
+
 // Arc length by the adaptive 16-point Gauss–Legendre rule (tolerance 1e-9, depth at most 44).
 double _seg_length(const Segment& s);
 // A more accurate arc length (64 sub-intervals of the 16-point rule), to settle borderline counts.

@@ -118,7 +118,7 @@ private:
     }
 
     // An elliptical arc as cubics of at most ARC_PIECE_DEG each (a 30° cubic strays from its circle
-    // by under 4·10⁻⁷ of the radius). Endpoint to centre as the SVG specification gives it.
+    // by under 4·10⁻⁷ of the radius), its centre found from its end points as SVG defines it.
     void add_arc(double rx, double ry, double rotation_deg, bool large, bool sweep, QPointF to)
     {
         rx = std::abs(rx);
