@@ -186,7 +186,7 @@ int main(int argc, char** argv)
                 const double write = best_of(rounds, [&] { bytes = f.document(g, default_jobs()).value_or(QByteArray()); });
                 const double save = best_of(rounds, [&] { save_file_atomically(dir.filePath(QStringLiteral("p.") + QLatin1String(f.extension)), bytes); });
                 ExportCheck check;
-                const double checked = best_of(rounds, [&] { check = check_export(f, bytes, g, out.geometry, img.cols, img.rows, width); });
+                const double checked = best_of(rounds, [&] { check = check_export(f, bytes, g, out.geometry, img.cols, img.rows, width, default_jobs()); });
                 std::printf("    %s: export %7.1f ms, check %7.1f ms (%.0f %% of the export), largest deviation %.4f mm (allowed %.4f)%s\n",
                             f.tag, all + write + save, checked, 100 * checked / (all + write + save),
                             check.max_deviation_mm.value_or(-1), check.allowed_mm, check.within() ? "" : "  OUT OF TOLERANCE");

@@ -377,7 +377,7 @@ int run_trace_cli(const QStringList& args, QTextStream& out, QTextStream& err)
             if (o.check) {
                 QElapsedTimer check_clock;
                 check_clock.start();
-                checked = check_export(format, *bytes, g, traced.geometry, w, h, o.width);
+                checked = check_export(format, *bytes, g, traced.geometry, w, h, o.width, o.jobs);
                 check_ms += static_cast<double>(check_clock.nsecsElapsed()) / 1e6;
                 if (checked->max_deviation_mm) max_deviation = std::max(max_deviation.value_or(0.0), *checked->max_deviation_mm);
                 if (!checked->within()) {

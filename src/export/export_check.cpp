@@ -1,5 +1,6 @@
 #include "export/export_check.h"
 
+#include "common/parallel_chunks.h"
 #include "common/texts.h"
 #include "dxf/dxf_drawing.h"
 #include "export/bulge_arc.h"
@@ -13,7 +14,6 @@
 #include <cstring>
 #include <cstdint>
 #include <limits>
-#include <unordered_map>
 
 namespace velmora {
 
@@ -22,64 +22,107 @@ namespace {
 // How finely the file's arcs are followed, and the potrace curves sampled (in potrace units).
 constexpr double ARC_SAMPLE_ERROR_MM = 0.001;
 constexpr double CURVE_STEP_UNITS = 4.0;
-constexpr double SVG_SAMPLE_STEP_MM = 0.05;
-// The grid the nearest edges are looked up in, how many rings of squares around a point are
-// searched, and how many points per outline may then search the whole outline.
+constexpr std::size_t MIN_CHUNK_OUTLINES = 16;
+// The grid the nearest edges are looked up in (squares of at least CELL_MM), how many rings of
+// squares around a point are searched, and how many points per outline may then search the whole
+// outline.
 constexpr double CELL_MM = 0.25;
 constexpr std::int64_t MAX_RING = 8;
 constexpr int MAX_FULL_SCANS = 32;
+// Squares per edge at most: a long outline of few edges (a large square) gets large squares.
+constexpr double CELLS_PER_EDGE = 4.0;
 
-// The largest distance from a point of `from` to the closed polyline `to`. The edges of `to` are
-// filed in a grid of CELL_MM squares by the squares their boxes touch: any edge within r·CELL_MM
-// of a point touches a square within r rings of it, so the nearest edge found there within that
-// distance is the nearest of all. Past MAX_RING rings a point's distance is a lower bound, exact
-// for the first MAX_FULL_SCANS such points.
-double one_way(const std::vector<QPointF>& from, const std::vector<QPointF>& to)
+// The edges of a closed polyline filed by the grid squares their boxes touch: square s holds
+// edges[start[s] .. start[s + 1]). Kept from outline to outline, so its buffers are reused.
+struct EdgeGrid {
+    double x0 = 0, y0 = 0, cell = CELL_MM;
+    std::int64_t nx = 0, ny = 0;
+    std::vector<std::uint32_t> start, edges;
+
+    std::int64_t column(double x) const { return static_cast<std::int64_t>(std::floor((x - x0) / cell)); }
+    std::int64_t row(double y) const { return static_cast<std::int64_t>(std::floor((y - y0) / cell)); }
+
+    void file(const std::vector<QPointF>& to)
+    {
+        const std::size_t m = to.size();
+        double min_x = to[0].x(), max_x = min_x, min_y = to[0].y(), max_y = min_y;
+        for (const QPointF& p : to) {
+            min_x = std::min(min_x, p.x());
+            max_x = std::max(max_x, p.x());
+            min_y = std::min(min_y, p.y());
+            max_y = std::max(max_y, p.y());
+        }
+        x0 = min_x;
+        y0 = min_y;
+        cell = std::max(CELL_MM, std::sqrt((max_x - min_x) * (max_y - min_y) / (CELLS_PER_EDGE * static_cast<double>(m))));
+        nx = column(max_x) + 1;
+        ny = row(max_y) + 1;
+        start.assign(static_cast<std::size_t>(nx * ny + 1), 0);
+        // Counted, then filed: each edge under every square its box touches.
+        const auto each_square = [&](std::size_t k, auto&& f) {
+            const QPointF a = to[k], b = to[(k + 1) % m];
+            const std::int64_t x1 = column(std::max(a.x(), b.x())), y1 = row(std::max(a.y(), b.y()));
+            for (std::int64_t y = row(std::min(a.y(), b.y())); y <= y1; ++y)
+                for (std::int64_t x = column(std::min(a.x(), b.x())); x <= x1; ++x) f(static_cast<std::size_t>(y * nx + x));
+        };
+        for (std::size_t k = 0; k < m; ++k) each_square(k, [&](std::size_t s) { ++start[s + 1]; });
+        for (std::size_t s = 1; s < start.size(); ++s) start[s] += start[s - 1];
+        edges.resize(start.back());
+        std::vector<std::uint32_t>& next = fill_at;
+        next.assign(start.begin(), start.end() - 1);
+        for (std::size_t k = 0; k < m; ++k) each_square(k, [&](std::size_t s) { edges[next[s]++] = static_cast<std::uint32_t>(k); });
+    }
+
+private:
+    std::vector<std::uint32_t> fill_at;
+};
+
+// The largest distance from a point of `from` to the closed polyline `to`. Any edge within
+// r squares' widths of a point touches a square within r rings of the point's own, so the nearest
+// edge found there within that distance is the nearest of all. Past MAX_RING rings a point's
+// distance is a lower bound, made exact for the first MAX_FULL_SCANS such points.
+double one_way(const std::vector<QPointF>& from, const std::vector<QPointF>& to, EdgeGrid& grid)
 {
     const std::size_t m = to.size();
     if (m == 0) return from.empty() ? 0 : std::numeric_limits<double>::infinity();
-    const auto cell = [](double v) { return static_cast<std::int64_t>(std::floor(v / CELL_MM)); };
-    const auto key = [](std::int64_t x, std::int64_t y) { return (static_cast<std::uint64_t>(x) << 32) ^ static_cast<std::uint32_t>(y); };
-    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> grid;
-    grid.reserve(m * 2);
-    for (std::size_t k = 0; k < m; ++k) {
-        const QPointF a = to[k], b = to[(k + 1) % m];
-        for (std::int64_t x = cell(std::min(a.x(), b.x())); x <= cell(std::max(a.x(), b.x())); ++x)
-            for (std::int64_t y = cell(std::min(a.y(), b.y())); y <= cell(std::max(a.y(), b.y())); ++y)
-                grid[key(x, y)].push_back(static_cast<std::uint32_t>(k));
-    }
-    double worst = 0;
+    grid.file(to);
+    const auto near2 = [&](QPointF p, std::uint32_t k) { return squared_distance_to_segment(p, to[k], to[(k + 1) % m]); };
+    const double reach = grid.cell * MAX_RING;
+    double worst2 = 0;
     int full_scans = 0;
     for (const QPointF& p : from) {
-        double best = std::numeric_limits<double>::infinity();
-        const std::int64_t cx = cell(p.x()), cy = cell(p.y());
-        for (std::int64_t x = cx - 1; x <= cx + 1; ++x) {
-            for (std::int64_t y = cy - 1; y <= cy + 1; ++y) {
-                const auto it = grid.find(key(x, y));
-                if (it == grid.end()) continue;
-                for (std::uint32_t k : it->second) best = std::min(best, distance_to_segment(p, to[k], to[(k + 1) % m]));
+        double best2 = std::numeric_limits<double>::infinity();
+        const std::int64_t cx = grid.column(p.x()), cy = grid.row(p.y());
+        const auto visit = [&](std::int64_t x, std::int64_t y) {
+            if (x < 0 || y < 0 || x >= grid.nx || y >= grid.ny) return;
+            const std::size_t s = static_cast<std::size_t>(y * grid.nx + x);
+            for (std::uint32_t i = grid.start[s]; i < grid.start[s + 1]; ++i) best2 = std::min(best2, near2(p, grid.edges[i]));
+        };
+        // The point's square and its neighbours, then wider rings while nothing that near is found.
+        for (std::int64_t ring = 0; ring <= MAX_RING; ++ring) {
+            if (ring >= 2) {
+                const double searched = grid.cell * static_cast<double>(ring - 1);
+                if (best2 <= searched * searched) break;
             }
-        }
-        // Nothing that near: wider rings of squares, then (for a few points only, as a file this
-        // far off is out of tolerance anyway) the whole polyline.
-        for (std::int64_t ring = 2; best > CELL_MM * (ring - 1) && ring <= MAX_RING; ++ring) {
+            if (cx + ring < 0 || cy + ring < 0 || cx - ring >= grid.nx || cy - ring >= grid.ny) continue;
             for (std::int64_t x = cx - ring; x <= cx + ring; ++x) {
-                for (std::int64_t y = cy - ring; y <= cy + ring; ++y) {
-                    if (std::max(std::abs(x - cx), std::abs(y - cy)) != ring) continue;
-                    const auto it = grid.find(key(x, y));
-                    if (it == grid.end()) continue;
-                    for (std::uint32_t k : it->second) best = std::min(best, distance_to_segment(p, to[k], to[(k + 1) % m]));
-                }
+                visit(x, cy - ring);
+                if (ring > 0) visit(x, cy + ring);
+            }
+            for (std::int64_t y = cy - ring + 1; y <= cy + ring - 1; ++y) {
+                visit(cx - ring, y);
+                visit(cx + ring, y);
             }
         }
-        if (best > CELL_MM * MAX_RING && full_scans < MAX_FULL_SCANS) {
+        // For a few points only (a file this far off is out of tolerance anyway) the whole polyline.
+        if (best2 > reach * reach && full_scans < MAX_FULL_SCANS) {
             ++full_scans;
-            for (std::size_t k = 0; k < m; ++k) best = std::min(best, distance_to_segment(p, to[k], to[(k + 1) % m]));
+            for (std::uint32_t k = 0; k < m; ++k) best2 = std::min(best2, near2(p, k));
         }
         // Still nothing: at least as far as the rings reached.
-        worst = std::max(worst, std::isinf(best) ? CELL_MM * MAX_RING : best);
+        worst2 = std::max(worst2, std::isinf(best2) ? reach * reach : best2);
     }
-    return worst;
+    return std::sqrt(worst2);
 }
 
 // The file's outlines, in the export's millimetres; nullopt with the reason when unreadable.
@@ -111,13 +154,13 @@ std::optional<std::vector<BulgePolyline>> read_back(const ExportFormat& format, 
         for (const PotracePath& path : *paths) {
             BulgePolyline poly;
             for (const Segment& s : path) {
-                // Arcs arrive as short cubics: their points, densely, are what is compared.
-                const double reach = std::hypot(s.p1.x() - s.p0.x(), s.p1.y() - s.p0.y()) +
-                                     std::hypot(s.p2.x() - s.p1.x(), s.p2.y() - s.p1.y()) +
-                                     std::hypot(s.p3.x() - s.p2.x(), s.p3.y() - s.p2.y());
+                // Arcs arrive as short cubics, followed as finely as the other formats' arcs: n
+                // chords stand off a cubic by at most 3/4 of its largest second difference / n².
+                const double bend = std::max(std::hypot(s.p0.x() - 2 * s.p1.x() + s.p2.x(), s.p0.y() - 2 * s.p1.y() + s.p2.y()),
+                                             std::hypot(s.p1.x() - 2 * s.p2.x() + s.p3.x(), s.p1.y() - 2 * s.p2.y() + s.p3.y()));
                 const int n = s.kind == Segment::Kind::Line
                                   ? 1
-                                  : std::clamp(static_cast<int>(std::ceil(reach / SVG_SAMPLE_STEP_MM)), 8, 100000);
+                                  : std::clamp(static_cast<int>(std::ceil(std::sqrt(0.75 * bend / ARC_SAMPLE_ERROR_MM))), 1, 100000);
                 for (int k = 0; k < n; ++k) {
                     const QPointF p = seg_point(s, static_cast<double>(k) / n);
                     poly.push_back({p.x() + frame.min_x, frame.max_y - p.y(), 0.0});
@@ -164,11 +207,12 @@ std::vector<QPointF> outline_samples(const BulgePolyline& poly, double max_error
 
 double outline_deviation(const std::vector<QPointF>& a, const std::vector<QPointF>& b)
 {
-    return std::max(one_way(a, b), one_way(b, a));
+    EdgeGrid grid;
+    return std::max(one_way(a, b, grid), one_way(b, a, grid));
 }
 
 ExportCheck check_export(const ExportFormat& format, const QByteArray& bytes, const ExportGeometry& geometry,
-                         const std::optional<TraceGeometry>& traced, int img_w, int img_h, double mm_width)
+                         const std::optional<TraceGeometry>& traced, int img_w, int img_h, double mm_width, int jobs)
 {
     ExportCheck check;
     check.allowed_mm = geometry.tolerance_mm + format_resolution_mm(format);
@@ -185,17 +229,25 @@ ExportCheck check_export(const ExportFormat& format, const QByteArray& bytes, co
     }
     const bool from_curves = !geometry.sources.empty() && traced;
     const ExportOrigin origin = export_origin(img_w, img_h, mm_width);
-    double worst = 0;
-    for (std::size_t i = 0; i < file->size(); ++i) {
+    // Outlines are compared apart from each other, so in chunks on every core.
+    const std::vector<double> chunk_worst = in_chunks(file->size(), jobs, MIN_CHUNK_OUTLINES, [&](std::size_t begin, std::size_t end) {
+        EdgeGrid grid;
+        double worst = 0;
         std::vector<QPointF> reference;
-        if (from_curves) {
-            for (const QPointF& p : outline_points(traced->paths, geometry.sources[i], CURVE_STEP_UNITS))
-                reference.push_back(potrace_to_mm(p, origin, traced->img_h));
-        } else {
-            reference = outline_samples(geometry.polylines[i], ARC_SAMPLE_ERROR_MM);
+        for (std::size_t i = begin; i < end; ++i) {
+            reference.clear();
+            if (from_curves) {
+                for (const QPointF& p : outline_points(traced->paths, geometry.sources[i], CURVE_STEP_UNITS))
+                    reference.push_back(potrace_to_mm(p, origin, traced->img_h));
+            } else {
+                reference = outline_samples(geometry.polylines[i], ARC_SAMPLE_ERROR_MM);
+            }
+            const std::vector<QPointF> read = outline_samples((*file)[i], ARC_SAMPLE_ERROR_MM);
+            worst = std::max({worst, one_way(read, reference, grid), one_way(reference, read, grid)});
         }
-        worst = std::max(worst, outline_deviation(outline_samples((*file)[i], ARC_SAMPLE_ERROR_MM), reference));
-    }
+        return worst;
+    });
+    const double worst = chunk_worst.empty() ? 0.0 : *std::max_element(chunk_worst.begin(), chunk_worst.end());
     check.max_deviation_mm = worst;
     return check;
 }

@@ -26,9 +26,10 @@ double format_resolution_mm(const ExportFormat& format);
 // Reads `bytes` (as written for `format` from `geometry`) back and measures how far its outlines
 // stand from the traced curves: the potrace curves of each outline's source, or the outlines
 // themselves when they were exported from the contours. img_w, img_h and mm_width place the curves
-// as the export did.
+// as the export did. The outlines are compared on up to `jobs` threads.
 ExportCheck check_export(const ExportFormat& format, const QByteArray& bytes, const ExportGeometry& geometry,
-                         const std::optional<TraceGeometry>& traced, int img_w, int img_h, double mm_width);
+                         const std::optional<TraceGeometry>& traced, int img_w, int img_h, double mm_width,
+                         int jobs = 1);
 
 // The same measure between two closed outlines given as points: the largest distance from a point
 // of either to the other's polyline.

@@ -162,12 +162,18 @@ int _seg_samples(const Segment& s)
     return std::max(3, static_cast<int>(std::floor(q)));
 }
 
-double distance_to_segment(QPointF p, QPointF a, QPointF b)
+double squared_distance_to_segment(QPointF p, QPointF a, QPointF b)
 {
     const double dx = b.x() - a.x(), dy = b.y() - a.y();
     const double len2 = dx * dx + dy * dy;
     const double t = len2 > 0 ? std::clamp(((p.x() - a.x()) * dx + (p.y() - a.y()) * dy) / len2, 0.0, 1.0) : 0.0;
-    return std::hypot(p.x() - a.x() - t * dx, p.y() - a.y() - t * dy);
+    const double ex = p.x() - a.x() - t * dx, ey = p.y() - a.y() - t * dy;
+    return ex * ex + ey * ey;
+}
+
+double distance_to_segment(QPointF p, QPointF a, QPointF b)
+{
+    return std::sqrt(squared_distance_to_segment(p, a, b));
 }
 
 }  // namespace velmora

@@ -34,8 +34,10 @@ inline std::pair<Segment, Segment> seg_halve(const Segment& s) { return seg_spli
 // The tight bounding box (extrema of the curve, not of its control points).
 BBox seg_bbox(const Segment& s);
 
-// Distance from p to the straight segment a–b (to a when they coincide).
+// Distance from p to the straight segment a–b (to a when they coincide), and its square (for
+// nearest-edge searches, which need no root until the end).
 double distance_to_segment(QPointF p, QPointF a, QPointF b);
+double squared_distance_to_segment(QPointF p, QPointF a, QPointF b);
 
 // Arc length by the adaptive 16-point Gauss–Legendre rule (tolerance 1e-9, depth at most 44).
 double _seg_length(const Segment& s);

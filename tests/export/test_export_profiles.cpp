@@ -155,11 +155,78 @@ QString reference_file(const ExportGeometry& g)
     return temp_file(QStringLiteral("reference.json"), QJsonDocument(outlines).toJson(QJsonDocument::Compact));
 }
 
+// The largest distance from a point of either outline to the other's closed polyline, by trying
+// every edge.
+double brute_deviation(const std::vector<QPointF>& a, const std::vector<QPointF>& b)
+{
+    const auto one_way = [](const std::vector<QPointF>& from, const std::vector<QPointF>& to) {
+        double worst = 0;
+        for (const QPointF& p : from) {
+            double best = std::numeric_limits<double>::infinity();
+            for (std::size_t k = 0; k < to.size(); ++k) best = std::min(best, distance_to_segment(p, to[k], to[(k + 1) % to.size()]));
+            worst = std::max(worst, best);
+        }
+        return worst;
+    };
+    return std::max(one_way(a, b), one_way(b, a));
+}
+
+// A closed outline of n points around (cx, cy): a circle of radius r whose radius wobbles by
+// `wobble` with the given number of waves.
+std::vector<QPointF> wobbly_circle(double cx, double cy, double r, int n, double wobble, int waves)
+{
+    std::vector<QPointF> out;
+    for (int k = 0; k < n; ++k) {
+        const double t = 2 * M_PI * k / n;
+        const double rr = r + wobble * std::sin(waves * t);
+        out.emplace_back(cx + rr * std::cos(t), cy + rr * std::sin(t));
+    }
+    return out;
+}
+
 }  // namespace
 
 class TestExportProfiles : public QObject {
     Q_OBJECT
 private slots:
+    void the_deviation_search_finds_the_nearest_edge_data()
+    {
+        QTest::addColumn<std::vector<QPointF>>("a");
+        QTest::addColumn<std::vector<QPointF>>("b");
+        const std::vector<QPointF> square{{0, 0}, {200, 0}, {200, 200}, {0, 200}};
+        // The same square followed every quarter millimetre, 0.03 mm in and out.
+        std::vector<QPointF> bumpy_square;
+        for (int k = 0; k < 3200; ++k) {
+            const double s = (k % 800) * 0.25, bump = 0.03 * std::sin(k * 0.7);
+            const QPointF along[] = {{s, -bump}, {200 + bump, s}, {200 - s, 200 + bump}, {-bump, 200 - s}};
+            bumpy_square.push_back(along[k / 800]);
+        }
+        QTest::newRow("circles, a small wobble") << wobbly_circle(0, 0, 10, 500, 0, 1) << wobbly_circle(0, 0, 10, 333, 0.04, 17);
+        QTest::newRow("tiny dots") << wobbly_circle(5, 5, 0.2, 40, 0, 1) << wobbly_circle(5.01, 5, 0.2, 27, 0.01, 5);
+        QTest::newRow("a square of four edges and a bumpy one") << square << bumpy_square;
+        QTest::newRow("moved by a millimetre") << wobbly_circle(0, 0, 30, 900, 0, 1) << wobbly_circle(1, 0, 30, 700, 0, 1);
+        QTest::newRow("a sliver") << std::vector<QPointF>{{0, 0}, {100, 0}} << std::vector<QPointF>{{0, 0.02}, {50, 0.05}, {100, 0.02}};
+        QTest::newRow("a point outside the other's box")
+            << wobbly_circle(0, 0, 5, 200, 0, 1) << std::vector<QPointF>{{0, 5}, {-5, 0}, {0, -5}, {5.3, 0}};
+    }
+    void the_deviation_search_finds_the_nearest_edge()
+    {
+        QFETCH(std::vector<QPointF>, a);
+        QFETCH(std::vector<QPointF>, b);
+        const double expected = brute_deviation(a, b);
+        QVERIFY2(std::abs(outline_deviation(a, b) - expected) < 1e-9,
+                 qPrintable(QStringLiteral("%1 against %2").arg(outline_deviation(a, b)).arg(expected)));
+        QVERIFY(std::abs(outline_deviation(b, a) - expected) < 1e-9);
+    }
+
+    void a_far_outline_is_reported_far()
+    {
+        // Beyond the rings searched around each point: still reported at its distance, far over
+        // any tolerance.
+        const double d = outline_deviation(wobbly_circle(0, 0, 3, 300, 0, 1), wobbly_circle(60, 0, 3, 300, 0, 1));
+        QVERIFY2(d > 50 && d <= 66, qPrintable(QString::number(d)));
+    }
+
     void a_bulge_is_fitted_to_points_of_its_arc_data()
     {
         QTest::addColumn<double>("bulge");
