@@ -87,7 +87,7 @@ void share_radii(const std::vector<QPointF>& points, const std::vector<std::size
     std::vector<std::size_t> order(m);
     for (std::size_t i = 0; i < m; ++i) order[i] = i;
     std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return end_of(x) - starts[x] > end_of(y) - starts[y]; });
-    std::vector<char> settled(m, 0);
+    std::vector<char> settled(m, 0), shared(m, 0);
     for (std::size_t i : order) {
         settled[i] = 1;
         if (out[i].bulge == 0) continue;
@@ -100,21 +100,29 @@ void share_radii(const std::vector<QPointF>& points, const std::vector<std::size
             const EdgeCircle arc = _edge_circle({a.x, a.y}, {b.x, b.y}, *bulge);
             bool fits = true;
             for (std::size_t k = starts[j] + 1; k < end_of(j) && fits; ++k) fits = arc.distance(points[k]) <= tol;
-            if (fits) out[j].bulge = *bulge;
+            if (fits) {
+                out[j].bulge = *bulge;
+                shared[j] = 1;
+            }
         }
     }
-    // A short arc no neighbour's circle fits is fitted again through its own ends to its points and
-    // as many again on either side, when that still keeps its own points within tol.
+    // A short arc no neighbour's circle fits takes the radius of a circle fitted through its own
+    // ends to its points and as many again on either side, when that still keeps its own points
+    // within tol. Only the radius: the points beyond its ends lie across its chord, on the rest of
+    // that circle, so the arc keeps its own side.
     const std::size_t n = points.size();
     for (std::size_t i = 0; i < m; ++i) {
         const BulgeVertex& a = out[i];
         const BulgeVertex& b = out[(i + 1) % m];
-        if (a.bulge == 0 || std::abs(a.bulge) > SHORT_ARC_BULGE) continue;
+        if (shared[i] || a.bulge == 0 || std::abs(a.bulge) > SHORT_ARC_BULGE) continue;
         const std::size_t span = end_of(i) - starts[i];
         std::vector<QPointF> around;
         for (std::size_t k = 0; k <= 3 * span && k < n; ++k) around.push_back(points[(starts[i] + n - span + k) % n]);
-        const std::optional<double> bulge = fit_bulge({a.x, a.y}, {b.x, b.y}, around.data(), around.data() + around.size());
-        if (!bulge || *bulge == 0 || (*bulge > 0) != (a.bulge > 0) || std::abs(*bulge) > SHORT_ARC_BULGE) continue;
+        const std::optional<double> wide = fit_bulge({a.x, a.y}, {b.x, b.y}, around.data(), around.data() + around.size());
+        if (!wide || *wide == 0) continue;
+        const std::optional<double> bulge =
+            bulge_for_radius({a.x, a.y}, {b.x, b.y}, arc_center_sweep(a.x, a.y, b.x, b.y, *wide).r, a.bulge);
+        if (!bulge || std::abs(*bulge) > SHORT_ARC_BULGE) continue;
         const EdgeCircle arc = _edge_circle({a.x, a.y}, {b.x, b.y}, *bulge);
         bool fits = true;
         for (std::size_t k = starts[i] + 1; k < end_of(i) && fits; ++k) fits = arc.distance(points[k]) <= tol;
