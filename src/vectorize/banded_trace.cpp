@@ -43,7 +43,15 @@ std::optional<std::vector<PotracePath>> trace_with_potrace(const cv::Mat& mask, 
         }
         return o;
     });
-    auto search = std::async(std::launch::async, [&] { return trace_bands(mask, settings.jobs, MIN_SPLIT_EDGES, &stop_search); });
+    auto search = std::async(std::launch::async, [&]() -> std::vector<TraceBand> {
+        // A search that cannot finish (no memory for its labels on a huge scan) leaves the whole
+        // mask's child to serve.
+        try {
+            return trace_bands(mask, settings.jobs, MIN_SPLIT_EDGES, &stop_search);
+        } catch (const std::exception&) {
+            return {{0, mask.rows}};
+        }
+    });
     const auto aborted = [&] {
         if (!abort || !abort->load()) return false;
         stop_whole.store(true);
