@@ -355,6 +355,7 @@ int run_trace_cli(const QStringList& args, QTextStream& out, QTextStream& err)
         QJsonArray written;
         std::optional<double> max_deviation;
         bool all_within = true;
+        int checked_files = 0;
         double check_ms = 0;
         clock.restart();
         // A picture without an outline gives no file in any format, and says so once.
@@ -377,8 +378,9 @@ int run_trace_cli(const QStringList& args, QTextStream& out, QTextStream& err)
             if (o.check) {
                 QElapsedTimer check_clock;
                 check_clock.start();
-                checked = check_export(format, *bytes, g, traced.geometry, w, h, o.width, o.jobs);
+                checked = check_written_file(format, target, g, traced.geometry, w, h, o.width, o.jobs);
                 check_ms += static_cast<double>(check_clock.nsecsElapsed()) / 1e6;
+                ++checked_files;
                 if (checked->max_deviation_mm) max_deviation = std::max(max_deviation.value_or(0.0), *checked->max_deviation_mm);
                 if (!checked->within()) {
                     all_within = false;
@@ -414,7 +416,8 @@ int run_trace_cli(const QStringList& args, QTextStream& out, QTextStream& err)
             summary.insert(QStringLiteral("profile"), export_profile_key(o.profile));
             if (o.check) {
                 summary.insert(QStringLiteral("max_deviation_mm"), max_deviation ? QJsonValue(*max_deviation) : QJsonValue());
-                summary.insert(QStringLiteral("within_tolerance"), all_within);
+                // Nothing written, nothing checked: neither within nor beyond.
+                summary.insert(QStringLiteral("within_tolerance"), checked_files > 0 ? QJsonValue(all_within) : QJsonValue());
             }
             summary.insert(QStringLiteral("stages_ms"),
                            QJsonObject{{QStringLiteral("load"), load_ms},

@@ -3,6 +3,7 @@
 #include "common/parallel_chunks.h"
 #include "dxf/dxf_document.h"
 #include "dxf/dxf_tag_writer.h"
+#include "export/bulge_arc.h"
 
 #include <algorithm>
 #include <limits>
@@ -53,17 +54,10 @@ void table(TagWriter& w, const char* name, int count)
 QByteArray dxf_r12_document(const ExportGeometry& g, int jobs)
 {
     std::size_t vertices = 0;
-    double min_x = std::numeric_limits<double>::infinity(), min_y = min_x, max_x = -min_x, max_y = -min_x;
-    for (const BulgePolyline& poly : g.polylines) {
-        vertices += poly.size();
-        for (const BulgeVertex& v : poly) {
-            min_x = std::min(min_x, v.x);
-            max_x = std::max(max_x, v.x);
-            min_y = std::min(min_y, v.y);
-            max_y = std::max(max_y, v.y);
-        }
-    }
-    if (vertices == 0) min_x = min_y = max_x = max_y = 0;
+    for (const BulgePolyline& poly : g.polylines) vertices += poly.size();
+    OutlineBox box = outlines_box(g.polylines);
+    if (vertices == 0) box = {0, 0, 0, 0};
+    const double min_x = box.min_x, max_x = box.max_x, min_y = box.min_y, max_y = box.max_y;
     TagWriter w(static_cast<qsizetype>(vertices * 80 + g.polylines.size() * 120 + 4096));
     w.tag(0, "SECTION");
     w.tag(2, "HEADER");

@@ -1,5 +1,6 @@
 #include "export/bulge_arc.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace velmora {
@@ -25,6 +26,35 @@ void bulge_apex(double x0, double y0, double x1, double y1, double bulge, double
     const double s = bulge * l / 2.0;  // the sagitta, signed: positive stands off to the right
     *ax = (x0 + x1) / 2.0 + (y1 - y0) / l * s;
     *ay = (y0 + y1) / 2.0 - (x1 - x0) / l * s;
+}
+
+OutlineBox outlines_box(const std::vector<BulgePolyline>& outlines)
+{
+    OutlineBox f;
+    const auto take = [&](double x, double y) {
+        f.min_x = std::min(f.min_x, x);
+        f.max_x = std::max(f.max_x, x);
+        f.min_y = std::min(f.min_y, y);
+        f.max_y = std::max(f.max_y, y);
+    };
+    for (const BulgePolyline& poly : outlines) {
+        for (std::size_t i = 0; i < poly.size(); ++i) {
+            const BulgeVertex& a = poly[i];
+            const BulgeVertex& b = poly[(i + 1) % poly.size()];
+            take(a.x, a.y);
+            if (a.bulge != 0 && (a.x != b.x || a.y != b.y)) {
+                const CenterSweep arc = arc_center_sweep(a.x, a.y, b.x, b.y, a.bulge);
+                const double start = std::atan2(a.y - arc.cy, a.x - arc.cx);
+                for (int k = -4; k <= 8; ++k) {
+                    const double t = k * M_PI / 2;
+                    const double along = arc.sweep > 0 ? t - start : start - t;
+                    if (along > 0 && along < std::abs(arc.sweep))
+                        take(arc.cx + arc.r * std::cos(t), arc.cy + arc.r * std::sin(t));
+                }
+            }
+        }
+    }
+    return f;
 }
 
 }  // namespace velmora

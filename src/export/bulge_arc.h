@@ -2,6 +2,10 @@
 // out in one place. An edge runs from (x0, y0) to (x1, y1); its bulge is tan(sweep/4).
 #pragma once
 
+#include "export/bulge_polyline.h"
+
+#include <limits>
+
 namespace velmora {
 
 struct CenterSweep {
@@ -21,5 +25,15 @@ double bulge_sagitta(double chord, double bulge);
 // The arc's midpoint, where it stands furthest off the chord (the chord's own midpoint for a
 // straight edge). The end points are distinct.
 void bulge_apex(double x0, double y0, double x1, double y1, double bulge, double* ax, double* ay);
+
+// The smallest box around the outlines, arcs with the points where they pass due east, north,
+// west or south of their centres; infinities when there is no vertex.
+struct OutlineBox {
+    double min_x = std::numeric_limits<double>::infinity();
+    double max_x = -std::numeric_limits<double>::infinity();
+    double min_y = std::numeric_limits<double>::infinity();
+    double max_y = -std::numeric_limits<double>::infinity();
+};
+OutlineBox outlines_box(const std::vector<BulgePolyline>& outlines);
 
 }  // namespace velmora

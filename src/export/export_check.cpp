@@ -9,6 +9,8 @@
 #include "export/svg_writer.h"
 #include "vectorize/svg_path_reader.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -19,8 +21,11 @@ namespace velmora {
 
 namespace {
 
-// How finely the file's arcs are followed, and the potrace curves sampled (in potrace units).
+// How finely the file's arcs and the traced curves are followed: within a thousandth of a
+// millimetre, or a twentieth of the allowance when that is finer; and the potrace curves sampled at
+// least this often (in potrace units).
 constexpr double ARC_SAMPLE_ERROR_MM = 0.001;
+constexpr double ALLOWANCE_PER_SAMPLE_ERROR = 20;
 constexpr double CURVE_STEP_UNITS = 4.0;
 constexpr std::size_t MIN_CHUNK_OUTLINES = 16;
 // The grid the nearest edges are looked up in (squares of at least CELL_MM), how many rings of
@@ -127,7 +132,7 @@ double one_way(const std::vector<QPointF>& from, const std::vector<QPointF>& to,
 
 // The file's outlines, in the export's millimetres; nullopt with the reason when unreadable.
 std::optional<std::vector<BulgePolyline>> read_back(const ExportFormat& format, const QByteArray& bytes,
-                                                    const ExportGeometry& geometry, QString* why)
+                                                    const ExportGeometry& geometry, double sample_error, QString* why)
 {
     const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     std::vector<BulgePolyline> out;
@@ -154,13 +159,8 @@ std::optional<std::vector<BulgePolyline>> read_back(const ExportFormat& format, 
         for (const PotracePath& path : *paths) {
             BulgePolyline poly;
             for (const Segment& s : path) {
-                // Arcs arrive as short cubics, followed as finely as the other formats' arcs: n
-                // chords stand off a cubic by at most 3/4 of its largest second difference / n².
-                const double bend = std::max(std::hypot(s.p0.x() - 2 * s.p1.x() + s.p2.x(), s.p0.y() - 2 * s.p1.y() + s.p2.y()),
-                                             std::hypot(s.p1.x() - 2 * s.p2.x() + s.p3.x(), s.p1.y() - 2 * s.p2.y() + s.p3.y()));
-                const int n = s.kind == Segment::Kind::Line
-                                  ? 1
-                                  : std::clamp(static_cast<int>(std::ceil(std::sqrt(0.75 * bend / ARC_SAMPLE_ERROR_MM))), 1, 100000);
+                // Arcs arrive as short cubics, followed as finely as the other formats' arcs.
+                const int n = pieces_within(s, sample_error);
                 for (int k = 0; k < n; ++k) {
                     const QPointF p = seg_point(s, static_cast<double>(k) / n);
                     poly.push_back({p.x() + frame.min_x, frame.max_y - p.y(), 0.0});
@@ -217,7 +217,8 @@ ExportCheck check_export(const ExportFormat& format, const QByteArray& bytes, co
     ExportCheck check;
     check.allowed_mm = geometry.tolerance_mm + format_resolution_mm(format);
     QString why;
-    const auto file = read_back(format, bytes, geometry, &why);
+    const double sample_error = std::min(ARC_SAMPLE_ERROR_MM, check.allowed_mm / ALLOWANCE_PER_SAMPLE_ERROR);
+    const auto file = read_back(format, bytes, geometry, sample_error, &why);
     if (!file) {
         check.error = why;
         return check;
@@ -229,6 +230,8 @@ ExportCheck check_export(const ExportFormat& format, const QByteArray& bytes, co
     }
     const bool from_curves = !geometry.sources.empty() && traced;
     const ExportOrigin origin = export_origin(img_w, img_h, mm_width);
+    // Potrace units are tenths of a pixel.
+    const double curve_error = sample_error / origin.scale * 10.0;
     // Outlines are compared apart from each other, so in chunks on every core.
     const std::vector<double> chunk_worst = in_chunks(file->size(), jobs, MIN_CHUNK_OUTLINES, [&](std::size_t begin, std::size_t end) {
         EdgeGrid grid;
@@ -237,12 +240,12 @@ ExportCheck check_export(const ExportFormat& format, const QByteArray& bytes, co
         for (std::size_t i = begin; i < end; ++i) {
             reference.clear();
             if (from_curves) {
-                for (const QPointF& p : outline_points(traced->paths, geometry.sources[i], CURVE_STEP_UNITS))
+                for (const QPointF& p : outline_points(traced->paths, geometry.sources[i], CURVE_STEP_UNITS, curve_error))
                     reference.push_back(potrace_to_mm(p, origin, traced->img_h));
             } else {
-                reference = outline_samples(geometry.polylines[i], ARC_SAMPLE_ERROR_MM);
+                reference = outline_samples(geometry.polylines[i], sample_error);
             }
-            const std::vector<QPointF> read = outline_samples((*file)[i], ARC_SAMPLE_ERROR_MM);
+            const std::vector<QPointF> read = outline_samples((*file)[i], sample_error);
             worst = std::max({worst, one_way(read, reference, grid), one_way(reference, read, grid)});
         }
         return worst;
@@ -250,6 +253,19 @@ ExportCheck check_export(const ExportFormat& format, const QByteArray& bytes, co
     const double worst = chunk_worst.empty() ? 0.0 : *std::max_element(chunk_worst.begin(), chunk_worst.end());
     check.max_deviation_mm = worst;
     return check;
+}
+
+ExportCheck check_written_file(const ExportFormat& format, const QString& path, const ExportGeometry& geometry,
+                               const std::optional<TraceGeometry>& traced, int img_w, int img_h, double mm_width, int jobs)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ExportCheck check;
+        check.allowed_mm = geometry.tolerance_mm + format_resolution_mm(format);
+        check.error = file.errorString();
+        return check;
+    }
+    return check_export(format, file.readAll(), geometry, traced, img_w, img_h, mm_width, jobs);
 }
 
 }  // namespace velmora

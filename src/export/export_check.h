@@ -31,6 +31,11 @@ ExportCheck check_export(const ExportFormat& format, const QByteArray& bytes, co
                          const std::optional<TraceGeometry>& traced, int img_w, int img_h, double mm_width,
                          int jobs = 1);
 
+// check_export on the file at `path` as it now stands on the disk; an error when it cannot be read.
+ExportCheck check_written_file(const ExportFormat& format, const QString& path, const ExportGeometry& geometry,
+                               const std::optional<TraceGeometry>& traced, int img_w, int img_h, double mm_width,
+                               int jobs = 1);
+
 // The same measure between two closed outlines given as points: the largest distance from a point
 // of either to the other's polyline.
 double outline_deviation(const std::vector<QPointF>& a, const std::vector<QPointF>& b);

@@ -1,5 +1,6 @@
 #include "export/hpgl_reader.h"
 
+#include "common/texts.h"
 #include "export/plt_writer.h"
 
 #include <cctype>
@@ -12,17 +13,20 @@ std::optional<std::vector<BulgePolyline>> read_hpgl(std::string_view text, QStri
 {
     std::vector<BulgePolyline> outlines;
     BulgePolyline current;
+    bool drawn = false;  // the pen went down since the last PU
     double px = 0, py = 0;
     const auto fail = [&](const QString& why) -> std::optional<std::vector<BulgePolyline>> {
         if (error) *error = why;
         return std::nullopt;
     };
     const auto finish = [&] {
-        // Our outlines end back at their start: the closing edge is the polyline's own.
+        // Our outlines end back at their start: the closing edge is the polyline's own. One smaller
+        // than a plotter unit is drawn on one spot, and is still an outline.
         while (current.size() >= 2 && std::hypot(current.back().x - current.front().x, current.back().y - current.front().y) < 1e-6)
             current.pop_back();
-        if (current.size() >= 2) outlines.push_back(std::move(current));
+        if (drawn && !current.empty()) outlines.push_back(std::move(current));
         current.clear();
+        drawn = false;
     };
     std::size_t i = 0;
     while (i < text.size()) {
@@ -37,7 +41,7 @@ std::optional<std::vector<BulgePolyline>> read_hpgl(std::string_view text, QStri
             double v = 0;
             const auto r = std::from_chars(text.data() + i, text.data() + text.size(), v);
             if (r.ec != std::errc() || r.ptr == text.data() + i)
-                return fail(QStringLiteral("HPGL: liczba nieczytelna przy znaku %1").arg(i));
+                return fail(T("HPGL: liczba nieczytelna przy znaku {at}", {{"at", static_cast<long long>(i)}}));
             args.push_back(v);
             i = static_cast<std::size_t>(r.ptr - text.data());
         }
@@ -47,14 +51,16 @@ std::optional<std::vector<BulgePolyline>> read_hpgl(std::string_view text, QStri
             if (args.size() >= 2) px = args[args.size() - 2] / HPGL_UNIT, py = args.back() / HPGL_UNIT;
             current.push_back({px, py, 0.0});
         } else if (op == "PD") {
-            if (args.size() % 2 != 0) return fail(QStringLiteral("HPGL: PD z nieparzystą liczbą współrzędnych"));
+            if (args.size() % 2 != 0) return fail(T("HPGL: PD z nieparzystą liczbą współrzędnych"));
+            drawn = true;
             for (std::size_t k = 0; k < args.size(); k += 2) {
                 px = args[k] / HPGL_UNIT;
                 py = args[k + 1] / HPGL_UNIT;
                 current.push_back({px, py, 0.0});
             }
         } else if (op == "AA") {
-            if (args.size() < 3 || current.empty()) return fail(QStringLiteral("HPGL: AA bez środka lub kąta"));
+            if (args.size() < 3 || current.empty()) return fail(T("HPGL: AA bez środka lub kąta"));
+            drawn = true;
             const double cx = args[0] / HPGL_UNIT, cy = args[1] / HPGL_UNIT, sweep = args[2] * M_PI / 180.0;
             const double r = std::hypot(px - cx, py - cy), start = std::atan2(py - cy, px - cx);
             // At most half a circle per edge, as bulges allow.
@@ -67,7 +73,7 @@ std::optional<std::vector<BulgePolyline>> read_hpgl(std::string_view text, QStri
                 current.push_back({px, py, 0.0});
             }
         } else {
-            return fail(QStringLiteral("HPGL: nieznane polecenie „%1”").arg(QString::fromLatin1(op.data(), 2)));
+            return fail(T("HPGL: nieznane polecenie „{op}”", {{"op", QString::fromLatin1(op.data(), 2)}}));
         }
     }
     finish();

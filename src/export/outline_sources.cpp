@@ -35,7 +35,8 @@ std::vector<OutlineSource> outline_sources(const std::vector<PotracePath>& paths
     return out;
 }
 
-std::vector<QPointF> outline_points(const std::vector<PotracePath>& paths, const OutlineSource& source, double step)
+std::vector<QPointF> outline_points(const std::vector<PotracePath>& paths, const OutlineSource& source, double step,
+                                    double max_error)
 {
     std::vector<QPointF> points;
     const PotracePath& path = paths[source.path];
@@ -47,7 +48,8 @@ std::vector<QPointF> outline_points(const std::vector<PotracePath>& paths, const
                                  : std::hypot(s.p1.x() - s.p0.x(), s.p1.y() - s.p0.y()) +
                                        std::hypot(s.p2.x() - s.p1.x(), s.p2.y() - s.p1.y()) +
                                        std::hypot(s.p3.x() - s.p2.x(), s.p3.y() - s.p2.y());
-        const int n = std::max(1, static_cast<int>(std::ceil(reach / step)));
+        int n = std::max(1, static_cast<int>(std::ceil(reach / step)));
+        if (max_error > 0) n = std::max(n, pieces_within(s, max_error));
         for (int k = 0; k < n; ++k) points.push_back(seg_point(s, static_cast<double>(k) / n));
     }
     return points;

@@ -22,7 +22,9 @@ struct OutlineSource {
 std::vector<OutlineSource> outline_sources(const std::vector<PotracePath>& paths, int min_area_px);
 
 // Points along the outline, start to end, no two further apart than `step` (potrace units): the
-// segments' end points and evenly spaced points between them. The start is not repeated at the end.
-std::vector<QPointF> outline_points(const std::vector<PotracePath>& paths, const OutlineSource& source, double step);
+// segments' end points and evenly spaced points between them, and (with max_error above 0) close
+// enough that their chords stand within max_error of a bend. The start is not repeated at the end.
+std::vector<QPointF> outline_points(const std::vector<PotracePath>& paths, const OutlineSource& source, double step,
+                                    double max_error = 0);
 
 }  // namespace velmora

@@ -41,37 +41,7 @@ QString svg_size(double v)
 
 SvgFrame svg_frame(const ExportGeometry& g)
 {
-    SvgFrame f;
-    double& min_x = f.min_x;
-    double& max_x = f.max_x;
-    double& min_y = f.min_y;
-    double& max_y = f.max_y;
-    const auto take = [&](double x, double y) {
-        min_x = std::min(min_x, x);
-        max_x = std::max(max_x, x);
-        min_y = std::min(min_y, y);
-        max_y = std::max(max_y, y);
-    };
-    for (const BulgePolyline& poly : g.polylines) {
-        for (std::size_t i = 0; i < poly.size(); ++i) {
-            const BulgeVertex& a = poly[i];
-            const BulgeVertex& b = poly[(i + 1) % poly.size()];
-            take(a.x, a.y);
-            if (a.bulge != 0 && (a.x != b.x || a.y != b.y)) {
-                // An arc reaches past its end points where it passes due east, north, west or
-                // south of its centre.
-                const CenterSweep arc = arc_center_sweep(a.x, a.y, b.x, b.y, a.bulge);
-                const double start = std::atan2(a.y - arc.cy, a.x - arc.cx);
-                for (int k = -4; k <= 8; ++k) {
-                    const double t = k * M_PI / 2;
-                    const double along = arc.sweep > 0 ? t - start : start - t;
-                    if (along > 0 && along < std::abs(arc.sweep))
-                        take(arc.cx + arc.r * std::cos(t), arc.cy + arc.r * std::sin(t));
-                }
-            }
-        }
-    }
-    return f;
+    return outlines_box(g.polylines);
 }
 
 std::optional<QByteArray> svg_document(const ExportGeometry& g, int jobs)

@@ -1,6 +1,7 @@
 // The export geometry as an SVG document in millimetres, arcs as elliptical-arc commands.
 #pragma once
 
+#include "export/bulge_arc.h"
 #include "export/export_geometry.h"
 
 #include <QByteArray>
@@ -19,12 +20,7 @@ QString svg_size(double v);
 // The whole document as UTF-8 with the platform's line breaks; nullopt when there is no outline
 // (then nothing is written).
 // The outlines' box, arcs' apexes included: the document's frame is x − min_x, max_y − y.
-struct SvgFrame {
-    double min_x = std::numeric_limits<double>::infinity();
-    double max_x = -std::numeric_limits<double>::infinity();
-    double min_y = std::numeric_limits<double>::infinity();
-    double max_y = -std::numeric_limits<double>::infinity();
-};
+using SvgFrame = OutlineBox;
 SvgFrame svg_frame(const ExportGeometry& geometry);
 
 std::optional<QByteArray> svg_document(const ExportGeometry& geometry, int jobs = 1);

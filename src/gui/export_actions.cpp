@@ -103,8 +103,8 @@ void Velmora::_export(const ExportFormat& f)
         if (!why.isEmpty()) throw Error(why);
         std::optional<ExportCheck> check;
         if (settings_panel->check_exports()) {
-            check = check_export(f, *bytes, g, processed_geom, current_view_img.cols, current_view_img.rows, top_bar->mm_width(),
-                                 default_jobs());
+            check = check_written_file(f, path, g, processed_geom, current_view_img.cols, current_view_img.rows, top_bar->mm_width(),
+                                       default_jobs());
             crumb(QStringLiteral("Sprawdzenie eksportu: ") +
                   (check->max_deviation_mm ? QString::number(*check->max_deviation_mm, 'f', 4) + QStringLiteral(" mm")
                                            : check->error));

@@ -224,6 +224,7 @@ void SettingsPanel::_build_profile_section(QVBoxLayout* layout)
     connect(combo_profile, &QComboBox::currentIndexChanged, this, [this, show_chord] {
         settings.setValue(QStringLiteral("export_profile"), combo_profile->currentData().toString());
         show_chord();
+        _epsilon_label_refresh();
     });
     connect(spin_chord, &QDoubleSpinBox::valueChanged, this,
             [this](double v) { settings.setValue(QStringLiteral("chord_tol_mm"), v); });
@@ -464,9 +465,18 @@ void SettingsPanel::_epsilon_label_refresh()
                                       .arg(arcs ? QStringLiteral(PAL_FAINT) : QStringLiteral(PAL_MUTED)));
     const QString arcs_tip = T("W trybie Łuki uproszczenie odcinków nie wpływa na eksport.\nPrzełącz na 'Odcinki' w zakładce "
                                "Wyjście, aby go użyć.");
-    _epsilon_label->setToolTip(arcs ? arcs_tip : QString());
-    sld_epsilon->setToolTip(arcs ? arcs_tip
-                                 : T("Działa tylko w trybie ścieżki 'Odcinki'.\nWiększa wartość = mniej punktów, mniejszy plik."));
+    QString label_tip = arcs ? arcs_tip : QString();
+    QString slider_tip = arcs ? arcs_tip
+                              : T("Działa tylko w trybie ścieżki 'Odcinki'.\nWiększa wartość = mniej punktów, mniejszy plik.");
+    // These profiles export potrace's curves themselves: the slider then shapes only the preview.
+    if (combo_profile && (export_profile() == ExportProfile::Lines || export_profile() == ExportProfile::Refined)) {
+        const QString not_used = T("Profil „{name}” eksportuje krzywe potrace i nie używa uproszczenia.",
+                                   {{"name", export_profile_name(export_profile())}});
+        label_tip = label_tip.isEmpty() ? not_used : label_tip + u'\n' + not_used;
+        slider_tip += u'\n' + not_used;
+    }
+    _epsilon_label->setToolTip(label_tip);
+    sld_epsilon->setToolTip(slider_tip);
 }
 
 

@@ -171,6 +171,14 @@ double squared_distance_to_segment(QPointF p, QPointF a, QPointF b)
     return ex * ex + ey * ey;
 }
 
+int pieces_within(const Segment& s, double max_error)
+{
+    if (s.kind == Segment::Kind::Line) return 1;
+    const double bend = std::max(std::hypot(s.p0.x() - 2 * s.p1.x() + s.p2.x(), s.p0.y() - 2 * s.p1.y() + s.p2.y()),
+                                 std::hypot(s.p1.x() - 2 * s.p2.x() + s.p3.x(), s.p1.y() - 2 * s.p2.y() + s.p3.y()));
+    return std::clamp(static_cast<int>(std::ceil(std::sqrt(0.75 * bend / max_error))), 1, 100000);
+}
+
 double distance_to_segment(QPointF p, QPointF a, QPointF b)
 {
     return std::sqrt(squared_distance_to_segment(p, a, b));

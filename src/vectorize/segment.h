@@ -39,6 +39,10 @@ BBox seg_bbox(const Segment& s);
 double distance_to_segment(QPointF p, QPointF a, QPointF b);
 double squared_distance_to_segment(QPointF p, QPointF a, QPointF b);
 
+// How many equal steps of t keep every chord within max_error of the curve: n chords stand off a
+// cubic by at most 3/4 of its larger second difference / n². 1 for a line.
+int pieces_within(const Segment& s, double max_error);
+
 // Arc length by the adaptive 16-point Gauss–Legendre rule (tolerance 1e-9, depth at most 44).
 double _seg_length(const Segment& s);
 // A more accurate arc length (64 sub-intervals of the 16-point rule), to settle borderline counts.

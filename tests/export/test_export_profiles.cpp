@@ -91,6 +91,20 @@ const RunResult& traced_shapes()
     return run;
 }
 
+// Small round dots, 5 to 15 pixels across: potrace's curves bend tightly around them.
+constexpr int DOTS_W = 400, DOTS_H = 200;
+const RunResult& traced_dots()
+{
+    static const RunResult run = [] {
+        cv::Mat img(DOTS_H, DOTS_W, CV_8UC3, cv::Scalar(255, 255, 255));
+        for (int k = 0; k < 12; ++k) cv::circle(img, cv::Point(20 + 30 * k, 100), 2 + k % 6, cv::Scalar(0, 0, 0), cv::FILLED);
+        RunParams p;
+        static_cast<RasterParams&>(p) = normalize_params(QJsonObject{{QStringLiteral("min_area"), 0}});
+        return *vectorize_picture(img, p);
+    }();
+    return run;
+}
+
 ExportGeometry geometry(ExportProfile profile, bool arcs = true)
 {
     const RunResult& r = traced_shapes();
@@ -414,6 +428,50 @@ private slots:
         QVERIFY(contours.sources.empty());
     }
 
+    void lines_only_is_within_its_tolerance_at_any_scale_data()
+    {
+        QTest::addColumn<bool>("dots");
+        QTest::addColumn<double>("mm_per_px");
+        QTest::addColumn<double>("chord_mm");
+        QTest::newRow("shapes, 0.25 mm/px, a fine chord") << false << 0.25 << 0.001;
+        QTest::newRow("shapes, 1 mm/px") << false << 1.0 << DEFAULT_CHORD_TOL_MM;
+        QTest::newRow("shapes, 0.05 mm/px") << false << 0.05 << DEFAULT_CHORD_TOL_MM;
+        QTest::newRow("dots, 1 mm/px") << true << 1.0 << DEFAULT_CHORD_TOL_MM;
+        QTest::newRow("dots, 0.25 mm/px, a fine chord") << true << 0.25 << 0.001;
+    }
+    void lines_only_is_within_its_tolerance_at_any_scale()
+    {
+        // The file's vertices lie on the curve and its chords within the tolerance: the check's own
+        // following of the bends must not make that a warning.
+        QFETCH(bool, dots);
+        QFETCH(double, mm_per_px);
+        QFETCH(double, chord_mm);
+        const RunResult& r = dots ? traced_dots() : traced_shapes();
+        const int w = dots ? DOTS_W : W, h = dots ? DOTS_H : H;
+        const double mm_width = w * mm_per_px;
+        const ExportGeometry g = build_export_geometry(w, h, mm_width, true, r.contours, r.geometry, {ExportProfile::Lines, chord_mm, 2});
+        QVERIFY(!g.polylines.empty());
+        for (const char* ext : {"dxf", "svg", "plt"}) {
+            const ExportCheck check = check_export(format(ext), bytes_of(g, ext), g, r.geometry, w, h, mm_width, 2);
+            QVERIFY2(check.within(), qPrintable(QStringLiteral("%1: %2 against %3").arg(QLatin1String(ext)).arg(check.max_deviation_mm.value_or(-1)).arg(check.allowed_mm)));
+        }
+    }
+
+    void the_r12_extents_take_in_the_arcs()
+    {
+        // A circle of radius 5 about (5, 0) as two half circles: its vertices span no height.
+        ExportGeometry g{{{{0, 0, 1.0}, {10, 0, 1.0}}}, QStringLiteral("arcs")};
+        g.profile = ExportProfile::R12;
+        const QList<QByteArray> lines = bytes_of(g, "dxf").split('\n');
+        const auto header_point = [&](const char* name) {
+            const qsizetype at = lines.indexOf(QByteArray(name));
+            return at < 0 || at + 4 >= lines.size() ? QPointF(qQNaN(), qQNaN())
+                                                    : QPointF(lines[at + 2].trimmed().toDouble(), lines[at + 4].trimmed().toDouble());
+        };
+        QCOMPARE(header_point("$EXTMIN"), QPointF(0, -5));
+        QCOMPARE(header_point("$EXTMAX"), QPointF(10, 5));
+    }
+
     void r12_reads_in_ezdxf_as_ac1009_without_complaint()
     {
         const ExportGeometry g = geometry(ExportProfile::R12);
@@ -478,6 +536,17 @@ private slots:
         const ExportCheck short_file = check_export(format("dxf"), bytes_of(fewer, "dxf"), g, traced_shapes().geometry, W, H, MM_WIDTH);
         QVERIFY(!short_file.max_deviation_mm);
         QVERIFY2(short_file.error.contains(QString::number(g.polylines.size() - 1)), qPrintable(short_file.error));
+    }
+
+    void an_outline_smaller_than_a_plotter_unit_is_read_back()
+    {
+        // Drawn on one spot, but drawn: the file still holds both outlines.
+        ExportGeometry g{{{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, {{20, 20, 0}, {20.004, 20, 0}, {20.004, 20.004, 0}}},
+                         QStringLiteral("lines")};
+        g.tolerance_mm = 0.01;
+        const ExportCheck check = check_export(format("plt"), bytes_of(g, "plt"), g, std::nullopt, W, H, MM_WIDTH);
+        QVERIFY2(check.error.isEmpty(), qPrintable(check.error));
+        QVERIFY(check.within());
     }
 
     void plotter_arcs_do_not_drift_along_a_run_of_arcs()
