@@ -338,13 +338,16 @@ private slots:
         QDir(dir).removeRecursively();
         QDir().mkpath(dir);
         const Result r = trace({in, QStringLiteral("--out-dir"), dir, QStringLiteral("--format"), QStringLiteral("dxf,svg,plt"),
-                                QStringLiteral("--json")});
+                                QStringLiteral("--json"), QStringLiteral("--check")});
         QCOMPARE(r.status, int(TRACE_OK));
         QCOMPARE(QDir(dir).entryList(QDir::Files), QStringList());
         QCOMPARE(r.err.count(QStringLiteral("nothing to write")), 1);
         const QJsonObject s = QJsonDocument::fromJson(r.out.trimmed().toUtf8()).object();
         QCOMPARE(s.value("outlines").toInt(-1), 0);
         QCOMPARE(s.value("files").toArray().size(), 0);
+        // Nothing written, nothing checked: neither within the tolerance nor beyond it.
+        QVERIFY(s.contains("within_tolerance") && s.value("within_tolerance").isNull());
+        QVERIFY(s.value("max_deviation_mm").isNull());
     }
 
     void presets_and_their_precedence()

@@ -538,6 +538,22 @@ private slots:
         QVERIFY2(short_file.error.contains(QString::number(g.polylines.size() - 1)), qPrintable(short_file.error));
     }
 
+    void the_check_reads_the_file_on_the_disk()
+    {
+        const ExportGeometry g = geometry(ExportProfile::Standard);
+        const QString path = temp_file(QStringLiteral("on-disk.dxf"), bytes_of(g, "dxf"));
+        QVERIFY(check_written_file(format("dxf"), path, g, traced_shapes().geometry, W, H, MM_WIDTH).within());
+        // What the disk holds is what counts: a file changed after saving, or gone, is reported.
+        ExportGeometry moved = g;
+        for (BulgeVertex& v : moved.polylines[0]) v.x += 0.5;
+        temp_file(QStringLiteral("on-disk.dxf"), bytes_of(moved, "dxf"));
+        const ExportCheck changed = check_written_file(format("dxf"), path, g, traced_shapes().geometry, W, H, MM_WIDTH);
+        QVERIFY(changed.max_deviation_mm && *changed.max_deviation_mm > 0.4 && !changed.within());
+        QFile::remove(path);
+        const ExportCheck gone = check_written_file(format("dxf"), path, g, traced_shapes().geometry, W, H, MM_WIDTH);
+        QVERIFY(!gone.max_deviation_mm && !gone.error.isEmpty() && !gone.within());
+    }
+
     void an_outline_smaller_than_a_plotter_unit_is_read_back()
     {
         // Drawn on one spot, but drawn: the file still holds both outlines.
