@@ -204,6 +204,7 @@ inline constexpr TextPair EN_TEXT_PAIRS[] = {
     {"odchylenie {mm} mm przekracza tolerancję {tol} mm", "deviation {mm} mm exceeds the tolerance {tol} mm"},
     {"pliku nie da się odczytać z powrotem: {why}", "the file cannot be read back: {why}"},
     {"plik ma {n} konturów zamiast {m}", "the file holds {n} contours instead of {m}"},
+    {"współrzędna nie jest liczbą", "a coordinate is not a number"},
     {"HPGL: liczba nieczytelna przy znaku {at}", "HPGL: unreadable number at character {at}"},
     {"HPGL: PD z nieparzystą liczbą współrzędnych", "HPGL: PD with an odd number of coordinates"},
     {"HPGL: AA bez środka lub kąta", "HPGL: AA without a centre or an angle"},

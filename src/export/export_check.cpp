@@ -44,8 +44,10 @@ struct EdgeGrid {
     std::int64_t nx = 0, ny = 0;
     std::vector<std::uint32_t> start, edges;
 
-    std::int64_t column(double x) const { return static_cast<std::int64_t>(std::floor((x - x0) / cell)); }
-    std::int64_t row(double y) const { return static_cast<std::int64_t>(std::floor((y - y0) / cell)); }
+    // Far points are held to a range the indices can take; they are outside the grid either way.
+    std::int64_t index(double v) const { return static_cast<std::int64_t>(std::clamp(std::floor(v / cell), -1e15, 1e15)); }
+    std::int64_t column(double x) const { return index(x - x0); }
+    std::int64_t row(double y) const { return index(y - y0); }
 
     void file(const std::vector<QPointF>& to)
     {
@@ -59,7 +61,11 @@ struct EdgeGrid {
         }
         x0 = min_x;
         y0 = min_y;
-        cell = std::max(CELL_MM, std::sqrt((max_x - min_x) * (max_y - min_y) / (CELLS_PER_EDGE * static_cast<double>(m))));
+        // Large enough that the grid has about CELLS_PER_EDGE squares per edge, in area and along
+        // each side (a long thin outline).
+        const double squares = CELLS_PER_EDGE * static_cast<double>(m);
+        cell = std::max({CELL_MM, std::sqrt((max_x - min_x) * (max_y - min_y) / squares),
+                         std::max(max_x - min_x, max_y - min_y) / (squares + 16)});
         nx = column(max_x) + 1;
         ny = row(max_y) + 1;
         start.assign(static_cast<std::size_t>(nx * ny + 1), 0);
@@ -222,6 +228,14 @@ ExportCheck check_export(const ExportFormat& format, const QByteArray& bytes, co
     if (!file) {
         check.error = why;
         return check;
+    }
+    for (const BulgePolyline& poly : *file) {
+        for (const BulgeVertex& v : poly) {
+            if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.bulge)) {
+                check.error = T("współrzędna nie jest liczbą");
+                return check;
+            }
+        }
     }
     if (file->size() != geometry.polylines.size()) {
         check.error = T("plik ma {n} konturów zamiast {m}", {{"n", static_cast<long long>(file->size())},

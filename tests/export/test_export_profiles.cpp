@@ -554,6 +554,18 @@ private slots:
         QVERIFY(!gone.max_deviation_mm && !gone.error.isEmpty() && !gone.within());
     }
 
+    void a_file_with_wild_numbers_is_reported_not_measured_blindly()
+    {
+        ExportGeometry square{{{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}}, QStringLiteral("lines")};
+        square.tolerance_mm = 0.01;
+        const ExportCheck not_a_number =
+            check_export(format("plt"), QByteArray("IN;SP1;PU0,0;PD;PDnan,0;PD0,0;PU;SP0;"), square, std::nullopt, W, H, MM_WIDTH);
+        QVERIFY2(!not_a_number.max_deviation_mm && !not_a_number.error.isEmpty(), qPrintable(not_a_number.error));
+        const ExportCheck far =
+            check_export(format("plt"), QByteArray("IN;SP1;PU0,0;PD;PD1e300,0;PD0,0;PU;SP0;"), square, std::nullopt, W, H, MM_WIDTH);
+        QVERIFY(!far.within());
+    }
+
     void an_outline_smaller_than_a_plotter_unit_is_read_back()
     {
         // Drawn on one spot, but drawn: the file still holds both outlines.
