@@ -3,6 +3,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace velmora {
@@ -81,6 +82,86 @@ PixelBox PixelBox::united(const PixelBox& o) const
     return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
 }
 
+namespace {
+// One chunk of a stroke's axis and the window its painting examines.
+struct Chunk {
+    QPointF a, b;
+    PixelBox win;
+};
+
+// The centre rule for one pixel, with the arithmetic of paint_segment, so that both paint alike.
+bool within_stroke(const Chunk& c, int x, int y, double r2)
+{
+    const double dx = c.b.x() - c.a.x(), dy = c.b.y() - c.a.y();
+    const double len2 = dx * dx + dy * dy;
+    const double cx = x + 0.5 - c.a.x(), cy = y + 0.5 - c.a.y();
+    double ex = cx, ey = cy;
+    if (!(len2 < 1e-12)) {
+        const double t = std::clamp((cx * dx + cy * dy) / len2, 0.0, 1.0);
+        ex = cx - t * dx;
+        ey = cy - t * dy;
+    }
+    return ex * ex + ey * ey <= r2;
+}
+
+// The pixels of row y in a chunk's window that the centre rule paints. A segment with round ends
+// is convex, so they form one run: its ends are worked out from the slice of that shape through the
+// row's centres, widened by a pixel, and then settled with the rule itself.
+bool row_run(const Chunk& c, int y, double r, double r2, int& x_lo, int& x_hi)
+{
+    const double dx = c.b.x() - c.a.x(), dy = c.b.y() - c.a.y();
+    const double len2 = dx * dx + dy * dy;
+    const double cy = y + 0.5 - c.a.y();  // relative to a, as in within_stroke
+    double lo = HUGE_VAL, hi = -HUGE_VAL;
+    const auto take = [&](double l, double h) {
+        if (l <= h) lo = std::min(lo, l), hi = std::max(hi, h);
+    };
+    const auto disc = [&](double ox, double oy) {
+        const double h = r2 - (cy - oy) * (cy - oy);
+        if (h >= -1e-9 * r2) take(ox - std::sqrt(std::max(h, 0.0)), ox + std::sqrt(std::max(h, 0.0)));
+    };
+    disc(0, 0);
+    disc(dx, dy);
+    if (!(len2 < 1e-12)) {
+        // The band between the ends: 0 ≤ t ≤ 1 and within r of the axis.
+        double l = -HUGE_VAL, h = HUGE_VAL;
+        const double len = std::sqrt(len2);
+        if (dx != 0) {
+            const double t0 = -cy * dy / dx, t1 = (len2 - cy * dy) / dx;
+            l = std::max(l, std::min(t0, t1)), h = std::min(h, std::max(t0, t1));
+        } else if (cy * dy < 0 || cy * dy > len2) {
+            h = -HUGE_VAL;
+        }
+        if (dy != 0) {
+            const double p0 = (cy * dx - r * len) / dy, p1 = (cy * dx + r * len) / dy;
+            l = std::max(l, std::min(p0, p1)), h = std::min(h, std::max(p0, p1));
+        } else if (std::abs(cy) > r) {
+            h = -HUGE_VAL;
+        }
+        take(l, h);
+    }
+    if (!(lo <= hi)) return false;
+    // Pixel x has its centre at x + 0.5 - a.x relative to a.
+    const double first = std::ceil(lo + c.a.x() - 0.5) - 1, last = std::floor(hi + c.a.x() - 0.5) + 1;
+    x_lo = static_cast<int>(std::clamp(first, double(c.win.x0), double(c.win.x1)));
+    x_hi = static_cast<int>(std::clamp(last, double(c.win.x0) - 1, double(c.win.x1) - 1));
+    while (x_lo <= x_hi && !within_stroke(c, x_lo, y, r2)) ++x_lo;
+    while (x_hi >= x_lo && !within_stroke(c, x_hi, y, r2)) --x_hi;
+    return x_lo <= x_hi;
+}
+
+// True when the chunk's shape holds every pixel centre of dst, with a little to spare: its shape is
+// convex, so holding the four corner centres is enough.
+bool covers_all(const Chunk& c, cv::Size size, double r2)
+{
+    const double inner = r2 * (1 - 1e-9);
+    for (int y : {0, size.height - 1})
+        for (int x : {0, size.width - 1})
+            if (!within_stroke(c, x, y, inner)) return false;
+    return true;
+}
+}  // namespace
+
 std::optional<PixelBox> _paint_stroke(cv::Mat& dst, int value, const std::vector<QPointF>& pts, double w_px)
 {
     CV_Assert(dst.type() == CV_8UC1);
@@ -89,6 +170,8 @@ std::optional<PixelBox> _paint_stroke(cv::Mat& dst, int value, const std::vector
     const double r2 = r * r;
     const uchar v = cv::saturate_cast<uchar>(value);
     std::optional<PixelBox> changed;
+    std::vector<Chunk> chunks;
+    bool everything = false;
     const std::size_t segments = std::max<std::size_t>(1, pts.size() - 1);
     for (std::size_t s = 0; s < segments; ++s) {
         QPointF p0 = pts[s];
@@ -104,9 +187,52 @@ std::optional<PixelBox> _paint_stroke(cv::Mat& dst, int value, const std::vector
             const QPointF b = p0 + d * (static_cast<double>(k + 1) / n);
             const PixelBox win = candidate_window(a, b, r, dst.size());
             if (win.x0 >= win.x1 || win.y0 >= win.y1) continue;
-            paint_segment(dst, v, a, b, r2, win);
             changed = changed ? changed->united(win) : win;
+            if (everything) continue;
+            chunks.push_back({a, b, win});
+            everything = covers_all(chunks.back(), dst.size(), r2);
         }
+    }
+    if (everything) {
+        // One wide chunk holds the whole picture: the rest cannot add to it.
+        dst.setTo(v);
+        return changed;
+    }
+    if (chunks.empty()) return changed;
+    if (chunks.size() == 1) {
+        paint_segment(dst, v, chunks[0].a, chunks[0].b, r2, chunks[0].win);
+        return changed;
+    }
+    // Each pixel is settled once: the runs that the chunks cover in a row are merged (counted in
+    // and out along the row) and painted together, so that the cost follows the chunks' rows and
+    // the picture, not chunks × window. Painting each chunk over its window took over 60 s for a
+    // stroke of 10^6 points whose window was the picture.
+    std::sort(chunks.begin(), chunks.end(), [](const Chunk& p, const Chunk& q) { return p.win.y0 < q.win.y0; });
+    std::vector<int> count(static_cast<std::size_t>(dst.cols) + 1, 0);
+    std::vector<const Chunk*> active;
+    std::size_t next = 0;
+    const int y_end = changed->y1;
+    for (int y = chunks.front().win.y0; y < y_end; ++y) {
+        while (next < chunks.size() && chunks[next].win.y0 <= y) active.push_back(&chunks[next++]);
+        std::erase_if(active, [y](const Chunk* c) { return c->win.y1 <= y; });
+        int from = INT_MAX, to = -1;
+        for (const Chunk* c : active) {
+            int x_lo = 0, x_hi = 0;
+            if (!row_run(*c, y, r, r2, x_lo, x_hi)) continue;
+            ++count[static_cast<std::size_t>(x_lo)];
+            --count[static_cast<std::size_t>(x_hi) + 1];
+            from = std::min(from, x_lo);
+            to = std::max(to, x_hi + 1);
+        }
+        if (to < 0) continue;
+        uchar* row = dst.ptr<uchar>(y);
+        int depth = 0;
+        for (int x = from; x < to; ++x) {
+            depth += count[static_cast<std::size_t>(x)];
+            count[static_cast<std::size_t>(x)] = 0;
+            if (depth > 0) row[x] = v;
+        }
+        count[static_cast<std::size_t>(to)] = 0;
     }
     return changed;
 }

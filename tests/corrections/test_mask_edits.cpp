@@ -3,6 +3,7 @@
 #include "corrections/mask_edits.h"
 #include "test_main.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include <opencv2/imgproc.hpp>
@@ -263,6 +264,92 @@ private slots:
         cv::Mat in_place = m.clone();
         apply_mask_edits_in_place(in_place, edits);
         QCOMPARE(cv::countNonZero(in_place != expected), 0);
+    }
+
+    // Freehand strokes of many points, thin to wider than the picture: the pixels painted are
+    // those within half the width of any of their segments, every pixel tested the slow way.
+    void freehand_strokes_follow_the_centre_rule_data()
+    {
+        QTest::addColumn<int>("points");
+        QTest::addColumn<double>("w_px");
+        QTest::addColumn<double>("reach");  // how far beyond the picture the points may lie
+        QTest::newRow("3 points, 1 px") << 3 << 1.0 << 0.0;
+        QTest::newRow("40 points, 3 px") << 40 << 3.0 << 0.0;
+        QTest::newRow("300 points, 7.3 px") << 300 << 7.3 << 5.0;
+        QTest::newRow("300 points, 24 px, off the edges") << 300 << 24.0 << 40.0;
+        QTest::newRow("60 points, 90 px") << 60 << 90.0 << 10.0;
+        QTest::newRow("2000 points, 2.5 px") << 2000 << 2.5 << 0.0;
+        QTest::newRow("20 points wider than the picture") << 20 << 400.0 << 0.0;
+        QTest::newRow("20 points far off, reaching in") << 20 << 150.0 << 160.0;
+    }
+    void freehand_strokes_follow_the_centre_rule()
+    {
+        QFETCH(int, points);
+        QFETCH(double, w_px);
+        QFETCH(double, reach);
+        const cv::Size size(97, 61);
+        QRandomGenerator rng(static_cast<quint32>(points * 131 + static_cast<int>(w_px * 10)));
+        std::vector<QPointF> pts;
+        for (int i = 0; i < points; ++i)
+            pts.emplace_back(rng.bounded(size.width + 2 * reach) - reach, rng.bounded(size.height + 2 * reach) - reach);
+        cv::Mat m = cv::Mat::zeros(size, CV_8UC1);
+        _paint_stroke(m, 9, pts, w_px);
+        const double r = std::max(w_px / 2, 0.75);
+        Pixels expected;
+        for (int y = 0; y < size.height; ++y)
+            for (int x = 0; x < size.width; ++x) {
+                const QPointF c(x + 0.5, y + 0.5);
+                for (std::size_t s = 0; s + 1 < pts.size(); ++s) {
+                    const QPointF a = pts[s], d = pts[s + 1] - a;
+                    const double len2 = QPointF::dotProduct(d, d);
+                    const double t = len2 > 0 ? std::clamp(QPointF::dotProduct(c - a, d) / len2, 0.0, 1.0) : 0.0;
+                    const QPointF e = c - (a + t * d);
+                    if (QPointF::dotProduct(e, e) <= r * r) {
+                        expected.insert({x, y});
+                        break;
+                    }
+                }
+            }
+        QCOMPARE(painted(m), expected);
+        QCOMPARE(cv::countNonZero((m != 0) & (m != 9)), 0);
+    }
+
+    // An eraser stroke of a million points, 50 mm wide on a drawing 0.1 mm wide: 500 000 px on a
+    // picture of 1000. Painted point by point over its window it ran for hours; it covers the
+    // picture, so the eraser has nothing to heal from and the mask stays.
+    void a_stroke_of_a_million_points_wider_than_the_picture()
+    {
+        cv::Mat mask = white(1000, 700);
+        cv::circle(mask, {500, 350}, 200, cv::Scalar(0), cv::FILLED);
+        QRandomGenerator rng(7);
+        EditStroke stroke{QStringLiteral("erase"), {}, 50.0};
+        for (int i = 0; i < 1000000; ++i) stroke.pts.emplace_back(rng.bounded(1000.0), rng.bounded(700.0));
+        const std::vector<MaskEdit> edits = mask_edits(view_strokes({stroke}, QPoint(0, 0), px_per_mm(1000, 0.1)), false);
+        QCOMPARE(edits.front().w_px, 500000.0);
+        QCOMPARE(cv::countNonZero(apply_mask_edits(mask, edits) != mask), 0);
+
+        cv::Mat painted_all = cv::Mat::zeros(700, 1000, CV_8UC1);
+        const auto box = _paint_stroke(painted_all, 255, edits.front().pts, edits.front().w_px);
+        QVERIFY(box);
+        QCOMPARE(*box, (PixelBox{0, 0, 1000, 700}));
+        QCOMPARE(cv::countNonZero(painted_all), 1000 * 700);
+    }
+
+    // A long scribble narrower than the picture: each row is settled once for all its segments.
+    void a_long_scribble_equals_its_pieces_painted_alone()
+    {
+        QRandomGenerator rng(11);
+        std::vector<QPointF> pts;
+        for (int i = 0; i < 100000; ++i) pts.emplace_back(rng.bounded(400.0), rng.bounded(300.0));
+        cv::Mat whole = cv::Mat::zeros(300, 400, CV_8UC1);
+        _paint_stroke(whole, 255, pts, 30.0);
+        cv::Mat pieces = cv::Mat::zeros(300, 400, CV_8UC1);
+        for (std::size_t s = 0; s + 1 < pts.size(); s += 1000) {
+            const std::vector<QPointF> piece(pts.begin() + static_cast<std::ptrdiff_t>(s),
+                                             pts.begin() + static_cast<std::ptrdiff_t>(std::min(s + 1001, pts.size())));
+            _paint_stroke(pieces, 255, piece, 30.0);
+        }
+        QCOMPARE(cv::countNonZero(whole != pieces), 0);
     }
 
     void strokes_convert_into_the_working_picture()
