@@ -45,6 +45,26 @@ inline constexpr TextPair EN_TEXT_PAIRS[] = {
     {"obraz za duży: {w} × {h} px (najwyżej {mb} MB)", "picture too large: {w} × {h} px (at most {mb} MB)"},
     {"strona za duża przy {dpi} dpi: {w} × {h} px", "page too large at {dpi} dpi: {w} × {h} px"},
 
+    // Reading and drawing DXF.
+    {"DXF: to nie jest kod grupy (wiersz {line})", "DXF: not a group code (line {line})"},
+    {"DXF: kod grupy bez wartości (wiersz {line})", "DXF: a group code without its value (line {line})"},
+    {"DXF: SECTION bez nazwy (wiersz {line})", "DXF: a SECTION without its name (line {line})"},
+    {"DXF: obiekt o nieczytelnych liczbach (wiersz {line})", "DXF: an entity whose numbers cannot be read (line {line})"},
+    {"DXF: plik kończy się przed końcem sekcji {section} (wiersz {line})",
+     "DXF: the file ends before the end of its {section} section (line {line})"},
+    {"DXF: plik binarny; zapisz rysunek jako DXF ASCII", "DXF: a binary DXF file; save the drawing as ASCII DXF"},
+    {"DXF: rysunek ma więcej niż {n} odcinków (po rozwinięciu bloków)",
+     "DXF: the drawing has more than {n} segments (with block references expanded)"},
+    {"DXF: rysunek ma więcej niż {n} wstawień bloków (po rozwinięciu)",
+     "DXF: the drawing has more than {n} block placements (expanded)"},
+    {"DXF nie zawiera geometrii", "The DXF holds no geometry"},
+    {"DXF: współrzędne poza zakresem", "DXF: coordinates out of range"},
+    {"DXF: rysunek jest za mały, by go przeskalować (rozpiętość bliska zeru)",
+     "DXF: the drawing is too small to be scaled (its extent is next to zero)"},
+    {"DXF: linie rysunku miałyby razem ponad {n} pikseli", "DXF: the drawing's lines would be more than {n} pixels long in all"},
+    {"DXF: plik ma {size} MB; wczytać można najwyżej {max} MB", "DXF: the file is {size} MB; at most {max} MB can be read"},
+    {"pominięto: {list}", "not drawn: {list}"},
+
     // Update check.
     {"Sprawdzam aktualizacje…", "Checking for updates…"},
     {"Aktualizacje", "Updates"},

@@ -1,5 +1,7 @@
 #include "dxf/dxf_drawing.h"
 
+#include "common/texts.h"
+
 #include <cmath>
 
 namespace velmora::dxf {
@@ -15,6 +17,7 @@ Kind kind_of(std::string_view type)
     if (type == "POLYLINE") return Kind::Polyline;
     if (type == "CIRCLE") return Kind::Circle;
     if (type == "ARC") return Kind::Arc;
+    if (type == "ELLIPSE") return Kind::Ellipse;
     if (type == "SPLINE") return Kind::Spline;
     if (type == "INSERT") return Kind::Insert;
     return Kind::Other;
@@ -24,12 +27,16 @@ Kind kind_of(std::string_view type)
 // left out.
 bool basic(Kind k)
 {
-    return k == Kind::Line || k == Kind::LwPolyline || k == Kind::Polyline || k == Kind::Circle || k == Kind::Arc;
+    return k == Kind::Line || k == Kind::LwPolyline || k == Kind::Polyline || k == Kind::Circle || k == Kind::Arc ||
+           k == Kind::Ellipse;
 }
+
+// What stops a reading, besides a broken tag.
+enum class Fault { None, SectionWithoutName, UnreadableNumbers, EndsEarly };
 
 class Parser {
 public:
-    explicit Parser(std::string_view text) : text(text), r(text) {}
+    Parser(std::string_view text, DrawingSink& sink) : text(text), r(text), sink(sink) {}
 
     ReadResult run()
     {
@@ -41,41 +48,63 @@ public:
             if (what == "EOF") break;
             if (what != "SECTION") continue;
             const auto name = r.next();
-            if (!name || name->code != 2) return fail("a SECTION without its name", t->line);
-            const std::string_view section = trimmed(name->value);
-            if (section == "HEADER") header(d);
-            else if (section == "BLOCKS") { if (!blocks(d)) return failed(); }
-            else if (section == "ENTITIES") { if (!entities(d.model, "ENDSEC")) return failed(); }
-            else skip_section();
-            if (error) return failed();
+            if (!name || name->code != 2) {
+                set_error(Fault::SectionWithoutName, t->line);
+                break;
+            }
+            section = trimmed(name->value);
+            bool closed = true;
+            if (section == "HEADER") closed = header(d);
+            else if (section == "BLOCKS") closed = blocks();
+            else if (section == "ENTITIES") closed = entities(false, "ENDSEC");
+            else closed = skip_section();
+            if (stopped) return {};
+            if (!closed && error == Fault::None && r.error() == TagError::None) set_error(Fault::EndsEarly, r.line() - 1);
+            if (error != Fault::None) break;
         }
-        if (r.error()) return fail(r.error(), r.error_line());
-        if (error) return failed();
+        if (r.error() != TagError::None) return {std::nullopt, tag_message(r.error(), r.error_line())};
+        if (error != Fault::None) return {std::nullopt, message()};
         return {std::move(d), {}};
     }
 
 private:
-    ReadResult fail(const char* what, int line)
+    static QString tag_message(TagError e, std::int64_t line)
     {
-        return {std::nullopt, QStringLiteral("DXF: %1 (line %2)").arg(QString::fromUtf8(what)).arg(line)};
+        if (e == TagError::NotGroupCode) return T("DXF: to nie jest kod grupy (wiersz {line})", {{"line", static_cast<long long>(line)}});
+        return T("DXF: kod grupy bez wartości (wiersz {line})", {{"line", static_cast<long long>(line)}});
     }
-    ReadResult failed() { return fail(error ? error : r.error(), error ? error_line : r.error_line()); }
-    void set_error(const char* what, int line)
+    QString message() const
     {
-        if (!error) error = what, error_line = line;
+        const long long line = error_line;
+        switch (error) {
+        case Fault::SectionWithoutName: return T("DXF: SECTION bez nazwy (wiersz {line})", {{"line", line}});
+        case Fault::UnreadableNumbers: return T("DXF: obiekt o nieczytelnych liczbach (wiersz {line})", {{"line", line}});
+        case Fault::EndsEarly:
+            return T("DXF: plik kończy się przed końcem sekcji {section} (wiersz {line})",
+                     {{"section", QString::fromUtf8(section.data(), static_cast<qsizetype>(std::min<std::size_t>(section.size(), 40)))},
+                      {"line", line}});
+        case Fault::None: break;
+        }
+        return {};
+    }
+    void set_error(Fault what, std::int64_t line)
+    {
+        if (error == Fault::None) error = what, error_line = line;
     }
 
-    void skip_section()
+    // Each returns whether its section was closed by ENDSEC.
+    bool skip_section()
     {
         while (auto t = r.next())
-            if (t->code == 0 && trimmed(t->value) == "ENDSEC") return;
+            if (t->code == 0 && trimmed(t->value) == "ENDSEC") return true;
+        return false;
     }
 
-    void header(Drawing& d)
+    bool header(Drawing& d)
     {
         std::string_view var;
         while (auto t = r.next()) {
-            if (t->code == 0 && trimmed(t->value) == "ENDSEC") return;
+            if (t->code == 0 && trimmed(t->value) == "ENDSEC") return true;
             if (t->code == 9) {
                 var = trimmed(t->value);
                 continue;
@@ -83,49 +112,57 @@ private:
             if (var == "$ACADVER" && t->code == 1) d.version = trimmed(t->value), d.version_tag = {t->begin, t->end};
             else if (var == "$HANDSEED" && t->code == 5) d.handseed = trimmed(t->value), d.handseed_tag = {t->begin, t->end};
         }
+        return false;
     }
 
-    bool blocks(Drawing& d)
+    bool blocks()
     {
         while (auto t = r.next()) {
             if (t->code != 0) continue;
             const std::string_view what = trimmed(t->value);
             if (what == "ENDSEC") return true;
             if (what != "BLOCK") continue;
-            Block b;
+            std::string_view name;
             double bx = 0, by = 0;
             while (auto p = r.peek()) {
                 if (p->code == 0) break;
                 r.next();
-                if (p->code == 2) b.name = trimmed(p->value);
+                if (p->code == 2) name = trimmed(p->value);
                 else if (p->code == 10) bx = to_real(p->value).value_or(0);
                 else if (p->code == 20) by = to_real(p->value).value_or(0);
             }
-            b.base = QPointF(bx, by);
-            if (!entities(b.entities, "ENDBLK")) return false;
+            sink.block_begins(name, QPointF(bx, by));
+            const bool ended = entities(true, "ENDBLK");
+            sink.block_ends();
+            if (!ended || stopped) return false;
+            if (section_ended) return true;  // a block left open: the section's ENDSEC ended it
             // ENDBLK's own tags
             while (auto p = r.peek()) {
                 if (p->code == 0) break;
                 r.next();
             }
-            d.blocks.push_back(std::move(b));
         }
-        return !r.error();
+        return false;
     }
 
-    // Entities up to the 0 tag `end` (consumed).
-    bool entities(std::vector<Entity>& out, std::string_view end)
+    // Entities up to the 0 tag `end` (consumed); false when the text ends first or the reading
+    // stops.
+    bool entities(bool in_block, std::string_view end)
     {
+        section_ended = false;
         while (auto t = r.next()) {
             if (t->code != 0) continue;
             const std::string_view type = trimmed(t->value);
             if (type == end) return true;
-            if (type == "ENDSEC") return end == "ENDSEC";  // a block left open: the section ends it
+            if (type == "ENDSEC") return section_ended = true;  // a block left open: the section ends it
             Entity e = entity(*t, type);
-            if (error) return false;
-            out.push_back(std::move(e));
+            if (error != Fault::None) return false;
+            if (!sink.entity(e, in_block)) {
+                stopped = true;
+                return false;
+            }
         }
-        return !r.error() && end == "EOF";
+        return false;
     }
 
     Entity entity(const Tag& first, std::string_view type)
@@ -155,6 +192,7 @@ private:
         SplineData& s = spline ? *spline : dummy;
         int poly_flags = 0;
         bool attributes = false;
+        bool major = false, end_given = false;  // ELLIPSE
         while (auto p = r.peek()) {
             if (p->code == 0) break;
             const Tag t = *r.next();
@@ -196,6 +234,15 @@ private:
                 else if (t.code == 50) e.start_angle = real(t);
                 else if (t.code == 51) e.end_angle = real(t);
                 break;
+            case Kind::Ellipse:
+                if (t.code == 10) e.points.resize(std::max<std::size_t>(e.points.size(), 2)), e.points[0].setX(real(t));
+                else if (t.code == 20) e.points.resize(std::max<std::size_t>(e.points.size(), 2)), e.points[0].setY(real(t));
+                else if (t.code == 11) e.points.resize(std::max<std::size_t>(e.points.size(), 2)), e.points[1].setX(real(t)), major = true;
+                else if (t.code == 21) e.points.resize(std::max<std::size_t>(e.points.size(), 2)), e.points[1].setY(real(t));
+                else if (t.code == 40) e.ratio = real(t);
+                else if (t.code == 41) e.start_param = real(t);
+                else if (t.code == 42) e.end_param = real(t), end_given = true;
+                break;
             case Kind::Spline:
                 if (t.code == 70) s.flags = static_cast<int>(std::clamp<long long>(integer(t), 0, 0xFFFF));
                 else if (t.code == 71) s.degree = static_cast<int>(std::clamp<long long>(integer(t), -1, 1000));
@@ -230,16 +277,20 @@ private:
         if (spline) e.spline = std::move(spline);
         if (e.kind == Kind::Polyline) broken |= !vertices(e, poly_flags);
         if (e.kind == Kind::Insert && attributes) follow_to_seqend();
-        if ((e.kind == Kind::Line && e.points.size() != 2) || ((e.kind == Kind::Circle || e.kind == Kind::Arc) && e.points.size() != 1))
+        if ((e.kind == Kind::Line && e.points.size() != 2) || ((e.kind == Kind::Circle || e.kind == Kind::Arc) && e.points.size() != 1) ||
+            (e.kind == Kind::Ellipse && !major))
             broken = true;
+        if (e.kind == Kind::Ellipse && !end_given) e.end_param = 2 * M_PI;
         if (e.kind == Kind::Insert && e.points.empty()) e.points.emplace_back(0.0, 0.0);
         if (broken) {
-            if (basic(e.kind)) set_error("an entity whose numbers cannot be read", e.line);
+            if (basic(e.kind)) set_error(Fault::UnreadableNumbers, e.line);
             e.kind = Kind::Other;  // a broken spline or block reference is left out
         }
         // Extrusion (0, 0, −1), as mirrored 2-D drawings store it: the entity's own x axis
-        // points the other way.
-        if (ex_z < 0 && e.kind != Kind::Line && e.kind != Kind::Spline && !(e.kind == Kind::Polyline && (poly_flags & 8))) {
+        // points the other way. An ELLIPSE is stored in the drawing's own coordinates: only its
+        // sense of turning changes (its minor axis is the extrusion × the major axis).
+        if (ex_z < 0 && e.kind == Kind::Ellipse) e.mirrored = true;
+        else if (ex_z < 0 && e.kind != Kind::Line && e.kind != Kind::Spline && !(e.kind == Kind::Polyline && (poly_flags & 8))) {
             e.mirrored = true;
             for (QPointF& q : e.points) q.setX(-q.x());
             if (e.kind == Kind::Arc) {
@@ -319,8 +370,36 @@ private:
 
     std::string_view text;
     TagReader r;
-    const char* error = nullptr;
-    int error_line = 0;
+    DrawingSink& sink;
+    std::string_view section;
+    bool section_ended = false;  // the last entities() met ENDSEC
+    bool stopped = false;        // the sink said stop
+    Fault error = Fault::None;
+    std::int64_t error_line = 0;
+};
+
+// Keeps everything in the drawing.
+class Keeper : public DrawingSink {
+public:
+    explicit Keeper(Drawing& d) : d(d) {}
+    void block_begins(std::string_view name, QPointF base) override
+    {
+        Block b;
+        b.name = name;
+        b.base = base;
+        d.blocks.push_back(std::move(b));
+        open = true;
+    }
+    void block_ends() override { open = false; }
+    bool entity(Entity& e, bool in_block) override
+    {
+        (in_block && open ? d.blocks.back().entities : d.model).push_back(std::move(e));
+        return true;
+    }
+
+private:
+    Drawing& d;
+    bool open = false;
 };
 
 }  // namespace
@@ -332,10 +411,23 @@ bool Drawing::utf8() const
     return n && *n >= 1021;
 }
 
+ReadResult read_drawing(std::string_view text, DrawingSink& sink)
+{
+    if (is_binary_dxf(text)) return {std::nullopt, T("DXF: plik binarny; zapisz rysunek jako DXF ASCII")};
+    return Parser(text, sink).run();
+}
+
 ReadResult read_drawing(std::string_view text)
 {
-    if (is_binary_dxf(text)) return {std::nullopt, QStringLiteral("DXF: a binary DXF file; save the drawing as ASCII DXF")};
-    return Parser(text).run();
+    Drawing kept;
+    Keeper keeper(kept);
+    ReadResult read = read_drawing(text, keeper);
+    if (!read.drawing) return read;
+    kept.version = read.drawing->version;
+    kept.handseed = read.drawing->handseed;
+    kept.version_tag = read.drawing->version_tag;
+    kept.handseed_tag = read.drawing->handseed_tag;
+    return {std::move(kept), {}};
 }
 
 }  // namespace velmora::dxf

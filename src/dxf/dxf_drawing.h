@@ -9,6 +9,7 @@
 #include <QPointF>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,7 +29,7 @@ struct SplineData {
 };
 
 struct Entity {
-    enum class Kind { Line, LwPolyline, Polyline, Circle, Arc, Spline, Insert, Other };
+    enum class Kind { Line, LwPolyline, Polyline, Circle, Arc, Ellipse, Spline, Insert, Other };
     Kind kind = Kind::Other;
     std::string_view type;    // the entity's name as written ("LINE", "TEXT" …)
     std::string_view layer;   // "0" when not given
@@ -36,13 +37,18 @@ struct Entity {
     std::string_view owner;
     bool paper_space = false;  // group 67 = 1
     std::size_t begin = 0, end = 0;  // bytes of the entity in the file (a POLYLINE with its vertices and SEQEND)
-    int line = 0;
+    std::int64_t line = 0;
     bool mirrored = false;  // extrusion (0, 0, −1): x runs the other way in the drawing's plane
 
-    std::vector<QPointF> points;  // LINE: start, end; polylines: vertices; CIRCLE, ARC: centre
+    // LINE: start, end; polylines: vertices; CIRCLE, ARC: centre; ELLIPSE: centre and the end of
+    // its major axis relative to the centre
+    std::vector<QPointF> points;
     std::vector<double> bulges;   // polylines: each vertex's bulge (0 for a straight edge)
     bool closed = false;
     double radius = 0, start_angle = 0, end_angle = 0;  // degrees
+    // ELLIPSE: minor to major axis, and the parameters (radians) where it starts and ends; when
+    // mirrored it runs clockwise in the drawing's plane
+    double ratio = 1, start_param = 0, end_param = 0;
     std::shared_ptr<const SplineData> spline;  // SPLINE only: entities stay small, a drawing has many
     // INSERT
     std::string_view block;
@@ -73,7 +79,23 @@ struct ReadResult {
     QString error;  // what is wrong and on which line
 };
 
-// The text must stay alive as long as the drawing: every text in it is a view into it.
+// The text must stay alive as long as the drawing: every text in it is a view into it. A file cut
+// short (a section without its ENDSEC) is refused, saying where it ends: a part of a drawing cut
+// out of a sheet would be a wrong part without a word.
 ReadResult read_drawing(std::string_view text);
+
+// Reading without keeping: the blocks and model space are handed over entity by entity as the
+// file is read, and ReadResult's drawing holds the header only. An entity lives for its call
+// (the sink may take its contents).
+class DrawingSink {
+public:
+    virtual ~DrawingSink() = default;
+    // A block definition begins; its entities follow with in_block true, up to block_ends.
+    virtual void block_begins(std::string_view name, QPointF base) = 0;
+    virtual void block_ends() = 0;
+    // false stops the reading: read_drawing then returns neither drawing nor message.
+    virtual bool entity(Entity& e, bool in_block) = 0;
+};
+ReadResult read_drawing(std::string_view text, DrawingSink& sink);
 
 }  // namespace velmora::dxf

@@ -54,6 +54,13 @@ bool is_binary_dxf(std::string_view text)
     return text.substr(0, 18) == "AutoCAD Binary DXF";
 }
 
+TagReader::TagReader(std::string_view text, std::int64_t first_line) : _text(text), _line(first_line)
+{
+    // Lines end at LF (a CR before it belongs to the line end); a file with no LF at all but CRs
+    // comes from an old Mac program, whose lines end at CR.
+    if (text.find('\n') == std::string_view::npos && text.find('\r') != std::string_view::npos) _eol = '\r';
+}
+
 std::optional<Tag> TagReader::peek()
 {
     if (!_peeked) _peeked = read();
@@ -70,33 +77,35 @@ std::optional<Tag> TagReader::next()
     return read();
 }
 
+std::size_t TagReader::line_end(std::size_t from) const
+{
+    const std::size_t at = _text.find(_eol, from);
+    return at == std::string_view::npos ? _text.size() : at;
+}
+
 std::optional<Tag> TagReader::read()
 {
-    if (_error) return std::nullopt;
+    if (_error != TagError::None) return std::nullopt;
     // Empty lines between tags (a trailing line end, say) are not tags.
     std::size_t line_start = _pos;  // a tag begins with its code line, blanks before the code included
     while (_pos < _text.size() && (_text[_pos] == '\n' || _text[_pos] == '\r' || blank(_text[_pos]))) {
-        if (_text[_pos] == '\n') ++_line, line_start = _pos + 1;
+        if (_text[_pos] == _eol) ++_line, line_start = _pos + 1;
         ++_pos;
     }
     if (_pos >= _text.size()) return std::nullopt;
     Tag t;
     t.begin = line_start;
     t.line = _line;
-    const auto line_end = [&](std::size_t from) {
-        const std::size_t nl = _text.find('\n', from);
-        return nl == std::string_view::npos ? _text.size() : nl;
-    };
     const std::size_t code_end = line_end(_pos);
     const std::optional<long long> code = to_integer(_text.substr(_pos, code_end - _pos));
     if (!code || *code < -5 || *code > 1071) {
-        _error = "not a group code";
+        _error = TagError::NotGroupCode;
         _error_line = _line;
         return std::nullopt;
     }
     t.code = static_cast<int>(*code);
     if (code_end >= _text.size()) {
-        _error = "a group code without its value";
+        _error = TagError::CodeWithoutValue;
         _error_line = _line;
         return std::nullopt;
     }

@@ -231,8 +231,17 @@ std::optional<Nurbs> from_control_points(const SplineData& s)
 
 }  // namespace
 
-std::optional<std::vector<QPointF>> flatten_spline(const SplineData& s, double tol, std::size_t max_points)
+std::optional<std::vector<QPointF>> flatten_spline(const SplineData& s, double tol, std::size_t max_points, std::size_t* work)
 {
+    std::size_t evaluations = 0;
+    struct Report {
+        std::size_t* to;
+        const std::size_t& n;
+        ~Report()
+        {
+            if (to) *to = n;
+        }
+    } report{work, evaluations};
     const std::optional<Nurbs> curve = s.control.empty() ? from_fit_points(s) : from_control_points(s);
     if (!curve) return std::nullopt;
     // The curve lies within its control points' box. One more than ten billion tolerances across
@@ -253,7 +262,6 @@ std::optional<std::vector<QPointF>> flatten_spline(const SplineData& s, double t
     // What a curve may cost: points and evaluations both bounded, so that a curve far larger
     // than its tolerance (coordinates of 1e300 in a broken file) gives up quickly instead of
     // splitting without end.
-    std::size_t evaluations = 0;
     const std::size_t max_evaluations = 4 * max_points;
     const auto at = [&](double t, int k) {
         too_many |= ++evaluations > max_evaluations;

@@ -16,8 +16,9 @@ inline constexpr double SPLINE_TOL = 0.1;  // drawing units
 // spline given only by fit points is interpolated as CAD programs do (cubic, chord-length
 // parameters). Nothing when the spline cannot be flattened: too few points or knots for its
 // degree, knots out of order, no length, or more than max_points needed (or four times as many
-// evaluations of the curve).
+// evaluations of the curve). work, when given, receives the evaluations spent, also when it
+// gives up.
 std::optional<std::vector<QPointF>> flatten_spline(const SplineData& spline, double tolerance = SPLINE_TOL,
-                                                   std::size_t max_points = 100'000);
+                                                   std::size_t max_points = 100'000, std::size_t* work = nullptr);
 
 }  // namespace velmora::dxf

@@ -1,5 +1,6 @@
 #include "import/dxf_picture.h"
 
+#include "common/texts.h"
 #include "dxf/dxf_geometry.h"
 
 #include <QFile>
@@ -14,56 +15,126 @@ namespace velmora {
 namespace {
 constexpr int IMG_SIZE = 2048;
 constexpr int MARGIN = 40;
+
+// Lines 2 px wide on a one-channel canvas (0 where drawn): Bresenham's 8-connected line, each
+// pixel doubled across the line's run. OpenCV's thick lines draw a polygon and two round caps a
+// line: 39 µs for a line across the picture and 1.3 µs for a short one, against 2.4 µs and 30 ns
+// here (measured, 2048² canvas), so that 2 million lines no longer take a minute.
+class Canvas {
+public:
+    Canvas(int w, int h) : m(h, w, CV_8UC1, cv::Scalar(255)) {}
+
+    void line(cv::Point a, cv::Point b)
+    {
+        // Both pixels of every step inside the picture, whatever the points (they are inside by
+        // the extent; this keeps it so).
+        if (!cv::clipLine(cv::Size(m.cols - 1, m.rows - 1), a, b)) return;
+        const int dx = std::abs(b.x - a.x), dy = std::abs(b.y - a.y);
+        const int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
+        const std::ptrdiff_t step = static_cast<std::ptrdiff_t>(m.step[0]);
+        uchar* p = m.ptr<uchar>(a.y) + a.x;
+        // The second pixel of each step: below for a flat line, right of it for a steep one.
+        const std::ptrdiff_t across = dx >= dy ? step : 1;
+        const std::ptrdiff_t major = dx >= dy ? sx : sy * step, minor = dx >= dy ? sy * step : sx;
+        const int n = std::max(dx, dy), d = std::min(dx, dy);
+        int err = n / 2;
+        for (int i = 0; i <= n; ++i) {
+            p[0] = 0;
+            p[across] = 0;
+            p += major;
+            err -= d;
+            if (err < 0) err += n, p += minor;
+        }
+    }
+
+    cv::Mat bgr() const
+    {
+        cv::Mat out;
+        cv::cvtColor(m, out, cv::COLOR_GRAY2BGR);
+        return out;
+    }
+
+private:
+    cv::Mat m;
+};
+
 }  // namespace
+
+QString skipped_notice(const std::vector<std::pair<QString, long long>>& skipped)
+{
+    if (skipped.empty()) return {};
+    std::vector<std::pair<std::string, long long>> kinds;
+    for (const auto& [name, n] : skipped) kinds.emplace_back(name.toStdString(), n);
+    return T("pominięto: {list}", {{"list", dxf::skipped_list(kinds)}});
+}
 
 Decoded dxf_picture(const QByteArray& bytes)
 {
-    const dxf::ReadResult read = dxf::read_drawing(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-    if (!read.drawing) return {{}, read.error};
+    dxf::ShapesRead read = dxf::read_shapes(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (!read.shapes) return {{}, read.error, {}};
+    const dxf::DrawingShapes& shapes = *read.shapes;
     double min_x = std::numeric_limits<double>::infinity(), max_x = -min_x, min_y = min_x, max_y = -min_x;
-    const QString error = dxf::for_each_primitive(*read.drawing, [&](const dxf::Primitive& p) {
+    double length = 0;  // of the lines, in drawing units
+    const QString error = shapes.for_each_primitive([&](const dxf::Primitive& p) {
         for (const QPointF& q : p.extent) {
             min_x = std::min(min_x, q.x()), max_x = std::max(max_x, q.x());
             min_y = std::min(min_y, q.y()), max_y = std::max(max_y, q.y());
         }
+        if (p.circle) length += 2 * M_PI * p.radius;
+        for (std::size_t i = 1; i < p.path.size(); ++i) length += std::hypot(p.path[i].x() - p.path[i - 1].x(), p.path[i].y() - p.path[i - 1].y());
+        if (p.closed && p.path.size() > 1)
+            length += std::hypot(p.path.back().x() - p.path.front().x(), p.path.back().y() - p.path.front().y());
     });
-    if (!error.isEmpty()) return {{}, error};
-    if (!(min_x <= max_x)) return {{}, QStringLiteral("DXF nie zawiera geometrii")};
+    if (!error.isEmpty()) return {{}, error, {}};
+    if (!(min_x <= max_x)) return {{}, T("DXF nie zawiera geometrii"), {}};
     double span_x = max_x - min_x, span_y = max_y - min_y;
-    if (!std::isfinite(span_x) || !std::isfinite(span_y)) return {{}, QStringLiteral("DXF: coordinates out of range")};
+    if (!std::isfinite(span_x) || !std::isfinite(span_y)) return {{}, T("DXF: współrzędne poza zakresem"), {}};
     if (span_x == 0) span_x = 1.0;
     if (span_y == 0) span_y = 1.0;
     const double scale = (IMG_SIZE - 2 * MARGIN) / std::max(span_x, span_y);
+    // A drawing 1e-306 units across (or denormal) has no finite scale: every pixel position
+    // would be out of range for an int.
+    if (!std::isfinite(scale)) return {{}, T("DXF: rysunek jest za mały, by go przeskalować (rozpiętość bliska zeru)"), {}};
+    if (length * scale > MAX_DRAWN_PX || !std::isfinite(length * scale))
+        return {{}, T("DXF: linie rysunku miałyby razem ponad {n} pikseli", {{"n", static_cast<long long>(MAX_DRAWN_PX)}}), {}};
     // Halves to the even neighbour (the default rounding mode).
     const int w = static_cast<int>(std::nearbyint(span_x * scale)) + 2 * MARGIN;
     const int h = static_cast<int>(std::nearbyint(span_y * scale)) + 2 * MARGIN;
-    cv::Mat canvas(h, w, CV_8UC3, cv::Scalar(255, 255, 255));
+    Canvas canvas(w, h);
     // y flipped: the drawing's y points up, the picture's down. Truncated toward zero.
     const auto px = [&](QPointF q) {
         return cv::Point(static_cast<int>((q.x() - min_x) * scale + MARGIN), static_cast<int>((max_y - q.y()) * scale + MARGIN));
     };
-    const cv::Scalar black(0, 0, 0);
-    dxf::for_each_primitive(*read.drawing, [&](const dxf::Primitive& p) {
+    std::vector<QPointF> ring;
+    shapes.for_each_primitive([&](const dxf::Primitive& p) {
+        const std::vector<QPointF>* path = &p.path;
+        bool closed = p.closed;
         if (p.circle) {
-            const int r = std::max(1, static_cast<int>(std::min(p.radius * scale, 1e6)));
-            cv::circle(canvas, px(p.centre), r, black, 2, cv::LINE_8);
-            return;
+            // A polygon within a quarter pixel of the circle, radius at least 1 px.
+            const double r = std::max(1.0, std::trunc(std::min(p.radius * scale, 1e6))) / scale;
+            const int n = std::max(32, static_cast<int>(std::ceil(M_PI * std::sqrt(2 * r * scale))));
+            ring.resize(static_cast<std::size_t>(n));
+            for (int k = 0; k < n; ++k)
+                ring[static_cast<std::size_t>(k)] = p.centre + r * QPointF(std::cos(2 * M_PI * k / n), std::sin(2 * M_PI * k / n));
+            path = &ring;
+            closed = true;
         }
-        for (std::size_t i = 1; i < p.path.size(); ++i) cv::line(canvas, px(p.path[i - 1]), px(p.path[i]), black, 2, cv::LINE_8);
-        if (p.closed) cv::line(canvas, px(p.path.back()), px(p.path.front()), black, 2, cv::LINE_8);
+        for (std::size_t i = 1; i < path->size(); ++i) canvas.line(px((*path)[i - 1]), px((*path)[i]));
+        if (closed && path->size() > 1) canvas.line(px(path->back()), px(path->front()));
     });
-    return {canvas, {}};
+    Decoded out{canvas.bgr(), {}, {}};
+    for (const auto& [name, n] : shapes.skipped())
+        out.skipped.emplace_back(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())), n);
+    return out;
 }
 
 Decoded decode_dxf(const QString& path)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {{}, f.errorString()};
-    if (f.size() == 0) return {{}, QStringLiteral("plik jest pusty")};
-    // Reading and drawing take up to about three times the file: a file beyond a quarter of the
-    // picture budget is refused before it is read.
+    if (!f.open(QIODevice::ReadOnly)) return {{}, f.errorString(), {}};
+    if (f.size() == 0) return {{}, T("plik jest pusty"), {}};
     if (f.size() > MAX_DXF_BYTES)
-        return {{}, QStringLiteral("DXF: the file is %1 MB; at most %2 MB can be read").arg(f.size() >> 20).arg(MAX_DXF_BYTES >> 20)};
+        return {{}, T("DXF: plik ma {size} MB; wczytać można najwyżej {max} MB", {{"size", static_cast<long long>(f.size() >> 20)}, {"max", static_cast<long long>(MAX_DXF_BYTES >> 20)}}), {}};
     return dxf_picture(f.readAll());
 }
 

@@ -5,11 +5,16 @@
 
 #include <opencv2/core.hpp>
 
+#include <utility>
+#include <vector>
+
 namespace velmora {
 
 struct Decoded {
     cv::Mat bgr;    // 8-bit, three channels; empty on failure
     QString error;  // the decoder's own message on failure
+    // A DXF drawing's kinds of entity that were not drawn, with their counts, most first.
+    std::vector<std::pair<QString, long long>> skipped;
     bool ok() const { return !bgr.empty(); }
 };
 

@@ -4,13 +4,19 @@
 #include "dxf/dxf_geometry.h"
 #include "dxf/spline_converter.h"
 #include "dxf/spline_flattening.h"
+#include "common/language.h"
 #include "import/dxf_picture.h"
+#include "import/picture_decoder.h"
 #include "test_main.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDirIterator>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 using namespace velmora;
@@ -177,7 +183,7 @@ private slots:
         const QByteArray text = drawing(array, block("DOT", line(0, 0, 0.5, 0)));
         const Decoded d = dxf_picture(text);
         QVERIFY(!d.ok());
-        QVERIFY2(d.error.contains(QStringLiteral("more than")), qPrintable(d.error));
+        QVERIFY2(d.error.contains(QStringLiteral("więcej niż 2000000 wstawień bloków")), qPrintable(d.error));
     }
 
     void mirrored_entities_are_drawn_where_they_are()
@@ -195,22 +201,83 @@ private slots:
         QVERIFY((path.back() - QPointF(40, 0)).manhattanLength() < 1e-9);
     }
 
+    // Each message in both languages: the reader's texts go through the catalogue.
     void broken_files_are_named_not_drawn_data()
     {
         QTest::addColumn<QByteArray>("text");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("a letter in a line") << drawing("0\nLINE\n8\n0\n10\n1x\n20\n0\n11\n5\n21\n5\n") << "numbers cannot be read (line 5)";
-        QTest::newRow("not a group code") << QByteArray("0\nSECTION\n2\nENTITIES\nLINE\n") << "not a group code (line 5)";
-        QTest::newRow("binary") << QByteArray("AutoCAD Binary DXF\r\n\x1a\x00", 22) << "binary DXF";
-        QTest::newRow("infinite") << drawing("0\nCIRCLE\n8\n0\n10\ninf\n20\n0\n40\n1\n") << "numbers cannot be read";
+        QTest::addColumn<QString>("polish");
+        QTest::addColumn<QString>("english");
+        QTest::newRow("a letter in a line") << drawing("0\nLINE\n8\n0\n10\n1x\n20\n0\n11\n5\n21\n5\n")
+                                            << "DXF: obiekt o nieczytelnych liczbach (wiersz 5)"
+                                            << "DXF: an entity whose numbers cannot be read (line 5)";
+        QTest::newRow("not a group code") << QByteArray("0\nSECTION\n2\nENTITIES\nLINE\n") << "DXF: to nie jest kod grupy (wiersz 5)"
+                                          << "DXF: not a group code (line 5)";
+        QTest::newRow("a code without its value") << QByteArray("0\nSECTION\n2\nENTITIES\n0")
+                                                  << "DXF: kod grupy bez wartości (wiersz 5)"
+                                                  << "DXF: a group code without its value (line 5)";
+        QTest::newRow("binary") << QByteArray("AutoCAD Binary DXF\r\n\x1a\x00", 22) << "plik binarny" << "binary DXF";
+        QTest::newRow("infinite") << drawing("0\nCIRCLE\n8\n0\n10\ninf\n20\n0\n40\n1\n") << "nieczytelnych liczbach"
+                                  << "numbers cannot be read";
+        QTest::newRow("no geometry") << drawing("0\nTEXT\n8\n0\n10\n1\n20\n1\n40\n2\n1\nHallo\n")
+                                     << "DXF nie zawiera geometrii" << "The DXF holds no geometry";
+        QTest::newRow("coordinates out of range") << drawing(line(-1e308, 0, 1e308, 0)) << "DXF: współrzędne poza zakresem"
+                                                  << "DXF: coordinates out of range";
+        // A file cut short: what was read is not drawn as if it were the drawing.
+        QTest::newRow("cut short in model space")
+            << QByteArray("0\nSECTION\n2\nENTITIES\n" + line(0, 0, 10, 0) + "0\nLINE\n8\n0\n10\n5\n")
+            << "DXF: plik kończy się przed końcem sekcji ENTITIES (wiersz 22)"
+            << "DXF: the file ends before the end of its ENTITIES section (line 22)";
+        QTest::newRow("cut short in the header")
+            << QByteArray("0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$INSUNITS\n")
+            << "DXF: plik kończy się przed końcem sekcji HEADER (wiersz 10)"
+            << "DXF: the file ends before the end of its HEADER section (line 10)";
+        QTest::newRow("cut short in a block")
+            << QByteArray("0\nSECTION\n2\nBLOCKS\n" + block("B", line(0, 0, 1, 1)).chopped(9))
+            << "przed końcem sekcji BLOCKS" << "before the end of its BLOCKS section";
+        QTest::newRow("cut short in another section") << QByteArray("0\nSECTION\n2\nOBJECTS\n0\nDICTIONARY\n5\nC\n")
+                                                      << "przed końcem sekcji OBJECTS" << "before the end of its OBJECTS section";
     }
     void broken_files_are_named_not_drawn()
     {
         QFETCH(QByteArray, text);
-        QFETCH(QString, message);
-        const Decoded d = dxf_picture(text);
-        QVERIFY(!d.ok());
-        QVERIFY2(d.error.contains(message), qPrintable(d.error));
+        QFETCH(QString, polish);
+        QFETCH(QString, english);
+        const auto polish_again = qScopeGuard([] { set_ui_lang(QStringLiteral("pl")); });
+        for (const QString& lang : {QStringLiteral("pl"), QStringLiteral("en")}) {
+            set_ui_lang(lang);
+            const Decoded d = dxf_picture(text);
+            QVERIFY(!d.ok());
+            const QString& message = lang == QLatin1String("pl") ? polish : english;
+            QVERIFY2(d.error.contains(message), qPrintable(d.error));
+        }
+    }
+
+    // Old Mac programs ended lines with CR alone: read as the same drawing.
+    void cr_line_ends_are_read()
+    {
+        QByteArray square = drawing("0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n10\n0\n20\n0\n10\n10\n20\n0\n10\n10\n20\n10\n10\n0\n20\n10\n");
+        const Decoded lf = dxf_picture(square);
+        const Decoded crlf = dxf_picture(QByteArray(square).replace("\n", "\r\n"));
+        const Decoded cr = dxf_picture(QByteArray(square).replace('\n', '\r'));
+        QVERIFY2(cr.ok(), qPrintable(cr.error));
+        QVERIFY(crlf.ok());
+        QCOMPARE(cv::norm(cr.bgr, lf.bgr, cv::NORM_INF), 0.0);
+        QCOMPARE(cv::norm(crlf.bgr, lf.bgr, cv::NORM_INF), 0.0);
+        // A broken tag in a CR file is found on its own line.
+        QByteArray broken = QByteArray("0\nSECTION\n2\nENTITIES\nLINE\n").replace('\n', '\r');
+        QVERIFY2(dxf_picture(broken).error.contains(QStringLiteral("(wiersz 5)")), qPrintable(dxf_picture(broken).error));
+    }
+
+    // Line numbers beyond 2^31 (a file of more than 2 billion lines) are counted, not wrapped.
+    void line_numbers_beyond_two_to_the_31st()
+    {
+        const std::int64_t first = (std::int64_t(1) << 31) - 2;
+        dxf::TagReader r("0\nLINE\n8\n0\nx\n", first);
+        QCOMPARE(r.next()->line, first);
+        QCOMPARE(r.next()->line, first + 2);
+        QVERIFY(!r.next());
+        QCOMPARE(r.error(), dxf::TagError::NotGroupCode);
+        QCOMPARE(r.error_line(), first + 4);
     }
 
     void counts_in_the_file_are_not_trusted()
@@ -234,6 +301,176 @@ private slots:
         QVERIFY(!dxf::flatten_spline(s));
         s.degree = 40;
         QVERIFY(!dxf::flatten_spline(s));
+    }
+
+    // A chain of blocks, each placing the next, read and drawn on a thread with a 1 MB stack (as
+    // the import thread has on Windows) through the function the window's import thread calls:
+    // 4 000 levels ran out of such a stack when expansion recursed per level.
+    void deeply_nested_blocks_on_a_small_stack_data()
+    {
+        QTest::addColumn<int>("levels");
+        QTest::newRow("4 000") << 4000;
+        QTest::newRow("50 000") << 50000;
+    }
+    void deeply_nested_blocks_on_a_small_stack()
+    {
+        QFETCH(int, levels);
+        QByteArray blocks;
+        for (int k = 0; k < levels; ++k)
+            blocks += "0\nBLOCK\n2\nB" + QByteArray::number(k) + "\n10\n0\n20\n0\n" +
+                      (k + 1 < levels ? insert(qPrintable(QStringLiteral("B%1").arg(k + 1)), 1, 0) : line(0, 0, 0, 10)) +
+                      "0\nENDBLK\n";
+        const QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("chain.dxf"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(drawing(line(0, 0, 1, 0) + insert("B0", 0, 0), blocks));
+        f.close();
+        Decoded d;
+        QThread* thread = QThread::create([&] { d = decode_asset(path); });
+        thread->setStackSize(1 << 20);
+        thread->start();
+        QVERIFY(thread->wait(120000));
+        delete thread;
+        QVERIFY2(d.ok(), qPrintable(d.error));
+        // The innermost line stands `levels` units to the right of the first: the extent is
+        // levels × 10, so the picture is as wide as the chain is deep.
+        QVERIFY(d.bgr.cols > d.bgr.rows);
+    }
+
+    // ELLIPSE: whole and partial, mirrored by its extrusion, and placed by a block.
+    void ellipses_are_drawn_data()
+    {
+        QTest::addColumn<QByteArray>("entity");
+        QTest::addColumn<QPointF>("first");
+        QTest::addColumn<QPointF>("last");
+        QTest::addColumn<QPointF>("through");  // a point the curve passes
+        const QByteArray e = "0\nELLIPSE\n8\n0\n10\n0\n20\n0\n11\n10\n21\n0\n40\n0.5\n";
+        QTest::newRow("whole") << e + "41\n0\n42\n6.283185307179586\n" << QPointF(10, 0) << QPointF(10, 0) << QPointF(0, 5);
+        QTest::newRow("without its parameters") << e << QPointF(10, 0) << QPointF(10, 0) << QPointF(-10, 0);
+        QTest::newRow("a quarter") << e + "41\n0\n42\n1.5707963267948966\n" << QPointF(10, 0) << QPointF(0, 5) << QPointF(7.0710678, 3.5355339);
+        QTest::newRow("through zero") << e + "41\n4.71238898038469\n42\n1.5707963267948966\n" << QPointF(0, -5) << QPointF(0, 5)
+                                      << QPointF(10, 0);
+        // Extrusion (0, 0, −1): the minor axis points the other way, the quarter runs clockwise.
+        QTest::newRow("mirrored") << e + "41\n0\n42\n1.5707963267948966\n210\n0\n220\n0\n230\n-1\n" << QPointF(10, 0) << QPointF(0, -5)
+                                  << QPointF(7.0710678, -3.5355339);
+        QTest::newRow("turned") << QByteArray("0\nELLIPSE\n8\n0\n10\n1\n20\n1\n11\n0\n21\n4\n40\n0.25\n41\n0\n42\n3.141592653589793\n")
+                                << QPointF(1, 5) << QPointF(1, -3) << QPointF(0, 1);
+    }
+    void ellipses_are_drawn()
+    {
+        QFETCH(QByteArray, entity);
+        QFETCH(QPointF, first);
+        QFETCH(QPointF, last);
+        QFETCH(QPointF, through);
+        const auto close = [](QPointF a, QPointF b) { return (a - b).manhattanLength() < 1e-6; };
+        // In model space, and in a block placed at (100, 50).
+        const QByteArray text = drawing(entity + insert("E", 100, 50), block("E", entity));
+        const dxf::ReadResult read = dxf::read_drawing(std::string_view(text.constData(), std::size_t(text.size())));
+        QVERIFY2(read.drawing, qPrintable(read.error));
+        const dxf::Expanded shapes = dxf::model_primitives(*read.drawing);
+        QVERIFY(shapes.error.isEmpty());
+        QCOMPARE(shapes.primitives.size(), std::size_t(2));
+        for (int k = 0; k < 2; ++k) {
+            const QPointF at = k == 0 ? QPointF() : QPointF(100, 50);
+            const std::vector<QPointF>& path = shapes.primitives[std::size_t(k)].path;
+            QVERIFY(path.size() >= 33);
+            QVERIFY2(close(path.front(), first + at), qPrintable(QStringLiteral("%1 %2").arg(path.front().x()).arg(path.front().y())));
+            QVERIFY2(close(path.back(), last + at), qPrintable(QStringLiteral("%1 %2").arg(path.back().x()).arg(path.back().y())));
+            QVERIFY(distance_to_polyline(through + at, path) < 0.05);
+        }
+        // A drawing of ellipses alone is a drawing.
+        const Decoded d = dxf_picture(drawing(entity));
+        QVERIFY2(d.ok(), qPrintable(d.error));
+    }
+
+    // Kinds that are not drawn are named with their counts; an entity of a block counts once
+    // however often the block is placed, and a block never placed not at all.
+    void what_is_not_drawn_is_named()
+    {
+        const QByteArray hatch = "0\nHATCH\n8\n0\n2\nSOLID\n";
+        const QByteArray mtext = "0\nMTEXT\n8\n0\n10\n0\n20\n0\n1\nabc\n";
+        const QByteArray blocks = block("TAG", mtext + line(0, 0, 1, 1)) + block("UNUSED", "0\nTEXT\n8\n0\n1\nx\n");
+        const QByteArray text = drawing(line(0, 0, 10, 10) + hatch + hatch + mtext + hatch + insert("TAG", 0, 0) + insert("TAG", 5, 5) +
+                                            "0\nPOINT\n8\n0\n10\n1\n20\n1\n67\n1\n",  // paper space: not ours to draw
+                                        blocks);
+        const Decoded d = dxf_picture(text);
+        QVERIFY2(d.ok(), qPrintable(d.error));
+        using Counts = std::vector<std::pair<QString, long long>>;
+        QCOMPARE(d.skipped, (Counts{{QStringLiteral("HATCH"), 3}, {QStringLiteral("MTEXT"), 2}}));
+        const auto polish_again = qScopeGuard([] { set_ui_lang(QStringLiteral("pl")); });
+        QCOMPARE(skipped_notice(d.skipped), QStringLiteral("pominięto: 3 × HATCH, 2 × MTEXT"));
+        set_ui_lang(QStringLiteral("en"));
+        QCOMPARE(skipped_notice(d.skipped), QStringLiteral("not drawn: 3 × HATCH, 2 × MTEXT"));
+        QVERIFY(skipped_notice({}).isEmpty());
+        QVERIFY(dxf_picture(drawing(line(0, 0, 1, 1))).skipped.empty());
+    }
+
+    // Hostile inputs, each small, each ending quickly with a message naming what it runs into.
+    void hostile_drawings_are_refused_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("message");
+        const QByteArray array = "0\nINSERT\n2\nA\n10\n0\n20\n0\n70\n1000\n71\n1000\n44\n0\n45\n0\n";
+        // One spline of 3 000 points, placed a million times.
+        QByteArray spline = "0\nSPLINE\n8\n0\n70\n8\n71\n1\n";
+        for (int k = 0; k < 3000; ++k) spline += "10\n" + QByteArray::number(k) + "\n20\n" + QByteArray::number(k % 2) + "\n";
+        QTest::newRow("a spline in a 1000 × 1000 array") << drawing(array, block("A", spline)) << "20000000 odcinków";
+        QByteArray poly = "0\nLWPOLYLINE\n8\n0\n70\n0\n";
+        for (int k = 0; k < 200000; ++k) poly += "10\n" + QByteArray::number(k % 1000) + "\n20\n" + QByteArray::number(k / 1000) + "\n";
+        QTest::newRow("a 200 000-vertex polyline in a 1000 × 1000 array") << drawing(array, block("A", poly)) << "20000000 odcinków";
+        // A million lines across the whole picture: 2.8 billion pixels to draw.
+        QTest::newRow("a million lines across the sheet") << drawing(array + line(0, 0, 1, 1), block("A", line(0, 0, 1, 1)))
+                                                          << "ponad 1000000000 pikseli";
+        QTest::newRow("1e-306 units across") << drawing(line(0, 0, 1e-306, 1e-306)) << "za mały, by go przeskalować";
+        QTest::newRow("denormal") << drawing(line(0, 0, 4e-320, 4e-320)) << "za mały, by go przeskalować";
+        // An array of empty blocks: placements, not segments.
+        QTest::newRow("a 1000 × 1000 array of an array") << drawing(array, block("A", "0\nINSERT\n2\nB\n70\n1000\n71\n1000\n") + block("B", ""))
+                                                         << "2000000 wstawień bloków";
+    }
+    void hostile_drawings_are_refused()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, message);
+        const Decoded d = dxf_picture(text);
+        QVERIFY(!d.ok());
+        QVERIFY2(d.error.contains(message), qPrintable(d.error));
+    }
+
+    // The file gate, before anything is read (a sparse file of the size).
+    void a_file_beyond_the_gate_is_refused_unread()
+    {
+        const QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("big.dxf"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(MAX_DXF_BYTES + 1));
+        f.close();
+        const Decoded d = decode_dxf(path);
+        QVERIFY(!d.ok());
+        QCOMPARE(d.error, QStringLiteral("DXF: plik ma %1 MB; wczytać można najwyżej %2 MB").arg(MAX_DXF_BYTES >> 20).arg(MAX_DXF_BYTES >> 20));
+    }
+
+    // Every drawing Debian's LibreCAD installs (its parts library and hatch patterns: DXF that
+    // nobody here wrote) is read and drawn, or refused only as empty.
+    void librecad_drawings_load()
+    {
+        const QString root = QStringLiteral("/usr/share/librecad");
+        if (!QDir(root).exists()) QSKIP("LibreCAD's drawings are not installed (package librecad)");
+        QDirIterator it(root, {QStringLiteral("*.dxf"), QStringLiteral("*.DXF")}, QDir::Files, QDirIterator::Subdirectories);
+        int files = 0, drawn = 0;
+        QStringList failed;
+        while (it.hasNext()) {
+            const QString path = it.next();
+            ++files;
+            const Decoded d = decode_dxf(path);
+            if (d.ok()) ++drawn;
+            else if (d.error != QLatin1String("DXF nie zawiera geometrii")) failed << path + QStringLiteral(": ") + d.error;
+        }
+        qInfo("%d files, %d drawn", files, drawn);
+        QVERIFY(files > 0);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed.join(u'\n')));
     }
 
     // Inputs the fuzzer found crashing or hanging, kept as they were found: each is read, expanded
