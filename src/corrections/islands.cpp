@@ -45,13 +45,13 @@ cv::Mat material_map(const cv::Mat& binary, bool material_white)
 }
 
 // The part of the report both ways share: given every material piece with its depth, bounding-box
-// area, order key (the raster position of its first pixel; among equal sizes the later piece comes
+// area, place in OpenCV's contour list (RETR_TREE; among equal sizes the piece listed later comes
 // first) and, for top-level pieces, the enclosed area, pick and order the islands and parts;
 // polygon(i) outlines piece i.
 struct Piece {
     int depth = 0;
     long long bbox_area = 0;
-    long long first = 0;
+    long long listed = 0;
     double area = 0.0;  // top-level pieces only
 };
 
@@ -70,7 +70,7 @@ IslandReport report_of(const std::vector<Piece>& pieces, int min_area, const Pol
         std::sort(idx.begin(), idx.end(), [&](int a, int b) {
             const auto ka = key(pieces[static_cast<std::size_t>(a)]), kb = key(pieces[static_cast<std::size_t>(b)]);
             if (ka != kb) return ka > kb;
-            return pieces[static_cast<std::size_t>(a)].first > pieces[static_cast<std::size_t>(b)].first;
+            return pieces[static_cast<std::size_t>(a)].listed > pieces[static_cast<std::size_t>(b)].listed;
         });
     };
     order(islands, [](const Piece& p) { return p.bbox_area; });
@@ -110,8 +110,7 @@ IslandReport by_tree(const cv::Mat& material, int min_area)
         int d = c >= 0 ? depth[static_cast<std::size_t>(c)] : -1;
         for (auto it = chain.rbegin(); it != chain.rend(); ++it) depth[static_cast<std::size_t>(*it)] = ++d;
     }
-    // Material outlines only. An outer border starts at its piece's first pixel in raster order:
-    // that is the order key among equal sizes, the same in both ways.
+    // Material outlines only, each with its index in the list.
     std::vector<Piece> pieces;
     std::vector<int> contour_of;
     for (int i = 0; i < n; ++i) {
@@ -119,8 +118,7 @@ IslandReport by_tree(const cv::Mat& material, int min_area)
         if (d % 2 != 0) continue;
         const auto& c = contours[static_cast<std::size_t>(i)];
         const cv::Rect r = cv::boundingRect(c);
-        const long long first = static_cast<long long>(c.front().y) * material.cols + c.front().x;
-        pieces.push_back({d, static_cast<long long>(r.width) * r.height, first, d == 0 ? cv::contourArea(c) : 0.0});
+        pieces.push_back({d, static_cast<long long>(r.width) * r.height, i, d == 0 ? cv::contourArea(c) : 0.0});
         contour_of.push_back(i);
     }
     return report_of(pieces, min_area, [&](int k) { return region_of(contour_of[static_cast<std::size_t>(k)], contours, tree); });
@@ -190,12 +188,51 @@ IslandReport by_labels(const cv::Mat& material, int min_area)
         return depth_m[static_cast<std::size_t>(label)];
     };
 
+    // Where OpenCV's tree search would list each piece. It meets a border where the raster scan
+    // first reaches it (a piece's first pixel; a hole's first pixel, from the material pixel on its
+    // left) and lists the tree depth first, a node before its children and the children of a node
+    // in the reverse of the order they were met. Node 0 is the picture, 1 … nm-1 the pieces and
+    // nm + b the hole of background label b.
+    const std::size_t nodes = static_cast<std::size_t>(nm) + static_cast<std::size_t>(nb);
+    std::vector<int> parent(nodes, -1);
+    std::vector<long long> met(nodes, 0);
+    for (int l = 1; l < nm; ++l) {
+        const int hole = above(first_m[static_cast<std::size_t>(l)], lb);
+        parent[static_cast<std::size_t>(l)] = (hole < 0 || outside[static_cast<std::size_t>(hole)]) ? 0 : nm + hole;
+        met[static_cast<std::size_t>(l)] = first_m[static_cast<std::size_t>(l)];
+    }
+    for (int b = 1; b < nb; ++b) {
+        if (outside[static_cast<std::size_t>(b)]) continue;
+        parent[static_cast<std::size_t>(nm + b)] = above(first_b[static_cast<std::size_t>(b)], lm);
+        met[static_cast<std::size_t>(nm + b)] = first_b[static_cast<std::size_t>(b)];
+    }
+    std::vector<int> by_parent;  // every listed node, grouped by parent, the last met first
+    for (std::size_t v = 1; v < nodes; ++v)
+        if (parent[v] >= 0) by_parent.push_back(static_cast<int>(v));
+    std::sort(by_parent.begin(), by_parent.end(), [&](int a, int b) {
+        const int pa = parent[static_cast<std::size_t>(a)], pb = parent[static_cast<std::size_t>(b)];
+        return pa != pb ? pa < pb : met[static_cast<std::size_t>(a)] > met[static_cast<std::size_t>(b)];
+    });
+    std::vector<std::size_t> children_at(nodes + 1, 0);  // children of v: by_parent[children_at[v] … children_at[v+1])
+    for (int v : by_parent) ++children_at[static_cast<std::size_t>(parent[static_cast<std::size_t>(v)]) + 1];
+    for (std::size_t v = 0; v < nodes; ++v) children_at[v + 1] += children_at[v];
+    std::vector<long long> listed(static_cast<std::size_t>(nm), 0);
+    std::vector<int> stack{0};
+    long long next = -1;  // the picture itself is not listed
+    while (!stack.empty()) {
+        const std::size_t v = static_cast<std::size_t>(stack.back());
+        stack.pop_back();
+        if (v < static_cast<std::size_t>(nm)) listed[v] = next;
+        ++next;
+        for (std::size_t k = children_at[v + 1]; k > children_at[v]; --k) stack.push_back(by_parent[k - 1]);
+    }
+
     std::vector<Piece> pieces(static_cast<std::size_t>(nm));
     for (int l = 1; l < nm; ++l) {
         Piece& p = pieces[static_cast<std::size_t>(l)];
         p.depth = piece_depth(l);
         p.bbox_area = static_cast<long long>(stats.at<int>(l, cv::CC_STAT_WIDTH)) * stats.at<int>(l, cv::CC_STAT_HEIGHT);
-        p.first = first_m[static_cast<std::size_t>(l)];
+        p.listed = listed[static_cast<std::size_t>(l)];
     }
     pieces[0].depth = 1;  // label 0 is the background: never a piece
     // Enclosed areas of the top-level pieces, from their outer boundaries.

@@ -158,6 +158,60 @@ private slots:
         QCOMPARE(find_islands(m, false, 0).n_parts, 1);
     }
 
+    // Equal sizes: the outline later in OpenCV's list (RETR_TREE) comes first. The list holds the
+    // pieces met later by the raster scan first, so of two equal squares the one met first is
+    // the main graphic and the other the separate part; of two equal islands the one met first is
+    // drawn first. Both ways must agree.
+    void equal_sizes_follow_the_contour_list_data()
+    {
+        QTest::addColumn<bool>("labels");
+        QTest::newRow("contour tree") << false;
+        QTest::newRow("labelled regions") << true;
+    }
+    void equal_sizes_follow_the_contour_list()
+    {
+        QFETCH(bool, labels);
+        const auto report = [&](const cv::Mat& m) { return labels ? find_islands_by_labels(m, false, 0) : find_islands_by_tree(m, false, 0); };
+        const auto listed_later = [](const cv::Mat& m, cv::Point a, cv::Point b) {
+            cv::Mat material = m == 0;
+            std::vector<std::vector<cv::Point>> cs;
+            std::vector<cv::Vec4i> tree;
+            cv::findContours(material, cs, tree, cv::RETR_TREE, cv::CHAIN_APPROX_SIMPLE);
+            int ia = -1, ib = -1;
+            for (int i = 0; i < static_cast<int>(cs.size()); ++i) {
+                if (cs[static_cast<std::size_t>(i)].front() == a) ia = i;
+                if (cs[static_cast<std::size_t>(i)].front() == b) ib = i;
+            }
+            return ia > ib;
+        };
+
+        cv::Mat squares = white(80, 60);
+        squares(cv::Rect(5, 5, 12, 12)).setTo(0);
+        squares(cv::Rect(50, 30, 12, 12)).setTo(0);
+        QVERIFY(listed_later(squares, {5, 5}, {50, 30}));
+        IslandReport r = report(squares);
+        QCOMPARE(r.n_parts, 1);
+        QCOMPARE(r.part_polys[0].outer.boundingRect(), QRectF(50.5, 30.5, 11, 11));
+
+        // Three equal dots in one hole and one more in a second ring met later.
+        cv::Mat dots = white(160, 80);
+        ring(dots, {5, 5, 70, 70}, 5);
+        ring(dots, {85, 5, 70, 70}, 5);
+        for (const cv::Point p : {cv::Point(40, 20), cv::Point(20, 20), cv::Point(20, 40), cv::Point(120, 15)})
+            dots(cv::Rect(p.x, p.y, 6, 6)).setTo(0);
+        r = report(dots);
+        QCOMPARE(r.count, 4);
+        QCOMPARE(r.n_parts, 1);
+        QCOMPARE(r.part_polys[0].outer.boundingRect().x(), 85.5);
+        QStringList order;
+        for (const RegionPolygon& p : r.polys)
+            order << QStringLiteral("%1,%2").arg(p.outer.boundingRect().x() - 0.5).arg(p.outer.boundingRect().y() - 0.5);
+        // The first ring is listed after the second, and its dots after the ring.
+        QCOMPARE(order, QStringList({"20,20", "40,20", "20,40", "120,15"}));
+        QVERIFY(listed_later(dots, {20, 20}, {40, 20}) && listed_later(dots, {40, 20}, {20, 40}) &&
+                listed_later(dots, {20, 40}, {120, 15}));
+    }
+
     // The labelled-regions way, used for pages of many outlines, must give the very same report as
     // the contour tree: counts, order, outlines and holes.
     void both_ways_agree_data()
