@@ -6,7 +6,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QLocale>
 #include <QUrl>
+#include <QVariant>
 
 #include <algorithm>
 
@@ -77,9 +79,13 @@ ParsedUpdate parse_update_document(QByteArray body, const UpdateSource& source, 
     if (error.error != QJsonParseError::NoError) return {std::nullopt, error.errorString()};
     if (!doc.isObject()) return {std::nullopt, QStringLiteral("zły format pliku wersji")};
     const QJsonObject o = doc.object();
+    // A number is taken as its text: the shortest that reads back as the same value (12.8, not the
+    // 12.800000000000001 of 17 digits, which was newer than 12.8 at every start); a whole number
+    // as its digits.
     const auto text_of = [](const QJsonValue& v) {
-        if (v.isDouble()) return QString::number(v.toDouble(), 'g', 17);  // a number is taken as its text
-        return v.toString();
+        if (!v.isDouble()) return v.toString();
+        if (v.toVariant().typeId() == QMetaType::LongLong) return QString::number(v.toInteger());
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
     };
     const QString version = text_of(o.value(QLatin1String("version"))).trimmed();
     if (version.isEmpty()) return {std::nullopt, QStringLiteral("brak pola 'version'")};

@@ -100,6 +100,34 @@ private slots:
         QVERIFY(p.info->newer);  // compared in full
     }
 
+    // A number is read as the shortest text that gives the same value back: 12.8 is not
+    // 12.800000000000001 (which was newer than 12.8 at every start).
+    void numbers_are_taken_as_their_shortest_text_data()
+    {
+        QTest::addColumn<QByteArray>("number");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("newer");
+        QTest::newRow("our own version") << QByteArray("12.8") << "12.8" << false;
+        QTest::newRow("a newer one") << QByteArray("13.7") << "13.7" << true;
+        QTest::newRow("an older one") << QByteArray("12.3") << "12.3" << false;
+        QTest::newRow("a whole number") << QByteArray("13") << "13" << true;
+        QTest::newRow("a long whole number") << QByteArray("12345678901234567") << "12345678901234567" << true;
+        QTest::newRow("an exponent") << QByteArray("1.28e1") << "12.8" << false;
+        QTest::newRow("a sum's digits") << QByteArray("0.30000000000000004") << "0.30000000000000004" << false;
+    }
+    void numbers_are_taken_as_their_shortest_text()
+    {
+        QFETCH(QByteArray, number);
+        QFETCH(QString, text);
+        QFETCH(bool, newer);
+        const ParsedUpdate p = parse_update_document("{\"version\": " + number + ", \"changes\": [" + number + ", 13.7, \"x\"]}", SOURCE,
+                                                     QStringLiteral("12.8"), false);
+        QVERIFY2(p.info, qPrintable(p.error));
+        QCOMPARE(p.info->version, text);
+        QCOMPARE(p.info->newer, newer);
+        QCOMPARE(p.info->changes, QStringList({text, QStringLiteral("13.7"), QStringLiteral("x")}));
+    }
+
     void unusable_documents_data()
     {
         QTest::addColumn<QByteArray>("body");
