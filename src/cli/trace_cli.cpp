@@ -28,7 +28,9 @@
 #include <QJsonParseError>
 
 #include <cmath>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 namespace velmora {
 
@@ -55,6 +57,9 @@ const char* const USAGE =
     "--jobs: how many potrace processes may trace one picture at once (default: one per core); the\n"
     "files are the same for any number.\n"
     "Exit status: 0 done, 1 bad usage, 2 an input could not be loaded, 3 vectorization failed, 4 writing failed.\n";
+
+// After a usage error: the message, and where to look; the 20-line help buried the message.
+const char* const SEE_HELP = "velmora-trace --help lists the options and the ranges of the settings\n";
 
 // More tracers than this only cost memory: bands get too thin to pay for a process.
 constexpr int MAX_JOBS = 64;
@@ -89,6 +94,13 @@ std::vector<UserPreset> user_presets(QTextStream& err)
     if (loaded.error)
         err << "velmora-trace: warning: " << presets_file_path() << " cannot be read (" << *loaded.error
             << "); only the built-in presets are offered" << Qt::endl;
+    for (const PresetRepair& r : loaded.repaired)
+        err << "velmora-trace: warning: " << presets_file_path() << ": preset " << r.name << ": " << r.setting.range.key << " "
+            << r.setting.stored << " is outside " << r.setting.range.min << " … " << r.setting.range.max << "; "
+            << r.setting.kept << " is used" << Qt::endl;
+    if (loaded.beyond_cap > 0)
+        err << "velmora-trace: warning: " << presets_file_path() << " holds more than " << PRESETS_MAX << " presets; the last "
+            << loaded.beyond_cap << " are not read" << Qt::endl;
     return std::move(loaded.presets);
 }
 
@@ -148,6 +160,12 @@ QString parse(const QStringList& args, Options& o)
                 return v + QStringLiteral(" is not valid JSON: ") + parse_error.errorString();
             if (!doc.isObject()) return v + QStringLiteral(" does not hold a parameter set (a JSON object)");
             o.file = doc.object();
+            // A file's values are held to the ranges --set allows: a blur of 10^6 ran for minutes
+            // at 3.2 GB, a block of 10^9 threw, and 2·blur+1 overflowed.
+            VectorParams from_file = normalize_params(o.file);
+            if (const std::vector<ClampedSetting> outside = clamp_to_ranges(from_file); !outside.empty())
+                return v + QStringLiteral(": ") + range_text(outside.front().range) +
+                       QStringLiteral("; %1 is outside").arg(outside.front().stored);
         } else if (a == QLatin1String("--preset")) {
             if (!next(o.preset_name)) return QStringLiteral("--preset needs a name");
         } else if (a == QLatin1String("--set")) {
@@ -231,14 +249,19 @@ QString parse(const QStringList& args, Options& o)
 }
 
 // The spline converter of the Output tab, for a file: the count on success.
-int convert_splines_cli(const QString& in, const QString& target, bool json, QTextStream& out, QTextStream& err)
+int convert_splines_cli(const QString& in, const QString& target, bool json, const TraceReaders& readers, QTextStream& out,
+                        QTextStream& err)
 {
-    QFile f(in);
-    if (!f.open(QIODevice::ReadOnly)) {
-        err << "velmora-trace: " << in << ": cannot load: " << f.errorString() << Qt::endl;
-        return TRACE_LOAD;
+    dxf::Conversion c;
+    try {
+        c = readers.convert_spline_file(in);
+    } catch (const std::bad_alloc&) {
+        c = {{}, 0, T("za mało pamięci")};
+    } catch (const std::exception& e) {
+        c = {{}, 0, QString::fromUtf8(e.what())};
+    } catch (...) {
+        c = {{}, 0, QStringLiteral("unexpected failure")};
     }
-    const dxf::Conversion c = dxf::convert_splines(f.readAll());
     if (!c.error.isEmpty()) {
         err << "velmora-trace: " << in << ": cannot load: " << c.error << Qt::endl;
         return TRACE_LOAD;
@@ -256,13 +279,177 @@ int convert_splines_cli(const QString& in, const QString& target, bool json, QTe
     return TRACE_OK;
 }
 
+// Makes --out-dir with its parents, or checks that the folder of each -o file exists; empty when
+// the files can go where they are asked to, else why not.
+QString prepare_output_folders(const Options& o)
+{
+    if (!o.out_dir.isEmpty()) {
+        std::error_code failure;
+        std::filesystem::create_directories(std::filesystem::path(o.out_dir.toStdU16String()), failure);
+        if (failure || !QFileInfo(o.out_dir).isDir())
+            return QStringLiteral("cannot create the folder ") + o.out_dir + QStringLiteral(": ") +
+                   (failure ? QString::fromLocal8Bit(failure.message()) : QStringLiteral("a file of that name is in the way"));
+    }
+    for (const QString& target : o.outputs) {
+        const QFileInfo folder(QFileInfo(target).absolutePath());
+        if (!folder.isDir())
+            return target + QStringLiteral(": cannot write: the folder ") + QDir::toNativeSeparators(folder.filePath()) +
+                   QStringLiteral(" does not exist");
+    }
+    return {};
+}
+
+// What every input of a run shares.
+struct Run {
+    const Options& options;
+    VectorParams params;
+    bool arcs;
+    QString saved;  // the window's "saved" word for confirmations
+    PotraceSettings tracer;
+    const TraceReaders& readers;
+};
+
+struct StageWords {
+    const char* key;   // before the message in the JSON "error"
+    const char* says;  // on the error stream
+};
+const StageWords& stage_words(int stage)
+{
+    static const StageWords load{"load", "cannot load"}, vectorize{"vectorize", "vectorization failed"},
+        write{"write", "cannot write"};
+    return stage == TRACE_LOAD ? load : stage == TRACE_VECTORIZE ? vectorize : write;
+}
+
+// Traces one input and writes its files. Its exit status; a failure is said on err and under
+// "error" in the summary. Exceptions (no memory, a reader's own) leave it with `stage` telling
+// where it stood, for the caller to report.
+int trace_input(const QString& input, const Run& run, QJsonObject& summary, int& stage, QTextStream& out, QTextStream& err)
+{
+    const Options& o = run.options;
+    stage = TRACE_LOAD;
+    QElapsedTimer clock;
+    clock.start();
+    Decoded decoded = run.readers.decode(input);
+    const double load_ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    if (!decoded.ok()) {
+        err << "velmora-trace: " << input << ": cannot load: " << decoded.error << Qt::endl;
+        summary.insert(QStringLiteral("error"), QStringLiteral("load: ") + decoded.error);
+        return TRACE_LOAD;
+    }
+    RunParams rp;
+    static_cast<RasterParams&>(rp) = run.params;
+    rp.mm_width = o.width;
+    rp.hide_bg = true;
+    const int w = decoded.bgr.cols, h = decoded.bgr.rows;
+    rp.material_white = o.material_white;
+    rp.find_islands = true;
+    rp.preview_contours = !run.arcs;  // arcs are fitted to potrace's curves, not to the sampled outlines
+    // The strokes keep their millimetres: their widths in pixels follow this picture and width.
+    rp.edits = mask_edits(view_strokes(o.edits, QPoint(0, 0), px_per_mm(w, o.width)), o.material_white);
+    stage = TRACE_VECTORIZE;
+    const RunResult traced = *vectorize_picture(std::move(decoded.bgr), rp, run.tracer);
+    stage = TRACE_WRITE;
+    clock.restart();
+    const ExportGeometry g = build_export_geometry(w, h, o.width, run.arcs, traced.contours, traced.geometry, {o.profile, o.chord_tol_mm, o.jobs});
+    const double geometry_ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+
+    QStringList targets = o.outputs;
+    for (const QString& f : o.formats)
+        targets << QDir(o.out_dir).filePath(QFileInfo(input).completeBaseName() + u'.' + f);
+    QJsonArray written;
+    QStringList write_errors;
+    std::optional<double> max_deviation;
+    bool all_within = true;
+    int checked_files = 0;
+    double check_ms = 0;
+    clock.restart();
+    // A picture without an outline gives no file in any format, and says so once.
+    if (g.polylines.empty()) {
+        err << "velmora-trace: " << input << ": nothing to write (no outline)" << Qt::endl;
+        targets.clear();
+    }
+    for (const QString& target : targets) {
+        const ExportFormat& format = *export_format_for(QFileInfo(target).suffix());
+        const std::optional<QByteArray> bytes = format.document(g, o.jobs);
+        if (!bytes) continue;  // the writers agree: no outline, no document
+        const QString why = save_file_atomically(target, *bytes);
+        if (!why.isEmpty()) {
+            err << "velmora-trace: " << target << ": cannot write: " << why << Qt::endl;
+            write_errors << target + QStringLiteral(": ") + why;
+            continue;
+        }
+        written << target;
+        std::optional<ExportCheck> checked;
+        if (o.check) {
+            QElapsedTimer check_clock;
+            check_clock.start();
+            checked = check_written_file(format, target, g, traced.geometry, w, h, o.width, o.jobs);
+            check_ms += static_cast<double>(check_clock.nsecsElapsed()) / 1e6;
+            ++checked_files;
+            if (checked->max_deviation_mm) max_deviation = std::max(max_deviation.value_or(0.0), *checked->max_deviation_mm);
+            if (!checked->within()) {
+                all_within = false;
+                err << "velmora-trace: " << target << ": warning: "
+                    << (checked->max_deviation_mm ? QStringLiteral("largest deviation %1 mm exceeds the tolerance %2 mm")
+                                                        .arg(fixed_qtext(*checked->max_deviation_mm, 4), fixed_qtext(checked->allowed_mm, 4))
+                                                  : QStringLiteral("cannot be read back: ") + checked->error)
+                    << Qt::endl;
+            }
+        }
+        if (!o.json)
+            out << export_confirmation(QString::fromLatin1(format.tag), run.saved, target, g.mode, g.polylines, o.profile, checked)
+                << Qt::endl;
+    }
+    const IslandReport islands = traced.islands.value_or(IslandReport{});
+    if (!o.json && (islands.count > 0 || islands.n_parts > 0)) {
+        QStringList pieces;
+        if (islands.count > 0) pieces << islands_text(islands.count);
+        if (islands.n_parts > 0) pieces << parts_text(islands.n_parts);
+        out << "⚠  " << pieces.join(QStringLiteral("  ·  ")) << Qt::endl;
+    }
+    const double write_ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    if (!write_errors.isEmpty()) summary.insert(QStringLiteral("error"), QStringLiteral("write: ") + write_errors.join(QStringLiteral("; ")));
+    if (o.json) {
+        const RunTimings& t = traced.timings;
+        summary.insert(QStringLiteral("outlines"), static_cast<qint64>(g.polylines.size()));
+        summary.insert(QStringLiteral("arcs"), count_arcs(g.polylines));
+        summary.insert(QStringLiteral("mode"), g.mode);
+        summary.insert(QStringLiteral("width_mm"), o.width);
+        summary.insert(QStringLiteral("height_mm"), w == 0 ? 0.0 : static_cast<double>(h) / w * o.width);
+        summary.insert(QStringLiteral("islands"), islands.count);
+        summary.insert(QStringLiteral("parts"), islands.n_parts);
+        summary.insert(QStringLiteral("files"), written);
+        summary.insert(QStringLiteral("profile"), export_profile_key(o.profile));
+        if (o.check) {
+            summary.insert(QStringLiteral("max_deviation_mm"), max_deviation ? QJsonValue(*max_deviation) : QJsonValue());
+            // Nothing written, nothing checked: neither within nor beyond.
+            summary.insert(QStringLiteral("within_tolerance"), checked_files > 0 ? QJsonValue(all_within) : QJsonValue());
+        }
+        summary.insert(QStringLiteral("stages_ms"),
+                       QJsonObject{{QStringLiteral("load"), load_ms},
+                                   {QStringLiteral("preprocess"), t.preprocess_ms},
+                                   {QStringLiteral("potrace"), t.potrace.write_ms + t.potrace.child_ms + t.potrace.read_ms},
+                                   {QStringLiteral("sampling"), t.sampling_ms},
+                                   {QStringLiteral("geometry"), geometry_ms},
+                                   {QStringLiteral("write"), write_ms - check_ms},
+                                   {QStringLiteral("check"), check_ms}});
+    }
+    return write_errors.isEmpty() ? TRACE_OK : TRACE_WRITE;
+}
+
 }  // namespace
 
-int run_trace_cli(const QStringList& args, QTextStream& out, QTextStream& err)
+int run_trace_cli(const QStringList& args, QTextStream& out, QTextStream& err, const TraceReaders& readers)
 {
     Options o;
-    if (const QString why = parse(args, o); !why.isEmpty()) {
-        err << "velmora-trace: " << why << "\n" << USAGE;
+    QString why;
+    try {
+        why = parse(args, o);
+    } catch (const std::bad_alloc&) {
+        why = QStringLiteral("not enough memory to read the files the options name");
+    }
+    if (!why.isEmpty()) {
+        err << "velmora-trace: " << why << "\n" << SEE_HELP;
         err.flush();
         return TRACE_USAGE;
     }
@@ -284,13 +471,13 @@ int run_trace_cli(const QStringList& args, QTextStream& out, QTextStream& err)
         out.flush();
         return TRACE_OK;
     }
-    if (o.convert_splines) return convert_splines_cli(o.inputs.front(), o.outputs.front(), o.json, out, err);
+    if (o.convert_splines) return convert_splines_cli(o.inputs.front(), o.outputs.front(), o.json, readers, out, err);
     if (!o.preset_name.isEmpty()) {
         const std::vector<UserPreset> users = user_presets(err);
         const std::optional<VectorParams> preset = find_preset(o.preset_name, users);
         if (!preset) {
             err << "velmora-trace: no preset " << o.preset_name << "; there are: " << preset_names(users).join(QStringLiteral("; "))
-                << "\n" << USAGE;
+                << "\n" << SEE_HELP;
             err.flush();
             return TRACE_USAGE;
         }
@@ -299,136 +486,53 @@ int run_trace_cli(const QStringList& args, QTextStream& out, QTextStream& err)
     QJsonObject merged = o.preset;
     for (const QJsonObject* layer : {&o.file, &o.sets})
         for (auto it = layer->begin(); it != layer->end(); ++it) merged.insert(it.key(), it.value());
-    const VectorParams params = normalize_params(merged);
-    const bool arcs = params.path_mode == QLatin1String("arcs");
-    const QString saved = get_strings().value(QStringLiteral("ok_saved"));
-    PotraceSettings tracer = default_potrace_settings();
-    tracer.jobs = o.jobs;
+    Run run{o, normalize_params(merged), false, get_strings().value(QStringLiteral("ok_saved")), default_potrace_settings(), readers};
+    run.arcs = run.params.path_mode == QLatin1String("arcs");
+    run.tracer.jobs = o.jobs;
     int status = TRACE_OK;
     const auto fail = [&](int code) {
         if (status == TRACE_OK) status = code;
     };
+    // Where the files go is settled before anything is traced: a missing folder used to let every
+    // picture be traced and then fail to be written. --out-dir is made as mkdir -p makes it; the
+    // folder of an -o file must exist.
+    if (const QString why = prepare_output_folders(o); !why.isEmpty()) {
+        err << "velmora-trace: " << why << Qt::endl;
+        if (o.json)
+            for (const QString& input : o.inputs)
+                out << QJsonDocument(QJsonObject{{QStringLiteral("input"), input}, {QStringLiteral("error"), QStringLiteral("write: ") + why}})
+                           .toJson(QJsonDocument::Compact)
+                    << Qt::endl;
+        out.flush();
+        err.flush();
+        return TRACE_WRITE;
+    }
 
     for (qsizetype k = 0; k < o.inputs.size(); ++k) {
         const QString& input = o.inputs[k];
         // Progress on the output stream, unless that carries the JSON summaries.
         if (o.inputs.size() > 1) (o.json ? err : out) << "[" << (k + 1) << "/" << o.inputs.size() << "] " << input << Qt::endl;
         QJsonObject summary{{QStringLiteral("input"), input}};
-        QElapsedTimer clock;
-        clock.start();
-        Decoded decoded = decode_asset(input);
-        const double load_ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-        if (!decoded.ok()) {
-            err << "velmora-trace: " << input << ": cannot load: " << decoded.error << Qt::endl;
-            summary.insert(QStringLiteral("error"), QStringLiteral("load: ") + decoded.error);
-            if (o.json) out << QJsonDocument(summary).toJson(QJsonDocument::Compact) << Qt::endl;
-            fail(TRACE_LOAD);
-            continue;
-        }
-        RunParams rp;
-        static_cast<RasterParams&>(rp) = params;
-        rp.mm_width = o.width;
-        rp.hide_bg = true;
-        const int w = decoded.bgr.cols, h = decoded.bgr.rows;
-        rp.material_white = o.material_white;
-        rp.find_islands = true;
-        rp.preview_contours = !arcs;  // arcs are fitted to potrace's curves, not to the sampled outlines
-        // The strokes keep their millimetres: their widths in pixels follow this picture and width.
-        rp.edits = mask_edits(view_strokes(o.edits, QPoint(0, 0), px_per_mm(w, o.width)), o.material_white);
-        RunResult traced;
+        int stage = TRACE_LOAD;
+        QString thrown;
+        // A reader or the engine that throws (no memory for a large drawing, a decoder's own
+        // exception) ends this input only; it used to abort the whole batch.
         try {
-            traced = *vectorize_picture(std::move(decoded.bgr), rp, tracer);
+            fail(trace_input(input, run, summary, stage, out, err));
+        } catch (const std::bad_alloc&) {
+            thrown = T("za mało pamięci");
         } catch (const std::exception& e) {
-            err << "velmora-trace: " << input << ": vectorization failed: " << e.what() << Qt::endl;
-            summary.insert(QStringLiteral("error"), QStringLiteral("vectorize: ") + QString::fromUtf8(e.what()));
-            if (o.json) out << QJsonDocument(summary).toJson(QJsonDocument::Compact) << Qt::endl;
-            fail(TRACE_VECTORIZE);
-            continue;
+            thrown = QString::fromUtf8(e.what());
+        } catch (...) {
+            thrown = QStringLiteral("unexpected failure");
         }
-        clock.restart();
-        const ExportGeometry g = build_export_geometry(w, h, o.width, arcs, traced.contours, traced.geometry, {o.profile, o.chord_tol_mm, o.jobs});
-        const double geometry_ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-
-        QStringList targets = o.outputs;
-        for (const QString& f : o.formats)
-            targets << QDir(o.out_dir).filePath(QFileInfo(input).completeBaseName() + u'.' + f);
-        QJsonArray written;
-        std::optional<double> max_deviation;
-        bool all_within = true;
-        int checked_files = 0;
-        double check_ms = 0;
-        clock.restart();
-        // A picture without an outline gives no file in any format, and says so once.
-        if (g.polylines.empty()) {
-            err << "velmora-trace: " << input << ": nothing to write (no outline)" << Qt::endl;
-            targets.clear();
+        if (!thrown.isNull()) {
+            const StageWords& words = stage_words(stage);
+            err << "velmora-trace: " << input << ": " << words.says << ": " << thrown << Qt::endl;
+            summary.insert(QStringLiteral("error"), QLatin1String(words.key) + QStringLiteral(": ") + thrown);
+            fail(stage);
         }
-        for (const QString& target : targets) {
-            const ExportFormat& format = *export_format_for(QFileInfo(target).suffix());
-            const std::optional<QByteArray> bytes = format.document(g, o.jobs);
-            if (!bytes) continue;  // the writers agree: no outline, no document
-            const QString why = save_file_atomically(target, *bytes);
-            if (!why.isEmpty()) {
-                err << "velmora-trace: " << target << ": cannot write: " << why << Qt::endl;
-                fail(TRACE_WRITE);
-                continue;
-            }
-            written << target;
-            std::optional<ExportCheck> checked;
-            if (o.check) {
-                QElapsedTimer check_clock;
-                check_clock.start();
-                checked = check_written_file(format, target, g, traced.geometry, w, h, o.width, o.jobs);
-                check_ms += static_cast<double>(check_clock.nsecsElapsed()) / 1e6;
-                ++checked_files;
-                if (checked->max_deviation_mm) max_deviation = std::max(max_deviation.value_or(0.0), *checked->max_deviation_mm);
-                if (!checked->within()) {
-                    all_within = false;
-                    err << "velmora-trace: " << target << ": warning: "
-                        << (checked->max_deviation_mm ? QStringLiteral("largest deviation %1 mm exceeds the tolerance %2 mm")
-                                                            .arg(fixed_qtext(*checked->max_deviation_mm, 4), fixed_qtext(checked->allowed_mm, 4))
-                                                      : QStringLiteral("cannot be read back: ") + checked->error)
-                        << Qt::endl;
-                }
-            }
-            if (!o.json)
-                out << export_confirmation(QString::fromLatin1(format.tag), saved, target, g.mode, g.polylines, o.profile, checked)
-                    << Qt::endl;
-        }
-        const IslandReport islands = traced.islands.value_or(IslandReport{});
-        if (!o.json && (islands.count > 0 || islands.n_parts > 0)) {
-            QStringList pieces;
-            if (islands.count > 0) pieces << islands_text(islands.count);
-            if (islands.n_parts > 0) pieces << parts_text(islands.n_parts);
-            out << "⚠  " << pieces.join(QStringLiteral("  ·  ")) << Qt::endl;
-        }
-        const double write_ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-        if (o.json) {
-            const RunTimings& t = traced.timings;
-            summary.insert(QStringLiteral("outlines"), static_cast<qint64>(g.polylines.size()));
-            summary.insert(QStringLiteral("arcs"), count_arcs(g.polylines));
-            summary.insert(QStringLiteral("mode"), g.mode);
-            summary.insert(QStringLiteral("width_mm"), o.width);
-            summary.insert(QStringLiteral("height_mm"), w == 0 ? 0.0 : static_cast<double>(h) / w * o.width);
-            summary.insert(QStringLiteral("islands"), islands.count);
-            summary.insert(QStringLiteral("parts"), islands.n_parts);
-            summary.insert(QStringLiteral("files"), written);
-            summary.insert(QStringLiteral("profile"), export_profile_key(o.profile));
-            if (o.check) {
-                summary.insert(QStringLiteral("max_deviation_mm"), max_deviation ? QJsonValue(*max_deviation) : QJsonValue());
-                // Nothing written, nothing checked: neither within nor beyond.
-                summary.insert(QStringLiteral("within_tolerance"), checked_files > 0 ? QJsonValue(all_within) : QJsonValue());
-            }
-            summary.insert(QStringLiteral("stages_ms"),
-                           QJsonObject{{QStringLiteral("load"), load_ms},
-                                       {QStringLiteral("preprocess"), t.preprocess_ms},
-                                       {QStringLiteral("potrace"), t.potrace.write_ms + t.potrace.child_ms + t.potrace.read_ms},
-                                       {QStringLiteral("sampling"), t.sampling_ms},
-                                       {QStringLiteral("geometry"), geometry_ms},
-                                       {QStringLiteral("write"), write_ms - check_ms},
-                                       {QStringLiteral("check"), check_ms}});
-            out << QJsonDocument(summary).toJson(QJsonDocument::Compact) << Qt::endl;
-        }
+        if (o.json) out << QJsonDocument(summary).toJson(QJsonDocument::Compact) << Qt::endl;
     }
     out.flush();
     err.flush();

@@ -4,14 +4,27 @@
 //   velmora-trace INPUT… --out-dir DIR --format dxf[,svg,plt] [same options]
 #pragma once
 
+#include "dxf/spline_converter.h"
+#include "import/picture_decoder.h"
+
 #include <QStringList>
 #include <QTextStream>
+
+#include <functional>
 
 namespace velmora {
 
 enum TraceExit { TRACE_OK = 0, TRACE_USAGE = 1, TRACE_LOAD = 2, TRACE_VECTORIZE = 3, TRACE_WRITE = 4 };
 
-// args without the program name. Progress and confirmations go to out, problems to err.
-int run_trace_cli(const QStringList& args, QTextStream& out, QTextStream& err);
+// What reads the inputs: the program's own readers, or in tests readers that fail as a real one
+// might (running out of memory, an exception of their own).
+struct TraceReaders {
+    std::function<Decoded(const QString& path)> decode = decode_asset;
+    std::function<dxf::Conversion(const QString& path)> convert_spline_file = dxf::convert_spline_file;
+};
+
+// args without the program name. Progress and confirmations go to out, problems to err. Whatever
+// happens to one input (an exception included) is that input's failure; the others go on.
+int run_trace_cli(const QStringList& args, QTextStream& out, QTextStream& err, const TraceReaders& readers = {});
 
 }  // namespace velmora

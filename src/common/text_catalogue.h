@@ -37,6 +37,7 @@ inline constexpr TextPair EN_TEXT_PAIRS[] = {
     {"Polecenie „{command}” nie zakończyło się w ciągu {seconds} sekund i zostało przerwane.",
      "The command “{command}” did not finish within {seconds} seconds and was stopped."},
     {"za mało pamięci na ten obraz", "not enough memory for this picture"},
+    {"za mało pamięci", "not enough memory"},
     {"MuPDF: brak pamięci", "MuPDF: out of memory"},
     {"nieznany błąd", "unknown error"},
     {"plik jest pusty", "the file is empty"},

@@ -1,6 +1,7 @@
 #include "gui/preset_controls.h"
 
 #include "common/texts.h"
+#include "diagnostics/log.h"
 #include "gui/message_box.h"
 #include "gui/settings_panel.h"
 #include "gui/top_bar.h"
@@ -36,6 +37,7 @@ PresetControls::PresetControls(TopBar* bar, SettingsPanel* settings_panel, QWidg
 {
     combo_preset->setToolTip(T("Zestaw ustawień wektoryzacji (🔒 = wbudowany)"));
     LoadedPresets loaded = load_user_presets();
+    for (const QString& line : presets_log_lines(loaded)) log_line(line);
     _user_presets = std::move(loaded.presets);
     _presets_error = std::move(loaded.error);
     _reload_preset_combo(QString());

@@ -2,6 +2,7 @@
 // window closes and read back once while it is built.
 #include "gui/velmora.h"
 
+#include "diagnostics/log.h"
 #include "gui/preset_controls.h"
 #include "gui/settings_panel.h"
 #include "gui/top_bar.h"
@@ -29,6 +30,7 @@ void Velmora::_restore_session()
     const std::optional<SessionRecord> record =
         parse_session_state(settings->value(QStringLiteral("session/state")).toString());
     if (record) {
+        for (const QString& line : session_log_lines(*record)) log_line(line);
         presets->_apply_params(record->params, record->mm_width);
         presets->_select_preset_if_match(settings->value(QStringLiteral("session/preset")).toString());
     } else {

@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QSet>
 
 #include <nlohmann/json.hpp>
 
@@ -28,7 +29,7 @@ LoadedPresets load_user_presets(const QString& path)
     QFile f(path);
     if (!f.exists()) return out;
     const auto fail = [&](const QString& why) {
-        out.presets.clear();
+        out = LoadedPresets{};
         out.error = why;
         return out;
     };
@@ -44,14 +45,22 @@ LoadedPresets load_user_presets(const QString& path)
         if (!empty) return fail(QStringLiteral("\"presets\" is not a list"));
     }
 
-    QStringList taken;  // lower-case names
+    // Names taken, in lower case: a set, as a list made 100 000 presets take 17 s.
+    QSet<QString> taken;
     for (const QJsonValue& entry : list.toArray()) {
         if (!entry.isObject()) return fail(QStringLiteral("a preset is not a JSON object"));
         const QJsonObject o = entry.toObject();
         const QString name = first_characters(o.value(QLatin1String("name")).toString().trimmed(), PRESET_NAME_MAX);
-        if (name.isEmpty() || taken.contains(name.toLower()) || builtin_preset_params(name)) continue;
-        taken << name.toLower();
-        out.presets.push_back({name, normalize_params(o.value(QLatin1String("params")).toObject())});
+        if (name.isEmpty() || builtin_preset_params(name)) continue;
+        if (const QString lower = name.toLower(); !taken.contains(lower)) taken.insert(lower);
+        else continue;
+        if (out.presets.size() == static_cast<std::size_t>(PRESETS_MAX)) {
+            ++out.beyond_cap;  // still looked at: a damaged entry further on fails the file as before
+            continue;
+        }
+        UserPreset p{name, normalize_params(o.value(QLatin1String("params")).toObject())};
+        for (const ClampedSetting& c : clamp_to_ranges(p.params)) out.repaired.push_back({name, c});
+        out.presets.push_back(std::move(p));
     }
     return out;
 }
@@ -62,6 +71,16 @@ QByteArray presets_document(const std::vector<UserPreset>& presets)
     // layout the file has always had (2 spaces, ": ", UTF-8 as it is); Qt's writer indents by 4.
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const UserPreset& p : presets) {
+QStringList presets_log_lines(const LoadedPresets& loaded)
+{
+    QStringList lines;
+    for (const PresetRepair& r : loaded.repaired)
+        lines << QStringLiteral("presets.json: preset „%1”: ").arg(r.name) + clamped_log_text(r.setting);
+    if (loaded.beyond_cap > 0)
+        lines << QStringLiteral("presets.json: więcej niż %1 presetów, pominięto ostatnie %2").arg(PRESETS_MAX).arg(loaded.beyond_cap);
+    return lines;
+}
+
         nlohmann::ordered_json params = nlohmann::ordered_json::object();
         const QJsonObject stored = params_json(p.params);
         for (const char* key : PARAM_KEYS) {

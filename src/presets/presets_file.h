@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -13,6 +14,9 @@
 namespace velmora {
 
 inline constexpr int PRESET_NAME_MAX = 40;
+// The most presets read from the file. The window lists them all in one box at start; a file of
+// 100 000 (4.3 MB) is no one's collection.
+inline constexpr int PRESETS_MAX = 1000;
 
 struct UserPreset {
     QString name;
@@ -24,13 +28,24 @@ struct UserPreset {
 // The user-data folder's presets.json (APPDATA, or ~/.config, / Vantory / ZEVO).
 QString presets_file_path();
 
+// A value of a preset brought into its range while reading.
+struct PresetRepair {
+    QString name;
+    ClampedSetting setting;
+};
+
 struct LoadedPresets {
     std::vector<UserPreset> presets;
     std::optional<QString> error;  // the file could not be read: nothing of it is used
+    std::vector<PresetRepair> repaired;
+    int beyond_cap = 0;  // presets past PRESETS_MAX, not read
 };
 // No file: no presets and no error. Each entry's name is trimmed and cut to 40 characters; an
-// empty name, a name already taken (ignoring case) or a built-in Polish name is skipped.
+// empty name, a name already taken (ignoring case) or a built-in Polish name is skipped. Values
+// outside their ranges are brought into them, and only the first PRESETS_MAX presets are kept.
 LoadedPresets load_user_presets(const QString& path = presets_file_path());
+// What reading repaired, as lines for the error log.
+QStringList presets_log_lines(const LoadedPresets& loaded);
 
 // The document: "app", "version", "presets" with name and the 16 parameters in their order;
 // 2-space indentation, ": ", UTF-8 unescaped, [] for no presets, no line break at the end.

@@ -36,12 +36,20 @@ std::optional<SessionRecord> parse_session_state(const QString& raw)
     const QJsonObject o = doc.object();
     SessionRecord r;
     r.params = normalize_params(o);
+    r.clamped = clamp_to_ranges(r.params);
     const QJsonValue width = o.value(QLatin1String("mm_width"));
     bool ok = width.isDouble();
     double mm = width.toDouble();
     if (width.isString()) mm = width.toString().trimmed().toDouble(&ok);
     r.mm_width = ok && std::isfinite(mm) ? mm : DEFAULT_MM_WIDTH;
     return r;
+}
+
+QStringList session_log_lines(const SessionRecord& record)
+{
+    QStringList lines;
+    for (const ClampedSetting& c : record.clamped) lines << QStringLiteral("Sesja: ") + clamped_log_text(c);
+    return lines;
 }
 
 }  // namespace velmora

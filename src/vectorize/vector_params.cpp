@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -159,6 +160,34 @@ QString run_params_text(const RunParams& p, double zoom_pct)
     return e.join(QStringLiteral(", "));
 }
 
+QString range_text(const SettingRange& r)
+{
+    return QStringLiteral("%1 takes a whole number from %2 to %3").arg(QLatin1String(r.key)).arg(r.min).arg(r.max);
+}
+
+std::vector<ClampedSetting> clamp_to_ranges(RasterParams& p)
+{
+    std::vector<ClampedSetting> changed;
+    for (const SettingRange& r : SETTING_RANGES) {
+        int& value = p.*r.field;
+        const int kept = std::clamp(value, r.min, r.max);
+        if (kept == value) continue;
+        changed.push_back({r, value, kept});
+        value = kept;
+    }
+    return changed;
+}
+
+QString clamped_log_text(const ClampedSetting& c)
+{
+    return QStringLiteral("%1 %2 poza zakresem %3 … %4, przyjęto %5")
+        .arg(QLatin1String(c.range.key))
+        .arg(c.stored)
+        .arg(c.range.min)
+        .arg(c.range.max)
+        .arg(c.kept);
+}
+
 QString parse_setting(const QString& key, const QString& text, QJsonValue* out)
 {
     if (key == QLatin1String("path_mode")) {
@@ -174,7 +203,7 @@ QString parse_setting(const QString& key, const QString& text, QJsonValue* out)
     }
     for (const SettingRange& r : SETTING_RANGES) {
         if (key != QLatin1String(r.key)) continue;
-        const QString range = QStringLiteral("%1 takes a whole number from %2 to %3").arg(key).arg(r.min).arg(r.max);
+        const QString range = range_text(r);
         bool ok = false;
         const int v = text.toInt(&ok);
         if (!ok) return range + QStringLiteral(", not ") + text;

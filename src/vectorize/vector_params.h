@@ -69,19 +69,36 @@ struct SettingRange {
     const char* key;
     int min;
     int max;
+    int RasterParams::*field;
 };
-inline constexpr std::array<SettingRange, 12> SETTING_RANGES = {{{"blur", 0, 15},
-                                                                {"thresh", 0, 255},
-                                                                {"block", 5, 100},
-                                                                {"canny_lo", 0, 255},
-                                                                {"canny_hi", 0, 255},
-                                                                {"smooth", 0, 100},
-                                                                {"epsilon", 0, 100},
-                                                                {"min_area", 0, 2000},
-                                                                {"bw_method", 0, 4},
-                                                                {"bw_thresh", 0, 255},
-                                                                {"brightness", -100, 100},
-                                                                {"contrast", -100, 100}}};
+inline constexpr std::array<SettingRange, 12> SETTING_RANGES = {{{"blur", 0, 15, &RasterParams::blur},
+                                                                {"thresh", 0, 255, &RasterParams::thresh},
+                                                                {"block", 5, 100, &RasterParams::block},
+                                                                {"canny_lo", 0, 255, &RasterParams::canny_lo},
+                                                                {"canny_hi", 0, 255, &RasterParams::canny_hi},
+                                                                {"smooth", 0, 100, &RasterParams::smooth},
+                                                                {"epsilon", 0, 100, &RasterParams::epsilon},
+                                                                {"min_area", 0, 2000, &RasterParams::min_area},
+                                                                {"bw_method", 0, 4, &RasterParams::bw_method},
+                                                                {"bw_thresh", 0, 255, &RasterParams::bw_thresh},
+                                                                {"brightness", -100, 100, &RasterParams::brightness},
+                                                                {"contrast", -100, 100, &RasterParams::contrast}}};
+
+// "blur takes a whole number from 0 to 15": a range as the command line's messages name it.
+QString range_text(const SettingRange& r);
+
+// A whole-number setting found outside its range, and the end of the range it was brought to.
+struct ClampedSetting {
+    SettingRange range;
+    int stored;
+    int kept;
+};
+// Brings every whole-number setting of p into its range; what was changed, in key order. A stored
+// set (a preset, the session, a parameter file) may hold anything, and the engine trusts the
+// ranges: a blur of 10^6 ran for minutes at 3.2 GB, a smoothing of 400 000 took 11.4 GB.
+std::vector<ClampedSetting> clamp_to_ranges(RasterParams& p);
+// "blur 1000000 poza zakresem 0 … 15, przyjęto 15": one change, as the error log words it.
+QString clamped_log_text(const ClampedSetting& c);
 
 // One setting given as text, as on a command line: a whole number within its range, true or false
 // for a switch, arcs or lines for the path mode. Empty on success, with the value in *out;
@@ -89,7 +106,8 @@ inline constexpr std::array<SettingRange, 12> SETTING_RANGES = {{{"blur", 0, 15}
 QString parse_setting(const QString& key, const QString& text, QJsonValue* out);
 
 // Any stored value (the parsed JSON of a preset or of the session) as a complete, well-typed set.
-// Never fails: what cannot be converted keeps its default; nothing is clamped.
+// Never fails: what cannot be converted keeps its default; nothing is clamped (clamp_to_ranges
+// does that where a set comes in).
 VectorParams normalize_params(const QJsonValue& value);
 
 // The stored form of a set: the 16 keys, integers and booleans as JSON numbers and true/false.

@@ -1,6 +1,7 @@
 // velmora-trace in process: outputs by extension and by folder, a batch with a bad input, usage
 // errors, the JSON summary and parameter options.
 #include "cli/trace_cli.h"
+#include "common/texts.h"
 #include "pdf_fixture.h"
 #include "presets/presets_file.h"
 #include "test_main.h"
@@ -177,7 +178,12 @@ private slots:
         QFETCH(QStringList, args);
         const Result r = trace(args);
         QCOMPARE(r.status, int(TRACE_USAGE));
-        QVERIFY(r.err.contains(QStringLiteral("usage: velmora-trace")));
+        // The message, then one line pointing at the help; the help itself would bury the message.
+        const QStringList lines = r.err.trimmed().split(u'\n');
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines[0].startsWith(QStringLiteral("velmora-trace: ")), qPrintable(r.err));
+        QCOMPARE(lines[1], QStringLiteral("velmora-trace --help lists the options and the ranges of the settings"));
+        QVERIFY(!r.err.contains(QStringLiteral("usage:")));
     }
 
     void any_number_of_jobs_writes_the_same_files_data()
@@ -302,6 +308,34 @@ private slots:
         QCOMPARE(r.status, int(TRACE_USAGE));
         QVERIFY2(r.err.contains(says), qPrintable(r.err));
         QVERIFY(!QFileInfo::exists(dxf));  // nothing traced
+    }
+
+    // A parameter file is held to the ranges --set allows, before anything is traced: a blur of
+    // 2147483647 overflowed 2·blur+1, one of 10^6 ran for minutes at 3.2 GB.
+    void parameter_files_are_held_to_the_ranges_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("threshold") << QByteArray(R"({"thresh": 999})") << "thresh takes a whole number from 0 to 255; 999 is outside";
+        QTest::newRow("blur at the int limit") << QByteArray(R"({"blur": 2147483647})")
+                                               << "blur takes a whole number from 0 to 15; 2147483647 is outside";
+        QTest::newRow("block as text") << QByteArray(R"({"block": "1000"})") << "block takes a whole number from 5 to 100; 1000 is outside";
+        QTest::newRow("colour method") << QByteArray(R"({"bw_method": 9, "path_mode": "lines"})")
+                                       << "bw_method takes a whole number from 0 to 4; 9 is outside";
+        QTest::newRow("brightness below") << QByteArray(R"({"brightness": -101})")
+                                          << "brightness takes a whole number from -100 to 100; -101 is outside";
+    }
+    void parameter_files_are_held_to_the_ranges()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, says);
+        const QString dxf = QDir::temp().filePath(QStringLiteral("never.dxf"));
+        QFile::remove(dxf);
+        const QString params = text_file(QStringLiteral("wild-params.json"), content);
+        const Result r = trace({picture(QStringLiteral("ranges.png")), QStringLiteral("-o"), dxf, QStringLiteral("--params"), params});
+        QCOMPARE(r.status, int(TRACE_USAGE));
+        QVERIFY2(r.err.contains(QStringLiteral("wild-params.json: ") + says), qPrintable(r.err));
+        QVERIFY(!QFileInfo::exists(dxf));
     }
 
     void good_settings_are_taken()
@@ -519,6 +553,123 @@ private slots:
             QVERIFY2(r.err.contains(QStringLiteral("broken.json")), qPrintable(r.err));
             QVERIFY(!QFileInfo::exists(QDir::temp().filePath(QStringLiteral("b.dxf"))));
         }
+    }
+
+    // An input whose reader throws (no memory for a large drawing, a decoder's own exception)
+    // fails alone, with a message and its exit status; the batch goes on.
+    void a_reader_that_throws_fails_one_input_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("no memory") << 0 << T("za mało pamięci");
+        QTest::newRow("an exception of its own") << 1 << "the decoder gave up";
+        QTest::newRow("something else thrown") << 2 << "unexpected failure";
+    }
+    void a_reader_that_throws_fails_one_input()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, says);
+        TraceReaders readers;
+        readers.decode = [kind](const QString& path) {
+            if (!path.endsWith(QLatin1String("throws.png"))) return decode_asset(path);
+            if (kind == 0) throw std::bad_alloc();
+            if (kind == 1) throw std::runtime_error("the decoder gave up");
+            throw 7;
+        };
+        readers.convert_spline_file = [kind](const QString&) -> dxf::Conversion {
+            if (kind == 0) throw std::bad_alloc();
+            if (kind == 1) throw std::runtime_error("the decoder gave up");
+            throw 7;
+        };
+        const QString dir = QDir::temp().filePath(QStringLiteral("throwing"));
+        QDir(dir).removeRecursively();
+        const QStringList inputs = {picture(QStringLiteral("before.png")), picture(QStringLiteral("throws.png")),
+                                    picture(QStringLiteral("after.png"))};
+        QString out, err;
+        QTextStream o(&out), e(&err);
+        const int status = run_trace_cli(inputs + QStringList({QStringLiteral("--out-dir"), dir, QStringLiteral("--format"),
+                                                               QStringLiteral("dxf"), QStringLiteral("--json")}),
+                                         o, e, readers);
+        QCOMPARE(status, int(TRACE_LOAD));
+        QVERIFY2(err.contains(QStringLiteral("throws.png: cannot load: ") + says), qPrintable(err));
+        QVERIFY(QFileInfo::exists(QDir(dir).filePath(QStringLiteral("before.dxf"))));
+        QVERIFY(QFileInfo::exists(QDir(dir).filePath(QStringLiteral("after.dxf"))));
+        const QStringList lines = out.trimmed().split(u'\n');
+        QCOMPARE(lines.size(), 3);
+        const QJsonObject failed = QJsonDocument::fromJson(lines[1].toUtf8()).object();
+        QCOMPARE(failed.value("error").toString(), QStringLiteral("load: ") + says);
+        QVERIFY(!QJsonDocument::fromJson(lines[0].toUtf8()).object().contains("error"));
+
+        // The spline converter too.
+        out.clear();
+        err.clear();
+        const int converted = run_trace_cli({QStringLiteral("--convert-splines"), inputs[0], QStringLiteral("-o"),
+                                             QDir(dir).filePath(QStringLiteral("c.dxf"))},
+                                            o, e, readers);
+        QCOMPARE(converted, int(TRACE_LOAD));
+        QVERIFY2(err.contains(QStringLiteral("cannot load: ") + says), qPrintable(err));
+    }
+
+    // The output folder is settled before anything is traced: made as mkdir -p makes it, or, when
+    // it cannot be, every input fails at once with the reason in each JSON line.
+    void the_output_folder_is_settled_before_tracing()
+    {
+        int decoded = 0;
+        TraceReaders readers;
+        readers.decode = [&decoded](const QString& path) {
+            ++decoded;
+            return decode_asset(path);
+        };
+        const auto run = [&](const QStringList& args) {
+            QString out, err;
+            QTextStream o(&out), e(&err);
+            const int status = run_trace_cli(args, o, e, readers);
+            return Result{status, out, err};
+        };
+        const QStringList inputs = {picture(QStringLiteral("f1.png")), picture(QStringLiteral("f2.png"))};
+        const QString root = QDir::temp().filePath(QStringLiteral("made"));
+        QDir(root).removeRecursively();
+        const QString nested = root + QStringLiteral("/a/b");
+        Result r = run(inputs + QStringList({QStringLiteral("--out-dir"), nested, QStringLiteral("--format"), QStringLiteral("svg")}));
+        QCOMPARE(r.status, int(TRACE_OK));
+        QVERIFY(QFileInfo::exists(nested + QStringLiteral("/f1.svg")) && QFileInfo::exists(nested + QStringLiteral("/f2.svg")));
+        QCOMPARE(decoded, 2);
+
+        // A file where the folder should be: refused before any picture is read.
+        decoded = 0;
+        const QString in_the_way = text_file(QStringLiteral("in-the-way"), "x");
+        r = run(inputs + QStringList({QStringLiteral("--out-dir"), in_the_way + QStringLiteral("/out"), QStringLiteral("--format"),
+                                      QStringLiteral("svg"), QStringLiteral("--json")}));
+        QCOMPARE(r.status, int(TRACE_WRITE));
+        QCOMPARE(decoded, 0);
+        QVERIFY2(r.err.contains(QStringLiteral("cannot create the folder ")), qPrintable(r.err));
+        const QStringList lines = r.out.trimmed().split(u'\n');
+        QCOMPARE(lines.size(), 2);
+        for (const QString& line : lines)
+            QVERIFY2(QJsonDocument::fromJson(line.toUtf8()).object().value("error").toString().startsWith(QStringLiteral("write: ")),
+                     qPrintable(line));
+        // The folder of an -o file must exist: also refused before tracing.
+        r = run({inputs[0], QStringLiteral("-o"), root + QStringLiteral("/none/x.dxf")});
+        QCOMPARE(r.status, int(TRACE_WRITE));
+        QCOMPARE(decoded, 0);
+        QVERIFY2(r.err.contains(QStringLiteral("x.dxf: cannot write: the folder ")), qPrintable(r.err));
+    }
+
+    // A file that cannot be written is named under "error" in its JSON line.
+    void a_write_failure_is_in_the_summary()
+    {
+        const QString in = picture(QStringLiteral("blocked.png"));
+        const QString blocked = QDir::temp().filePath(QStringLiteral("blocked.dxf"));
+        QFile::remove(blocked);
+        QDir(blocked).removeRecursively();
+        QVERIFY(QDir().mkpath(blocked + QStringLiteral("/inside")));  // a folder where the file should go
+        const QString svg = QDir::temp().filePath(QStringLiteral("blocked.svg"));
+        const Result r = trace({in, QStringLiteral("-o"), blocked, QStringLiteral("-o"), svg, QStringLiteral("--json")});
+        QCOMPARE(r.status, int(TRACE_WRITE));
+        const QJsonObject s = summary_of(r);
+        QVERIFY2(s.value("error").toString().startsWith(QStringLiteral("write: ") + blocked + QStringLiteral(": ")), qPrintable(r.out));
+        QCOMPARE(s.value("files").toArray(), QJsonArray({svg}));  // the other file is written
+        QDir(blocked).removeRecursively();
     }
 
     void unwritable_output()

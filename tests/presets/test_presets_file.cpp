@@ -240,3 +240,51 @@ private slots:
 
 VELMORA_TEST_MAIN_WITH_CHILD(TestPresetsFile, child_main)
 #include "test_presets_file.moc"
+        QTest::newRow("blur far beyond its range") << R"({"blur": 1000000, "canny_hi": -7})" << true << 500.0 << 0 << 15;
+        // Each value brought into its range is a line of the error log.
+        const QStringList log = session_log_lines(*r);
+        QCOMPARE(log.size(), qsizetype(r->clamped.size()));
+        if (blur == 15) {
+            QCOMPARE(log, QStringList({QStringLiteral("Sesja: blur 1000000 poza zakresem 0 … 15, przyjęto 15"),
+                                       QStringLiteral("Sesja: canny_hi -7 poza zakresem 0 … 255, przyjęto 0")}));
+        }
+    }
+
+    void values_beyond_their_ranges_are_brought_into_them()
+    {
+        // blur 10^6 ran for minutes at 3.2 GB, smooth 400 000 took 11.4 GB, block 10^9 threw.
+        const QString path = write_file(QStringLiteral("wild.json"), R"({"presets": [
+            {"name": "Dzika", "params": {"blur": 1000000, "smooth": 400000, "block": 1000000000}},
+            {"name": "Zwykła", "params": {"blur": 3}}]})");
+        const LoadedPresets r = load_user_presets(path);
+        QVERIFY(!r.error);
+        QCOMPARE(r.presets.size(), std::size_t(2));
+        QCOMPARE(r.presets[0].params.blur, 15);
+        QCOMPARE(r.presets[0].params.smooth, 100);
+        QCOMPARE(r.presets[0].params.block, 100);
+        QCOMPARE(r.presets[1].params.blur, 3);
+        QCOMPARE(presets_log_lines(r),
+                 QStringList({QStringLiteral("presets.json: preset „Dzika”: blur 1000000 poza zakresem 0 … 15, przyjęto 15"),
+                              QStringLiteral("presets.json: preset „Dzika”: block 1000000000 poza zakresem 5 … 100, przyjęto 100"),
+                              QStringLiteral("presets.json: preset „Dzika”: smooth 400000 poza zakresem 0 … 100, przyjęto 100")}));
+    }
+
+    void only_so_many_presets_are_read()
+    {
+        // Names differing only in case count once, also past the cap; an entry that is not an
+        // object fails the file wherever it stands.
+        QByteArray doc = R"({"presets": [)";
+        for (int i = 0; i < PRESETS_MAX + 300; ++i) doc += QStringLiteral(R"({"name": "P%1"}, {"name": "p%1"}, )").arg(i).toUtf8();
+        doc += R"({"name": "Ostatni"}]})";
+        LoadedPresets r = load_user_presets(write_file(QStringLiteral("many.json"), doc));
+        QVERIFY(!r.error);
+        QCOMPARE(r.presets.size(), std::size_t(PRESETS_MAX));
+        QCOMPARE(r.presets.back().name, QStringLiteral("P%1").arg(PRESETS_MAX - 1));
+        QCOMPARE(r.beyond_cap, 301);
+        QCOMPARE(presets_log_lines(r),
+                 QStringList({QStringLiteral("presets.json: więcej niż 1000 presetów, pominięto ostatnie 301")}));
+        doc.chop(2);
+        doc += ", 7]}";
+        r = load_user_presets(write_file(QStringLiteral("many.json"), doc));
+        QVERIFY(r.error);
+        QVERIFY(r.presets.empty() && r.beyond_cap == 0);

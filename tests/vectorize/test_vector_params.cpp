@@ -200,6 +200,61 @@ private slots:
         b.invert = true;
         QVERIFY(!(a == b));
     }
+
+    // A stored set may hold anything; where it comes in, each whole number is brought to the
+    // nearer end of the range its slider has, and the change is told.
+    void stored_values_are_held_to_their_ranges_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("kept");
+        QTest::addColumn<QString>("log");
+        QTest::newRow("blur of a million") << QByteArray(R"({"blur": 1000000})") << "blur" << 15
+                                           << "blur 1000000 poza zakresem 0 … 15, przyjęto 15";
+        QTest::newRow("blur at the int limit") << QByteArray(R"({"blur": 2147483647})") << "blur" << 15
+                                               << "blur 2147483647 poza zakresem 0 … 15, przyjęto 15";
+        QTest::newRow("smooth 400 000") << QByteArray(R"({"smooth": 400000})") << "smooth" << 100
+                                        << "smooth 400000 poza zakresem 0 … 100, przyjęto 100";
+        QTest::newRow("block of a billion") << QByteArray(R"({"block": 1e9})") << "block" << 100
+                                            << "block 1000000000 poza zakresem 5 … 100, przyjęto 100";
+        QTest::newRow("block below") << QByteArray(R"({"block": 1})") << "block" << 5 << "block 1 poza zakresem 5 … 100, przyjęto 5";
+        QTest::newRow("brightness as text") << QByteArray(R"({"brightness": "-500"})") << "brightness" << -100
+                                            << "brightness -500 poza zakresem -100 … 100, przyjęto -100";
+        QTest::newRow("colour method 9") << QByteArray(R"({"bw_method": 9})") << "bw_method" << 4
+                                         << "bw_method 9 poza zakresem 0 … 4, przyjęto 4";
+        QTest::newRow("smallest contour") << QByteArray(R"({"min_area": -1e300})") << "min_area" << 0
+                                          << "min_area -2147483648 poza zakresem 0 … 2000, przyjęto 0";
+    }
+    void stored_values_are_held_to_their_ranges()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, key);
+        QFETCH(int, kept);
+        QFETCH(QString, log);
+        VectorParams p = normalize_params(QJsonDocument::fromJson(stored).object());
+        const std::vector<ClampedSetting> changed = clamp_to_ranges(p);
+        QCOMPARE(changed.size(), std::size_t(1));
+        QCOMPARE(QString::fromLatin1(changed[0].range.key), key);
+        QCOMPARE(changed[0].kept, kept);
+        QCOMPARE(params_json(p).value(key).toInt(), kept);
+        QCOMPARE(clamped_log_text(changed[0]), log);
+        QVERIFY(range_text(changed[0].range).startsWith(key + QStringLiteral(" takes a whole number from ")));
+        // Everything else stays as it was, and a set in range is left alone.
+        VectorParams expected = DEFAULT_PARAMS;
+        expected.*changed[0].range.field = kept;
+        QVERIFY(p == expected);
+        QVERIFY(clamp_to_ranges(p).empty());
+    }
+
+    void every_range_is_the_one_its_key_names()
+    {
+        // The table reaches each field through its key: a wrong pairing would clamp the wrong one.
+        for (const SettingRange& r : SETTING_RANGES) {
+            VectorParams p;
+            p.*r.field = r.max + 1;
+            QCOMPARE(params_json(p).value(QLatin1String(r.key)).toInt(), r.max + 1);
+        }
+    }
 };
 
 VELMORA_TEST_MAIN(TestVectorParams)
