@@ -45,6 +45,7 @@ inline constexpr TextPair EN_TEXT_PAIRS[] = {
     {"to nie jest obraz ani PDF: {name}", "not a picture or PDF: {name}"},
     {"obraz za duży: {w} × {h} px (najwyżej {mb} MB)", "picture too large: {w} × {h} px (at most {mb} MB)"},
     {"strona za duża przy {dpi} dpi: {w} × {h} px", "page too large at {dpi} dpi: {w} × {h} px"},
+    {"PDF: rysowanie strony przerwane po {s} s", "PDF: rendering the page stopped after {s} s"},
 
     // Reading and drawing DXF.
     {"DXF: to nie jest kod grupy (wiersz {line})", "DXF: not a group code (line {line})"},

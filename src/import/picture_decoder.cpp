@@ -17,10 +17,16 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
+#include <thread>
+#include <utility>
 
 namespace velmora {
 
@@ -28,15 +34,21 @@ namespace {
 
 Decoded failure(const QString& message)
 {
-    return {cv::Mat(), message};
+    Decoded d;
+    d.error = message;
+    return d;
 }
 
-// The largest decoded picture, in bytes: four bytes a pixel, the widest form it passes through.
-constexpr qint64 PICTURE_BUDGET_BYTES = qint64(PICTURE_ALLOCATION_LIMIT_MB) * 1024 * 1024;
+Decoded success(cv::Mat bgr)
+{
+    Decoded d;
+    d.bgr = std::move(bgr);
+    return d;
+}
 
 bool fits_budget(qint64 w, qint64 h)
 {
-    return w > 0 && h > 0 && w <= PICTURE_BUDGET_BYTES / 4 / h;
+    return w > 0 && h > 0 && w <= MAX_PICTURE_PIXELS / h;
 }
 
 Decoded too_large(qint64 w, qint64 h)
@@ -55,11 +67,10 @@ bool colour_keyed_png(const QByteArray& head)
     return colour_type == 0 || colour_type == 2;
 }
 
-// Blends a straight-alpha picture onto white: transparent pixels become white, partly transparent
-// ones are mixed with it.
-cv::Mat composite_on_white(const uchar* rgba, int w, int h, std::size_t stride, bool bgra_order)
+// Blends a straight-alpha picture onto white into out (h rows of w, 8-bit BGR): transparent pixels
+// become white, partly transparent ones are mixed with it.
+void composite_on_white(const uchar* rgba, int w, int h, std::size_t stride, bool bgra_order, cv::Mat& out)
 {
-    cv::Mat out(h, w, CV_8UC3);
     for (int y = 0; y < h; ++y) {
         const uchar* src = rgba + static_cast<std::size_t>(y) * stride;
         uchar* dst = out.ptr<uchar>(y);
@@ -73,26 +84,38 @@ cv::Mat composite_on_white(const uchar* rgba, int w, int h, std::size_t stride, 
             dst[2] = static_cast<uchar>((r * a + 255 * (255 - a) + 127) / 255);
         }
     }
-    return out;
 }
 
+// Rows converted at a time: a band of a 13 000-pixel-wide picture is a few megabytes in any form.
+constexpr int CONVERSION_BAND_ROWS = 64;
+
+// The picture in 8-bit BGR, converted a band of rows at a time: whole-picture intermediates (RGBA
+// or RGB of the whole picture beside Qt's own and the result) took 5.2 GB at the peak for a white
+// 23 000² PNG; now the peak is Qt's picture and the result.
 cv::Mat from_qimage(const QImage& image, bool keep_colours)
 {
-    if (image.hasAlphaChannel() && !keep_colours) {
-        // ARGB32 is stored as B, G, R, A bytes on little-endian machines; RGBA8888 is byte-ordered.
-        const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
-        if (rgba.isNull()) throw std::bad_alloc();
-        return composite_on_white(rgba.constBits(), rgba.width(), rgba.height(),
-                                  static_cast<std::size_t>(rgba.bytesPerLine()), false);
+    const int w = image.width(), h = image.height();
+    cv::Mat out(h, w, CV_8UC3);
+    const bool blend = image.hasAlphaChannel() && !keep_colours;
+    for (int y0 = 0; y0 < h; y0 += CONVERSION_BAND_ROWS) {
+        const int rows = std::min(CONVERSION_BAND_ROWS, h - y0);
+        cv::Mat dst = out.rowRange(y0, y0 + rows);
+        const QImage band = image.copy(0, y0, w, rows);
+        if (band.isNull()) throw std::bad_alloc();
+        if (blend) {
+            // ARGB32 is stored as B, G, R, A bytes on little-endian machines; RGBA8888 is byte-ordered.
+            const QImage rgba = band.convertToFormat(QImage::Format_RGBA8888);
+            if (rgba.isNull()) throw std::bad_alloc();
+            composite_on_white(rgba.constBits(), w, rows, static_cast<std::size_t>(rgba.bytesPerLine()), false, dst);
+            continue;
+        }
+        // Dropping an alpha channel keeps the colours: Qt's readers give straight (not premultiplied) alpha.
+        const QImage rgb = band.convertToFormat(QImage::Format_RGB888);
+        if (rgb.isNull()) throw std::bad_alloc();
+        const cv::Mat view(rows, w, CV_8UC3, const_cast<uchar*>(rgb.constBits()), static_cast<std::size_t>(rgb.bytesPerLine()));
+        cv::cvtColor(view, dst, cv::COLOR_RGB2BGR);  // into the band of out: same size and type
     }
-    // Dropping an alpha channel keeps the colours: Qt's readers give straight (not premultiplied) alpha.
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    if (rgb.isNull()) throw std::bad_alloc();
-    const cv::Mat view(rgb.height(), rgb.width(), CV_8UC3, const_cast<uchar*>(rgb.constBits()),
-                       static_cast<std::size_t>(rgb.bytesPerLine()));
-    cv::Mat bgr;
-    cv::cvtColor(view, bgr, cv::COLOR_RGB2BGR);
-    return bgr;
+    return out;
 }
 
 // An ISO base-media file whose ftyp box names an AVIF brand, as its major brand or among its
@@ -157,7 +180,9 @@ Decoded decode_avif(const QString& path)
     r = avifImageYUVToRGB(decoder->image, &rgb);
     if (r != AVIF_RESULT_OK) return failure(QStringLiteral("AVIF: ") + QString::fromUtf8(avifResultToString(r)));
     // Without an alpha plane libavif fills alpha with opaque, so blending changes nothing.
-    return {composite_on_white(bgra.data, bgra.cols, bgra.rows, bgra.step, true), {}};
+    cv::Mat out(bgra.rows, bgra.cols, CV_8UC3);
+    composite_on_white(bgra.data, bgra.cols, bgra.rows, bgra.step, true, out);
+    return success(std::move(out));
 }
 
 void mupdf_to_log(void* kind, const char* message)
@@ -165,6 +190,44 @@ void mupdf_to_log(void* kind, const char* message)
     log_line(QStringLiteral("MuPDF (") + QString::fromUtf8(static_cast<const char*>(kind)) + QStringLiteral("): ") +
              QString::fromUtf8(message));
 }
+
+// Sets a MuPDF cookie's abort flag when time_limit_ms have passed, unless stopped first.
+class RenderWatchdog {
+public:
+    RenderWatchdog(fz_cookie& cookie, int time_limit_ms)
+        : thread_([this, &cookie, time_limit_ms] {
+              std::unique_lock lock(mutex_);
+              if (!wake_.wait_for(lock, std::chrono::milliseconds(time_limit_ms), [this] { return stopped_; })) {
+                  // MuPDF reads the flag without a lock, as its documentation intends.
+                  std::atomic_ref<int>(cookie.abort).store(1);
+                  fired_ = true;
+              }
+          })
+    {
+    }
+    ~RenderWatchdog() { stop(); }
+    RenderWatchdog(const RenderWatchdog&) = delete;
+    RenderWatchdog& operator=(const RenderWatchdog&) = delete;
+
+    // Ends the watch; true when the time had run out.
+    bool stop()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stopped_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();
+        return fired_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopped_ = false;
+    bool fired_ = false;
+    std::thread thread_;  // last: started once the members above exist
+};
 
 }  // namespace
 
@@ -189,7 +252,9 @@ Decoded decode_picture(const QString& path)
         if (size.isValid() && !fits_budget(size.width(), size.height())) return too_large(size.width(), size.height());
         const QImage image = reader.read();
         if (image.isNull()) return failure(reader.errorString());
-        return {from_qimage(image, colour_keyed_png(head)), {}};
+        // A format that does not tell its size first is held to the same limit once it is read.
+        if (!fits_budget(image.width(), image.height())) return too_large(image.width(), image.height());
+        return success(from_qimage(image, colour_keyed_png(head)));
     } catch (const std::bad_alloc&) {
         return failure(T("za mało pamięci na ten obraz"));
     } catch (const cv::Exception& e) {
@@ -197,7 +262,7 @@ Decoded decode_picture(const QString& path)
     }
 }
 
-Decoded decode_pdf_first_page(const QString& path, double dpi)
+Decoded decode_pdf_first_page(const QString& path, double dpi, int time_limit_ms)
 {
     {
         QFileInfo info(path);
@@ -211,13 +276,19 @@ Decoded decode_pdf_first_page(const QString& path, double dpi)
     fz_document* doc = nullptr;
     fz_page* page = nullptr;
     fz_pixmap* pix = nullptr;
+    fz_device* dev = nullptr;
     QString error;
     QSize too_big;
     const QByteArray file = QFile::encodeName(path);
+    // MuPDF looks at the cookie's abort flag between the page's operators: a watchdog sets it when
+    // the time is up, and the page is then given up.
+    fz_cookie cookie{};
+    RenderWatchdog watchdog(cookie, time_limit_ms);
     // Set inside the try and used after it: kept out of registers across MuPDF's longjmp.
     fz_var(doc);
     fz_var(page);
     fz_var(pix);
+    fz_var(dev);
     fz_try(ctx)
     {
         fz_register_document_handlers(ctx);
@@ -230,12 +301,30 @@ Decoded decode_pdf_first_page(const QString& path, double dpi)
         // The picture's size before it is drawn: a page past the budget is refused at once.
         const fz_irect box = fz_round_rect(fz_transform_rect(fz_bound_page(ctx, page), ctm));
         const qint64 w = qint64(box.x1) - box.x0, h = qint64(box.y1) - box.y0;
-        if (fits_budget(w, h)) pix = fz_new_pixmap_from_page(ctx, page, ctm, fz_device_rgb(ctx), 0);
-        else if (w > 0 && h > 0) too_big = QSize(static_cast<int>(std::min<qint64>(w, INT_MAX)), static_cast<int>(std::min<qint64>(h, INT_MAX)));
+        if (fits_budget(w, h)) {
+            // As fz_new_pixmap_from_page draws, with the cookie passed on.
+            pix = fz_new_pixmap_with_bbox(ctx, fz_device_rgb(ctx), box, nullptr, 0);
+            fz_clear_pixmap_with_value(ctx, pix, 0xff);
+            dev = fz_new_draw_device(ctx, ctm, pix);
+            fz_run_page(ctx, page, dev, fz_identity, &cookie);
+            fz_close_device(ctx, dev);
+        } else if (w > 0 && h > 0) {
+            too_big = QSize(static_cast<int>(std::min<qint64>(w, INT_MAX)), static_cast<int>(std::min<qint64>(h, INT_MAX)));
+        }
+    }
+    fz_always(ctx)
+    {
+        fz_drop_device(ctx, dev);
     }
     fz_catch(ctx)
     {
         error = QStringLiteral("PDF: ") + QString::fromUtf8(fz_caught_message(ctx));
+    }
+    if (watchdog.stop()) {
+        // An aborted page ends early, with or without an error: what is drawn is not the page.
+        error = T("PDF: rysowanie strony przerwane po {s} s", {{"s", time_limit_ms / 1000.0}});
+        fz_drop_pixmap(ctx, pix);
+        pix = nullptr;
     }
     if (!pix && error.isEmpty() && too_big.isEmpty()) error = T("PDF: strona nie ma rozmiaru");
     if (!too_big.isEmpty()) {
@@ -244,7 +333,7 @@ Decoded decode_pdf_first_page(const QString& path, double dpi)
     }
 
     Decoded out;
-    if (pix) {
+    if (pix && error.isEmpty()) {
         try {
             const int w = fz_pixmap_width(ctx, pix), h = fz_pixmap_height(ctx, pix), n = fz_pixmap_components(ctx, pix);
             const cv::Mat view(h, w, n == 4 ? CV_8UC4 : CV_8UC3, fz_pixmap_samples(ctx, pix),

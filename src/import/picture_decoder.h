@@ -27,11 +27,23 @@ Decoded decode_asset(const QString& path);
 // bi-level, palette, 16-bit, CMYK) becomes 8-bit colour. The first frame of multi-frame files.
 Decoded decode_picture(const QString& path);
 
-// The first page of a PDF rendered by MuPDF at `dpi`, on white.
-Decoded decode_pdf_first_page(const QString& path, double dpi = 300.0);
+// The longest a PDF page may take to render: a page of 44 million tiny fills (1.1 MB packed,
+// 570 MB unpacked) rendered for 32 s; an A4 page of text or a drawing takes well under a second.
+inline constexpr int PDF_RENDER_TIME_LIMIT_MS = 8000;
 
-// The allocation limit for decoded pictures, in megabytes: a 300-dpi A1 scan (7000 × 9900 with
-// alpha, about 280 MB) must load.
+// The first page of a PDF rendered by MuPDF at `dpi`, on white. Rendering is stopped after
+// time_limit_ms, and the page then fails with a message.
+Decoded decode_pdf_first_page(const QString& path, double dpi = 300.0, int time_limit_ms = PDF_RENDER_TIME_LIMIT_MS);
+
+// The memory one picture may cost from decoding to the last outline, in megabytes: a 300-dpi A1
+// scan (7000 × 9900) must load, and so must an A0 page at 300 dpi (9933 × 14043).
 inline constexpr int PICTURE_ALLOCATION_LIMIT_MB = 2048;
+// Bytes a pixel costs at the peak of a run. Decoding holds Qt's picture (4 bytes, RGBA) and ours (3,
+// BGR); the run holds the mask beside the two label images of the island search (1 + 4 + 4), and
+// the window's background picture (3) beside them. Measured on 12 000² pictures: 11.4 bytes.
+inline constexpr int PICTURE_RUN_BYTES_PER_PIXEL = 12;
+// So a picture may have at most about 179 million pixels (13 000 × 13 000); one of 23 000² took
+// 5.2 GB at the peak when the limit was set by its pixels alone.
+inline constexpr qint64 MAX_PICTURE_PIXELS = (qint64(PICTURE_ALLOCATION_LIMIT_MB) << 20) / PICTURE_RUN_BYTES_PER_PIXEL;
 
 }  // namespace velmora

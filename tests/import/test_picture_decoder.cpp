@@ -253,6 +253,11 @@ private slots:
         QTest::newRow("200-inch PDF page") << "poster.pdf" << test::make_pdf({"0 g 0 0 10 10 re f"}, QSizeF(14400, 14400))
                                            << "strona za duża przy 300 dpi: 60000 × 60000 px";
         QTest::newRow("zero size") << "zero.png" << test::png_header_claiming(0, 0) << "";
+        // 225 million pixels fit four bytes a pixel in 2048 MB, but not the run that follows.
+        QTest::newRow("PNG claiming 15 000²") << "big.png" << test::png_header_claiming(15000, 15000)
+                                             << "obraz za duży: 15000 × 15000 px (najwyżej 2048 MB)";
+        QTest::newRow("TIFF claiming 14 000 × 13 000") << "big.tif" << test::tiff_claiming(14000, 13000)
+                                                       << "obraz za duży: 14000 × 13000 px (najwyżej 2048 MB)";
     }
     void bad_files_give_the_decoders_message()
     {
@@ -267,6 +272,61 @@ private slots:
         QVERIFY(d.bgr.empty());
     }
 
+    // The largest picture is one whose whole run (decoding, grey copy, mask, labels) fits the
+    // budget, not one whose decoded copy alone does.
+    void the_pixel_limit_covers_the_whole_run()
+    {
+        QCOMPARE(MAX_PICTURE_PIXELS, (qint64(PICTURE_ALLOCATION_LIMIT_MB) << 20) / PICTURE_RUN_BYTES_PER_PIXEL);
+        QVERIFY(MAX_PICTURE_PIXELS >= qint64(9933) * 14043);  // an A0 page at 300 dpi
+        QVERIFY(MAX_PICTURE_PIXELS < qint64(15000) * 15000);
+    }
+
+    // Pictures taller than the band in which they are converted: every row lands where it belongs,
+    // blended or not.
+    void pictures_convert_band_by_band_data()
+    {
+        QTest::addColumn<bool>("alpha");
+        QTest::newRow("RGB") << false;
+        QTest::newRow("RGBA onto white") << true;
+    }
+    void pictures_convert_band_by_band()
+    {
+        QFETCH(bool, alpha);
+        QImage img(37, 301, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) img.setPixel(x, y, qRgba(x * 7 % 256, y % 256, (x + y) % 256, alpha ? (y * 3) % 256 : 255));
+        QVERIFY(img.save(tmp("bands.png"), "PNG"));
+        const Decoded d = decode_asset(tmp("bands.png"));
+        QVERIFY2(d.ok(), qPrintable(d.error));
+        QCOMPARE(d.bgr.size(), cv::Size(37, 301));
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb p = img.pixel(x, y);
+                const int a = qAlpha(p);
+                const auto blend = [a](int v) { return (v * a + 255 * (255 - a) + 127) / 255; };
+                const cv::Vec3b want(blend(qBlue(p)), blend(qGreen(p)), blend(qRed(p)));
+                if (at(d, x, y) != want) QFAIL(qPrintable(QStringLiteral("pixel %1, %2").arg(x).arg(y)));
+            }
+    }
+
+    // A page of two million tiny fills (26 KB packed, 26 MB unpacked) takes a second or more to
+    // render; with a time limit of a tenth of that it is given up with a message, and the watch
+    // ends with the call.
+    void a_pdf_page_past_its_time_limit_is_given_up()
+    {
+        write_bytes(tmp("slow.pdf"), test::pdf_of_many_operators("0 0 1 1 re f\n", 2000000));
+        const Decoded d = decode_pdf_first_page(tmp("slow.pdf"), 300.0, 100);
+        QVERIFY(!d.ok());
+        QCOMPARE(d.error, QStringLiteral("PDF: rysowanie strony przerwane po 0.1 s"));
+        // The same kind of page, short, renders within the limit.
+        write_bytes(tmp("quick.pdf"), test::pdf_of_many_operators("0 0 1 1 re f\n", 100));
+        const Decoded quick = decode_pdf_first_page(tmp("quick.pdf"), 300.0, 100000);
+        QVERIFY2(quick.ok(), qPrintable(quick.error));
+        QCOMPARE(quick.bgr.cols, 2480);
+        QCOMPARE(at(quick, 0, quick.bgr.rows - 5), cv::Vec3b(0, 0, 0));  // the square at the page's foot
+        QCOMPARE(at(quick, 20, quick.bgr.rows - 20), cv::Vec3b(255, 255, 255));
+    }
+
     void messages_follow_the_language()
     {
         set_ui_lang(QStringLiteral("en"));
@@ -277,6 +337,10 @@ private slots:
         QCOMPARE(decode_asset(tmp("notes.png")).error, QStringLiteral("not a picture or PDF: notes.png"));
         write_bytes(tmp("poster.pdf"), test::make_pdf({"0 g 0 0 10 10 re f"}, QSizeF(14400, 14400)));
         QCOMPARE(decode_asset(tmp("poster.pdf")).error, QStringLiteral("page too large at 300 dpi: 60000 × 60000 px"));
+        write_bytes(tmp("big.png"), test::png_header_claiming(15000, 15000));
+        QCOMPARE(decode_asset(tmp("big.png")).error, QStringLiteral("picture too large: 15000 × 15000 px (at most 2048 MB)"));
+        write_bytes(tmp("slow.pdf"), test::pdf_of_many_operators("0 0 1 1 re f\n", 2000000));
+        QCOMPARE(decode_pdf_first_page(tmp("slow.pdf"), 300.0, 100).error, QStringLiteral("PDF: rendering the page stopped after 0.1 s"));
     }
 
     void mupdf_speaks_to_our_log_only()

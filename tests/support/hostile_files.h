@@ -3,9 +3,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <iterator>
 
 namespace velmora::test {
@@ -59,6 +61,95 @@ inline QByteArray avif_claiming(QByteArray avif, quint32 w, quint32 h)
         avif[at + 12 + i] = static_cast<char>((h >> (24 - 8 * i)) & 0xff);
     }
     return avif;
+}
+
+// A one-page PDF (A4) whose content stream is `op` written `times` times, Flate-compressed: a
+// small file that unpacks to a long run of tiny operators.
+inline QByteArray pdf_of_many_operators(const QByteArray& op, int times)
+{
+    z_stream z{};
+    deflateInit(&z, Z_BEST_COMPRESSION);
+    QByteArray packed;
+    QByteArray chunk(1 << 16, '\0');
+    const QByteArray block = op.repeated(std::max(1, 65536 / static_cast<int>(op.size())));
+    const int per_block = static_cast<int>(block.size() / op.size());
+    for (int done = 0;;) {
+        const int n = std::min(per_block, times - done);
+        done += n;
+        const bool last = done >= times;
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(block.constData()));
+        z.avail_in = static_cast<uInt>(n * op.size());
+        do {  // as zlib's own example: until the output is not full
+            z.next_out = reinterpret_cast<Bytef*>(chunk.data());
+            z.avail_out = static_cast<uInt>(chunk.size());
+            deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            packed.append(chunk.constData(), chunk.size() - static_cast<qsizetype>(z.avail_out));
+        } while (z.avail_out == 0);
+        if (last) break;
+    }
+    deflateEnd(&z);
+    const QList<QByteArray> objects{
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R >>",
+        "<< /Length " + QByteArray::number(packed.size()) + " /Filter /FlateDecode >>\nstream\n" + packed + "\nendstream",
+    };
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 5\n0000000000 65535 f \n";
+    for (qsizetype o : offsets) pdf += QByteArray::number(o).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+// A small JPEG (any) whose frame header is made to claim w × h pixels; the data that follows is
+// the small picture's, so the decoder fills the rest.
+inline QByteArray jpeg_claiming(QByteArray jpeg, quint16 w, quint16 h)
+{
+    for (qsizetype i = 2; i + 9 < jpeg.size();) {
+        const uchar marker = static_cast<uchar>(jpeg[i + 1]);
+        const int length = (static_cast<uchar>(jpeg[i + 2]) << 8) | static_cast<uchar>(jpeg[i + 3]);
+        if (marker >= 0xc0 && marker <= 0xc2) {
+            jpeg[i + 5] = static_cast<char>(h >> 8), jpeg[i + 6] = static_cast<char>(h & 0xff);
+            jpeg[i + 7] = static_cast<char>(w >> 8), jpeg[i + 8] = static_cast<char>(w & 0xff);
+            break;
+        }
+        i += 2 + length;
+    }
+    return jpeg;
+}
+
+// A PNG of w × h one-bit pixels in a one-pixel checkerboard: a few kilobytes that hold w·h/2
+// separate squares.
+inline QByteArray checkerboard_png(quint32 w, quint32 h)
+{
+    const auto be32 = [](quint32 v) {
+        QByteArray b;
+        for (int s = 24; s >= 0; s -= 8) b.append(static_cast<char>((v >> s) & 0xff));
+        return b;
+    };
+    const auto chunk = [&](const char* type, const QByteArray& data) {
+        const QByteArray body = QByteArray(type) + data;
+        const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.constData()), static_cast<uInt>(body.size()));
+        return be32(static_cast<quint32>(data.size())) + body + be32(static_cast<quint32>(crc));
+    };
+    const qsizetype row_bytes = (w + 7) / 8;
+    QByteArray raw;
+    raw.reserve((row_bytes + 1) * h);
+    for (quint32 y = 0; y < h; ++y) raw += '\0' + QByteArray(row_bytes, y % 2 ? '\x55' : '\xaa');
+    QByteArray packed(static_cast<qsizetype>(compressBound(static_cast<uLong>(raw.size()))), '\0');
+    uLongf packed_size = static_cast<uLongf>(packed.size());
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &packed_size, reinterpret_cast<const Bytef*>(raw.constData()),
+              static_cast<uLong>(raw.size()), Z_BEST_COMPRESSION);
+    packed.resize(static_cast<qsizetype>(packed_size));
+    QByteArray ihdr = be32(w) + be32(h);
+    ihdr.append("\x01\x00\x00\x00\x00", 5);  // one bit, grey
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", packed) + chunk("IEND", {});
 }
 
 }  // namespace velmora::test
