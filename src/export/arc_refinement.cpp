@@ -1,5 +1,6 @@
 #include "export/arc_refinement.h"
 
+#include "export/arc_deviation.h"
 #include "export/biarc.h"
 
 #include <algorithm>
@@ -36,9 +37,26 @@ std::optional<double> fit_bulge(QPointF a, QPointF b, const QPointF* first, cons
 
 namespace {
 
+// Whether the edge of the given bulge from points[a] to points[b] (b may be n: the start again)
+// and the polyline through the points between them keep within limit of each other everywhere.
+// The points alone do not show it: at a thin line's tip (2 px at 0.2 mm/px) an arc of 268° and
+// radius 0.09 mm kept every point within the tolerance and ran 0.140 mm off the curve between them.
+bool follows_points(const std::vector<QPointF>& points, std::size_t a, std::size_t b, double bulge, double limit)
+{
+    const std::size_t n = points.size();
+    const BulgeVertex edge{points[a].x(), points[a].y(), bulge};
+    if (b < n) return edges_follow_curve({&edge, 1}, points[b], {points.data() + a, b - a + 1}, limit);
+    std::vector<QPointF> curve(points.begin() + static_cast<std::ptrdiff_t>(a), points.end());
+    curve.push_back(points[0]);
+    return edges_follow_curve({&edge, 1}, points[0], curve, limit);
+}
+
 // Whether one edge from points[a] to points[b] (b may be n: the start again) keeps every point
-// between them within tol; its bulge when it does.
-std::optional<double> edge_fits(const std::vector<QPointF>& points, std::size_t a, std::size_t b, double tol)
+// between them within tol; its bulge when it does. With limit above 0 also whether the edge follows
+// the points within limit everywhere. A straight edge does when its points are within limit of it:
+// the polyline's distance from a segment is largest at its points, and the polyline runs from one
+// end of the segment to the other, so it passes beside every point of the segment.
+std::optional<double> edge_fits(const std::vector<QPointF>& points, std::size_t a, std::size_t b, double tol, double limit = 0)
 {
     const std::size_t n = points.size();
     const QPointF pa = points[a], pb = points[b % n];
@@ -48,12 +66,16 @@ std::optional<double> edge_fits(const std::vector<QPointF>& points, std::size_t 
     const EdgeCircle chord = _edge_circle(pa, pb, 0.0);
     bool straight = true;
     for (const QPointF* p = first; p != last && straight; ++p) straight = chord.distance(*p) <= tol;
-    if (straight) return 0.0;
+    if (straight) {
+        if (limit > 0 && limit < tol && !follows_points(points, a, b, 0.0, limit)) return std::nullopt;
+        return 0.0;
+    }
     const std::optional<double> bulge = fit_bulge(pa, pb, first, last);
     if (!bulge || std::abs(*bulge) > REFINED_MAX_BULGE) return std::nullopt;
     const EdgeCircle arc = _edge_circle(pa, pb, *bulge);
     for (const QPointF* p = first; p != last; ++p)
         if (arc.distance(*p) > tol) return std::nullopt;
+    if (limit > 0 && !follows_points(points, a, b, *bulge, limit)) return std::nullopt;
     return *bulge;
 }
 
@@ -74,7 +96,8 @@ std::optional<double> bulge_for_radius(QPointF a, QPointF b, double r, double li
 // A short arc's radius is poorly fixed by its few points: where the circle of a longer arc beside
 // it also fits them within tol, that circle's radius is taken, longest arcs first, so that a
 // circle cut into arcs keeps one radius. Vertices stay where they are.
-void share_radii(const std::vector<QPointF>& points, const std::vector<std::size_t>& starts, BulgePolyline& out, double tol)
+void share_radii(const std::vector<QPointF>& points, const std::vector<std::size_t>& starts, BulgePolyline& out, double tol,
+                 double limit)
 {
     const std::size_t m = out.size();
     if (m < 2) return;
@@ -100,7 +123,7 @@ void share_radii(const std::vector<QPointF>& points, const std::vector<std::size
             const EdgeCircle arc = _edge_circle({a.x, a.y}, {b.x, b.y}, *bulge);
             bool fits = true;
             for (std::size_t k = starts[j] + 1; k < end_of(j) && fits; ++k) fits = arc.distance(points[k]) <= tol;
-            if (fits) {
+            if (fits && follows_points(points, starts[j], end_of(j), *bulge, limit)) {
                 out[j].bulge = *bulge;
                 shared[j] = 1;
             }
@@ -126,12 +149,12 @@ void share_radii(const std::vector<QPointF>& points, const std::vector<std::size
         const EdgeCircle arc = _edge_circle({a.x, a.y}, {b.x, b.y}, *bulge);
         bool fits = true;
         for (std::size_t k = starts[i] + 1; k < end_of(i) && fits; ++k) fits = arc.distance(points[k]) <= tol;
-        if (fits) out[i].bulge = *bulge;
+        if (fits && follows_points(points, starts[i], end_of(i), *bulge, limit)) out[i].bulge = *bulge;
     }
 }
 
 // One greedy pass from the first point: each edge as long as it fits. The edges' first points in starts.
-BulgePolyline greedy_edges(const std::vector<QPointF>& points, double tol, std::vector<std::size_t>& starts)
+BulgePolyline greedy_edges(const std::vector<QPointF>& points, double tol, double limit, std::vector<std::size_t>& starts)
 {
     const std::size_t n = points.size();
     BulgePolyline out;
@@ -167,6 +190,22 @@ BulgePolyline greedy_edges(const std::vector<QPointF>& points, double tol, std::
                 bad = mid;
             }
         }
+        // The points were tested alone: the edge found is then followed densely, and where it
+        // strays the search goes on below it with both tests (once per edge, not per try).
+        if (good > a + 1 && (bulge != 0 || limit < tol) && !follows_points(points, a, good, bulge, limit)) {
+            std::size_t fits = a + 1, strays = good;
+            bulge = 0;
+            while (strays - fits > 1) {
+                const std::size_t mid = fits + (strays - fits) / 2;
+                if (const auto fit = edge_fits(points, a, mid, tol, limit)) {
+                    fits = mid;
+                    bulge = *fit;
+                } else {
+                    strays = mid;
+                }
+            }
+            good = fits;
+        }
         if (good == a + 1) bulge = 0;  // two neighbours: a straight edge
         out.push_back({points[a].x(), points[a].y(), std::abs(bulge) < 1e-9 ? 0.0 : bulge});
         starts.push_back(a);
@@ -177,10 +216,10 @@ BulgePolyline greedy_edges(const std::vector<QPointF>& points, double tol, std::
 
 }  // namespace
 
-BulgePolyline refine_outline(const std::vector<QPointF>& points, double tol)
+BulgePolyline refine_outline(const std::vector<QPointF>& points, double tol, double limit)
 {
     std::vector<std::size_t> starts;
-    BulgePolyline out = greedy_edges(points, tol, starts);
+    BulgePolyline out = greedy_edges(points, tol, limit, starts);
     if (out.size() >= 2) {
         // The last edge is what was left over from where the outline happens to start: begun there
         // instead, it may join the first (a circle as two arcs, not two and a sliver).
@@ -188,13 +227,13 @@ BulgePolyline refine_outline(const std::vector<QPointF>& points, double tol)
         std::vector<QPointF> turned(points.begin() + static_cast<std::ptrdiff_t>(shift), points.end());
         turned.insert(turned.end(), points.begin(), points.begin() + static_cast<std::ptrdiff_t>(shift));
         std::vector<std::size_t> turned_starts;
-        BulgePolyline other = greedy_edges(turned, tol, turned_starts);
+        BulgePolyline other = greedy_edges(turned, tol, limit, turned_starts);
         if (other.size() < out.size()) {
-            share_radii(turned, turned_starts, other, tol);
+            share_radii(turned, turned_starts, other, tol, limit);
             return other;
         }
     }
-    share_radii(points, starts, out, tol);
+    share_radii(points, starts, out, tol, limit);
     return out;
 }
 

@@ -18,8 +18,14 @@ namespace velmora {
 inline constexpr double REFINED_MAX_BULGE = 2.414213562373095;
 
 // The closed outline through `points` (start not repeated at the end), every point within tol of
-// the edge spanning it. Vertices are points of the outline.
-BulgePolyline refine_outline(const std::vector<QPointF>& points, double tol);
+// the edge spanning it, and every edge and the polyline through its points within `limit` of each
+// other everywhere (so the points must follow the curve closely for the edges to). Vertices are
+// points of the outline.
+BulgePolyline refine_outline(const std::vector<QPointF>& points, double tol, double limit);
+inline BulgePolyline refine_outline(const std::vector<QPointF>& points, double tol)
+{
+    return refine_outline(points, tol, tol);
+}
 
 // The bulge of the arc from a to b that best fits the points between them (least squares on the
 // circle through a and b), or 0 when a line fits them as well; nullopt when a and b coincide.

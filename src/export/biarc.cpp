@@ -1,6 +1,9 @@
 #include "export/biarc.h"
 
+#include "export/arc_deviation.h"
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace velmora {
@@ -129,6 +132,20 @@ bool _biarc_accepted(const Biarc& arc, double error, double tol, int depth)
 }
 
 namespace {
+// Whether the biarc follows the cubic within tol everywhere, not only at the 15 points: measured on
+// the text page, arcs kept by those points alone stood 0.072 mm off a curve with a tolerance of
+// 0.051 mm, where they swing away between the points or past the joint.
+bool follows_cubic(const Segment& s, const std::array<BulgeVertex, 2>& arcs, double tol)
+{
+    const double chord_error = CURVE_CHORD_SHARE * tol;
+    const int n = pieces_within(s, chord_error);
+    std::vector<QPointF> curve;
+    curve.reserve(static_cast<std::size_t>(n) + 1);
+    for (int k = 0; k < n; ++k) curve.push_back(seg_point(s, static_cast<double>(k) / n));
+    curve.push_back(s.p3);
+    return edges_follow_curve(arcs, s.p3, curve, EDGE_SHARE * tol);
+}
+
 // The recursion of _bezier_to_biarcs, appending to one list instead of joining lists per level.
 void fit_cubic(const Segment& s, double tol, int depth, std::vector<BulgeVertex>& out)
 {
@@ -146,9 +163,12 @@ void fit_cubic(const Segment& s, double tol, int depth, std::vector<BulgeVertex>
         }
         if (_biarc_accepted(*arc, error, tol, depth)) {
             const auto clean = [](double b) { return std::abs(b) < 1e-7 ? 0.0 : b; };
-            out.push_back({s.p0.x(), s.p0.y(), clean(arc->bulge1)});
-            out.push_back({arc->pm.x(), arc->pm.y(), clean(arc->bulge2)});
-            return;
+            const std::array<BulgeVertex, 2> arcs{{{s.p0.x(), s.p0.y(), clean(arc->bulge1)}, {arc->pm.x(), arc->pm.y(), clean(arc->bulge2)}}};
+            // Above the deepest level the points' verdict is checked densely before it is kept.
+            if (depth >= ARC_MAX_DEPTH || follows_cubic(s, arcs, tol)) {
+                out.insert(out.end(), arcs.begin(), arcs.end());
+                return;
+            }
         }
     }
     if (depth >= ARC_MAX_DEPTH) {

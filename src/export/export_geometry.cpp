@@ -1,6 +1,7 @@
 #include "export/export_geometry.h"
 
 #include "common/parallel_chunks.h"
+#include "export/arc_deviation.h"
 #include "export/arc_refinement.h"
 #include "export/biarc.h"
 #include "export/curve_flattening.h"
@@ -46,9 +47,11 @@ ExportGeometry build_export_geometry(int img_w, int img_h, double mm_width, bool
         const auto convert = [&](const OutlineSource& s) -> BulgePolyline {
             switch (options.profile) {
             case ExportProfile::Lines: return flatten_outline(geom->paths, s, chord_tol);
-            // Fitted to points a tolerance apart within 0.9 of it, so that the arcs stay within it
-            // between the points too.
-            case ExportProfile::Refined: return refine_outline(outline_points(geom->paths, s, arc_tol), 0.9 * arc_tol);
+            // Fitted to points at most a tolerance apart whose chords follow the curve closely,
+            // within 0.9 of it at the points and densely within the share arc_deviation.h leaves.
+            case ExportProfile::Refined:
+                return refine_outline(outline_points(geom->paths, s, arc_tol, CURVE_CHORD_SHARE * arc_tol), 0.9 * arc_tol,
+                                      EDGE_SHARE * arc_tol);
             default: return outline_arcs(geom->paths, s, arc_tol);
             }
         };
