@@ -262,6 +262,10 @@ int convert_splines_cli(const QString& in, const QString& target, bool json, con
     } catch (...) {
         c = {{}, 0, QStringLiteral("unexpected failure")};
     }
+    if (c.too_large) {  // read, but its result is beyond the budget: nothing is written
+        err << "velmora-trace: " << target << ": cannot write: " << c.error << Qt::endl;
+        return TRACE_WRITE;
+    }
     if (!c.error.isEmpty()) {
         err << "velmora-trace: " << in << ": cannot load: " << c.error << Qt::endl;
         return TRACE_LOAD;
@@ -275,7 +279,7 @@ int convert_splines_cli(const QString& in, const QString& target, bool json, con
                    .toJson(QJsonDocument::Compact)
             << Qt::endl;
     else
-        out << T("Zapisano: {name} — zamieniono {n} spline(ów) na LWPOLYLINE", {{"name", QFileInfo(target).fileName()}, {"n", c.converted}}) << Qt::endl;
+        out << dxf::conversion_message(QFileInfo(target).fileName(), c.converted) << Qt::endl;
     return TRACE_OK;
 }
 

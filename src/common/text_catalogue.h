@@ -356,7 +356,11 @@ inline constexpr TextPair EN_TEXT_PAIRS[] = {
     // The DXF spline converter.
     {"Wybierz plik DXF do konwersji", "Choose a DXF file to convert"},
     {"Zapisz skonwertowany DXF", "Save converted DXF"},
-    {"Zapisano: {name} — zamieniono {n} spline(ów) na LWPOLYLINE", "Saved: {name} — {n} spline(s) converted to LWPOLYLINE"},
+    {"Zapisano: {name} — zamieniono 1 spline na LWPOLYLINE", "Saved: {name} — 1 spline converted to LWPOLYLINE"},
+    {"Zapisano: {name} — zamieniono {n} spline'y na LWPOLYLINE", "Saved: {name} — {n} splines converted to LWPOLYLINE"},
+    {"Zapisano: {name} — zamieniono {n} spline'ów na LWPOLYLINE", "Saved: {name} — {n} splines converted to LWPOLYLINE"},
+    {"plik ma {size} MB; konwerter czyta najwyżej {max} MB", "the file is {size} MB; the converter reads at most {max} MB"},
+    {"plik po konwersji przekroczyłby {max} MB", "the converted file would exceed {max} MB"},
     {"Błąd konwersji DXF: {e}", "DXF conversion error: {e}"},
 };
 

@@ -1,11 +1,15 @@
 #include "dxf/spline_converter.h"
 
+#include "common/polish_plural.h"
+#include "common/texts.h"
 #include "dxf/dxf_drawing.h"
 #include "dxf/spline_flattening.h"
+#include "import/dxf_picture.h"
+
+#include <QFile>
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <cstdint>
 #include <string>
 
@@ -45,49 +49,67 @@ std::optional<long long> version_number(std::string_view v)
     return to_integer(v.substr(2));
 }
 
-// UTF-8 text as R2004 writes what its code page cannot: \U+XXXX. ASCII stays as it is.
-std::string with_unicode_escapes(std::string_view in)
+// The length (2 to 4) of the UTF-8 sequence at in[i], its code point in cp; 0 when the bytes
+// there are no UTF-8: a code-page byte, a lone continuation byte, an overlong form, a surrogate
+// or a sequence cut short.
+std::size_t utf8_sequence(std::string_view in, std::size_t i, std::uint32_t& cp)
 {
-    std::string out;
-    out.reserve(in.size());
-    const auto escape = [&](std::uint32_t cp) {
-        char buf[16];
-        const auto put = [&](std::uint32_t u) {
-            std::snprintf(buf, sizeof buf, "\\U+%04X", static_cast<unsigned>(u));
-            out.append(buf);
-        };
-        if (cp > 0xFFFF) {  // beyond the basic plane: its surrogate pair
-            cp -= 0x10000;
-            put(0xD800 + (cp >> 10));
-            put(0xDC00 + (cp & 0x3FF));
-        } else {
-            put(cp);
-        }
-    };
-    for (std::size_t i = 0; i < in.size();) {
-        const auto c = static_cast<unsigned char>(in[i]);
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-            ++i;
-            continue;
-        }
-        const int len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
-        std::uint32_t cp = len == 4 ? c & 0x07 : len == 3 ? c & 0x0F : c & 0x1F;
-        bool ok = len > 0 && i + static_cast<std::size_t>(len) <= in.size();
-        for (int k = 1; ok && k < len; ++k) {
-            const auto b = static_cast<unsigned char>(in[i + static_cast<std::size_t>(k)]);
-            ok = (b & 0xC0) == 0x80;
-            cp = (cp << 6) | (b & 0x3F);
-        }
-        if (!ok) {
-            escape(0xFFFD);  // a byte that is no UTF-8: the replacement character
-            ++i;
-            continue;
-        }
-        escape(cp);
-        i += static_cast<std::size_t>(len);
+    const auto c = static_cast<unsigned char>(in[i]);
+    std::size_t len = 0;
+    unsigned char lo = 0x80, hi = 0xBF;  // the second byte's range (RFC 3629's table)
+    if (c >= 0xC2 && c <= 0xDF) {
+        len = 2, cp = c & 0x1Fu;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        len = 3, cp = c & 0x0Fu;
+        if (c == 0xE0) lo = 0xA0;
+        if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        len = 4, cp = c & 0x07u;
+        if (c == 0xF0) lo = 0x90;
+        if (c == 0xF4) hi = 0x8F;
+    } else {
+        return 0;
     }
-    return out;
+    if (len > in.size() - i) return 0;
+    for (std::size_t k = 1; k < len; ++k) {
+        const auto b = static_cast<unsigned char>(in[i + k]);
+        if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF)) return 0;
+        cp = (cp << 6) | (b & 0x3Fu);
+    }
+    return len;
+}
+
+// UTF-8 text as R2004 writes what its code page cannot: \U+XXXX, handed to put piece by piece.
+// ASCII stays as it is, and so does a byte that is no UTF-8: a file labelled R2007 that holds
+// code-page text (Z\xB3oty) keeps it for a reader that knows the code page, where a replacement
+// character would destroy it.
+template <class Put>
+void with_unicode_escapes(std::string_view in, Put&& put)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    const auto escape = [&](std::uint32_t u) {
+        const char e[7] = {'\\', 'U', '+', digits[(u >> 12) & 15], digits[(u >> 8) & 15], digits[(u >> 4) & 15], digits[u & 15]};
+        put(std::string_view(e, sizeof e));
+    };
+    std::size_t run = 0;  // where the bytes passed on as they are begin
+    for (std::size_t i = 0; i < in.size();) {
+        std::uint32_t cp = 0;
+        const std::size_t len = static_cast<unsigned char>(in[i]) < 0x80 ? 0 : utf8_sequence(in, i, cp);
+        if (len == 0) {
+            ++i;
+            continue;
+        }
+        put(in.substr(run, i - run));
+        if (cp > 0xFFFF) {  // beyond the basic plane: its surrogate pair
+            escape(0xD800 + ((cp - 0x10000) >> 10));
+            escape(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            escape(cp);
+        }
+        i += len;
+        run = i;
+    }
+    put(in.substr(run));
 }
 
 // The LWPOLYLINE that takes a spline's place: its handle, application data (reactors,
@@ -134,18 +156,59 @@ std::string hex(std::uint64_t v)
     return s;
 }
 
+struct Patch {
+    std::size_t begin, end;
+    std::string with;
+};
+
+// $ACADVER for a file that has none (no header, as R12 writers may leave out): inside its HEADER
+// section, or in a HEADER section of its own in front of the first section.
+std::optional<Patch> version_insertion(std::string_view text, bool crlf)
+{
+    TagReader r(text);
+    std::optional<std::size_t> first_section;
+    while (auto t = r.next()) {
+        if (t->code != 0 || trimmed(t->value) != "SECTION") continue;
+        if (!first_section) first_section = t->begin;
+        const auto name = r.next();
+        if (name && name->code == 2 && trimmed(name->value) == "HEADER") {
+            Out o(crlf);
+            o.tag(9, "$ACADVER");
+            o.tag(1, "AC1018");
+            return Patch{name->end, name->end, std::move(o.text)};
+        }
+    }
+    if (!first_section) return std::nullopt;
+    Out o(crlf);
+    o.tag(0, "SECTION");
+    o.tag(2, "HEADER");
+    o.tag(9, "$ACADVER");
+    o.tag(1, "AC1018");
+    o.tag(0, "ENDSEC");
+    return Patch{*first_section, *first_section, std::move(o.text)};
+}
+
+Conversion too_large(qint64 max_output)
+{
+    Conversion c;
+    c.error = T("plik po konwersji przekroczyłby {max} MB", {{"max", max_output >> 20}});
+    c.too_large = true;
+    return c;
+}
+
 }  // namespace
 
-Conversion convert_splines(const QByteArray& bytes)
+qint64 max_converted_bytes()
+{
+    return MAX_DXF_BYTES;
+}
+
+Conversion convert_splines(const QByteArray& bytes, qint64 max_output)
 {
     const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     const bool crlf = text.find("\r\n") != std::string_view::npos;
     // Pieces of the new file: (start, end, replacement) in file order. The drawing is let go
     // before the new file is put together, so that a large file is not held three times over.
-    struct Patch {
-        std::size_t begin, end;
-        std::string with;
-    };
     std::vector<Patch> patches;
     int converted = 0;
     bool utf8 = false;
@@ -154,18 +217,16 @@ Conversion convert_splines(const QByteArray& bytes)
         if (!read.drawing) return {{}, 0, read.error};
         const Drawing& d = *read.drawing;
         const std::optional<long long> version = version_number(d.version);
-        // R12 and older have no splines: nothing to convert, and no R2004 structure to claim.
-        if (!version || *version < 1012) return {bytes, 0, {}};
+        // No header, R12 or older: no spline is expected there, yet readers draw one; such a file
+        // is labelled R2004 only when a spline is converted, and otherwise stays as it was.
+        const bool legacy = !version || *version < 1012;
         utf8 = d.utf8();
 
         std::uint64_t seed = 0;
         std::from_chars(d.handseed.data(), d.handseed.data() + d.handseed.size(), seed, 16);
         const std::uint64_t first_seed = seed;
-        if (d.version_tag) {
-            Out o(crlf);
-            o.tag(1, "AC1018");
-            patches.push_back({d.version_tag->first, d.version_tag->second, std::move(o.text)});
-        }
+        // The polylines' text is held until the file is put together: bounded with the output.
+        std::size_t held = 0;
         for (const Entity& e : d.model) {
             if (e.kind != Entity::Kind::Spline || e.paper_space) continue;
             const auto pts = e.spline ? flatten_spline(*e.spline) : std::nullopt;
@@ -174,34 +235,76 @@ Conversion convert_splines(const QByteArray& bytes)
             const std::string handle = !e.handle.empty() ? std::string(e.handle) : seed > 0 ? hex(seed++) : std::string();
             const std::size_t end = std::min(e.end, text.size());
             patches.push_back({e.begin, end, polyline_for(text.substr(e.begin, end - e.begin), e, *pts, crlf, handle)});
+            held += patches.back().with.size();
+            if (static_cast<qint64>(held) > max_output) return too_large(max_output);
             ++converted;
         }
+        if (legacy && converted == 0) return {bytes, 0, {}};
+        Out o(crlf);
+        o.tag(1, "AC1018");
+        if (d.version_tag) {
+            patches.push_back({d.version_tag->first, d.version_tag->second, std::move(o.text)});
+        } else if (std::optional<Patch> header = version_insertion(text, crlf)) {
+            patches.push_back(std::move(*header));
+        }
         if (seed != first_seed && d.handseed_tag) {
-            Out o(crlf);
-            o.tag(5, hex(seed));
-            patches.push_back({d.handseed_tag->first, d.handseed_tag->second, std::move(o.text)});
+            Out h(crlf);
+            h.tag(5, hex(seed));
+            patches.push_back({d.handseed_tag->first, d.handseed_tag->second, std::move(h.text)});
         }
     }
-    std::sort(patches.begin(), patches.end(), [](const Patch& a, const Patch& b) { return a.begin < b.begin; });
+    std::stable_sort(patches.begin(), patches.end(), [](const Patch& a, const Patch& b) { return a.begin < b.begin; });
 
-    QByteArray out;
-    out.reserve(bytes.size() + bytes.size() / 8);
-    const auto append = [&](std::string_view piece) {
-        if (utf8) {
-            const std::string escaped = with_unicode_escapes(piece);
-            out.append(escaped.data(), static_cast<qsizetype>(escaped.size()));
-        } else {
-            out.append(piece.data(), static_cast<qsizetype>(piece.size()));
+    // The pieces of the new file in order, given to put: measured first, so that a file beyond
+    // the budget is refused before it is made.
+    const auto each_piece = [&](auto&& put) {
+        const auto piece = [&](std::string_view s) {
+            if (utf8) with_unicode_escapes(s, put);
+            else put(s);
+        };
+        std::size_t at = 0;
+        for (const Patch& p : patches) {
+            piece(text.substr(at, p.begin - at));
+            piece(p.with);
+            at = p.end;
         }
+        piece(text.substr(at));
     };
-    std::size_t at = 0;
-    for (const Patch& p : patches) {
-        append(text.substr(at, p.begin - at));
-        append(p.with);
-        at = p.end;
-    }
-    append(text.substr(at));
+    qint64 size = 0;
+    each_piece([&](std::string_view s) { size += static_cast<qint64>(s.size()); });
+    if (size > max_output) return too_large(max_output);
+    QByteArray out;
+    out.reserve(size);
+    each_piece([&](std::string_view s) { out.append(s.data(), static_cast<qsizetype>(s.size())); });
     return {out, converted, {}};
+}
+
+Conversion convert_spline_file(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {{}, 0, f.errorString()};
+    // The importer's gate: a larger file is refused before it is read. A pipe, whose size is not
+    // known beforehand, is read to one byte past it.
+    const auto refused = [](qint64 size) {
+        return Conversion{{}, 0, T("plik ma {size} MB; konwerter czyta najwyżej {max} MB", {{"size", (size + (1 << 20) - 1) >> 20}, {"max", MAX_DXF_BYTES >> 20}})};
+    };
+    if (f.size() > MAX_DXF_BYTES) return refused(f.size());
+    const QByteArray bytes = f.isSequential() ? f.read(MAX_DXF_BYTES + 1) : f.readAll();
+    if (bytes.size() > MAX_DXF_BYTES) return refused(bytes.size());
+    return convert_splines(bytes);
+}
+
+QString conversion_message(const QString& file_name, int converted)
+{
+    switch (polish_plural_form(converted)) {
+    case PolishPluralForm::One:
+        return T("Zapisano: {name} — zamieniono 1 spline na LWPOLYLINE", {{"name", file_name}});
+    case PolishPluralForm::Few:
+        return T("Zapisano: {name} — zamieniono {n} spline'y na LWPOLYLINE", {{"name", file_name}, {"n", converted}});
+    case PolishPluralForm::Many:
+        break;
+    }
+    return T("Zapisano: {name} — zamieniono {n} spline'ów na LWPOLYLINE", {{"name", file_name}, {"n", converted}});
 }
 
 }  // namespace velmora::dxf

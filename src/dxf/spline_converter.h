@@ -1,8 +1,10 @@
 // The spline converter: every SPLINE of a drawing's model space becomes an LWPOLYLINE through its
 // flattening (within 0.1 drawing units), on the same layer, under the same handle and owner;
 // everything else in the file is kept byte for byte. The result is labelled R2004 (AC1018), with
-// text of an R2007-or-later file written in R2004's escapes. A file older than R13 cannot hold
-// splines and comes back as it was. Splines in blocks or paper space are left alone.
+// text of an R2007-or-later file written in R2004's escapes (bytes that are no UTF-8 kept as they
+// are). A file without a header, or labelled R12 or older, gets the header it then needs when it
+// holds a spline to convert, and comes back as it was when it holds none. Splines in blocks or
+// paper space are left alone.
 #pragma once
 
 #include <QByteArray>
@@ -13,9 +15,21 @@ namespace velmora::dxf {
 struct Conversion {
     QByteArray text;   // the new file; empty on failure
     int converted = 0;
-    QString error;     // why the file could not be read
+    QString error;     // why the file could not be read or converted
+    bool too_large = false;  // the error is the output budget: the file was read, the result not made
 };
 
-Conversion convert_splines(const QByteArray& dxf);
+// The largest converted file made: what the importer reads back. Escaping the text of an
+// R2007-or-later file makes up to 7 bytes of each character (a 201 MB file of Polish text would
+// need 2.96 GB to convert at once).
+qint64 max_converted_bytes();
+
+Conversion convert_splines(const QByteArray& dxf, qint64 max_output = max_converted_bytes());
+
+// The file at path, refused beyond the importer's file-size gate before it is read.
+Conversion convert_spline_file(const QString& path);
+
+// "Zapisano: part.dxf — zamieniono 2 spline'y na LWPOLYLINE", in the interface's language.
+QString conversion_message(const QString& file_name, int converted);
 
 }  // namespace velmora::dxf

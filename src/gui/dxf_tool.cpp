@@ -9,7 +9,6 @@
 #include "gui/velmora.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStatusBar>
@@ -39,13 +38,10 @@ void Velmora::_convert_dxf_splines()
     const QString out = ask_save_file_name(this, T("Zapisz skonwertowany DXF"), converted_name(in), filter);
     if (out.isEmpty()) return;
     try {
-        QFile f(in);
-        if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error(f.errorString().toStdString());
-        const dxf::Conversion c = dxf::convert_splines(f.readAll());
+        const dxf::Conversion c = dxf::convert_spline_file(in);
         if (!c.error.isEmpty()) throw std::runtime_error(c.error.toStdString());
         if (const QString why = save_file_atomically(out, c.text); !why.isEmpty()) throw std::runtime_error(why.toStdString());
-        statusBar()->showMessage(
-            T("Zapisano: {name} — zamieniono {n} spline(ów) na LWPOLYLINE", {{"name", QFileInfo(out).fileName()}, {"n", c.converted}}), 8000);
+        statusBar()->showMessage(dxf::conversion_message(QFileInfo(out).fileName(), c.converted), 8000);
         settings->setValue(QStringLiteral("last_import_dir"), QFileInfo(out).absolutePath());
     } catch (const std::exception& e) {
         log_exception(QStringLiteral("Konwersja DXF spline→polilinia"));

@@ -1,6 +1,9 @@
 // The spline converter on drawings made by ezdxf: read back by ezdxf without audit complaints, no
 // spline left in model space, the block's spline kept, every point of each spline within 0.1 of
-// its polyline; and the tags ezdxf forgives checked by hand.
+// its polyline; and the tags ezdxf forgives checked by hand. Files without a header or labelled
+// R12, code-page bytes in a file labelled R2007, the output budget and the message's plural.
+#include "common/language.h"
+#include "dxf/dxf_drawing.h"
 #include "dxf/dxf_tag_reader.h"
 #include "dxf/spline_converter.h"
 #include "test_main.h"
@@ -9,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <set>
@@ -57,6 +61,14 @@ std::vector<RawTag> raw_tags(const QByteArray& text)
     while (auto t = r.next()) out.push_back({t->code, std::string(dxf::trimmed(t->value))});
     return out;
 }
+
+const char* const R12_HEADER = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n";
+const char* const UNVERSIONED_HEADER = "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n4\n0\nENDSEC\n";
+const char* const LINE = "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n5\n21\n5\n";
+// The cubic Bézier (0,0) (10,20) (20,20) (40,0) as a clamped B-spline, written as R12 writers do
+// (no subclass markers, no handle).
+const char* const BEZIER_SPLINE = "0\nSPLINE\n8\nCut\n70\n8\n71\n3\n72\n8\n73\n4\n40\n0\n40\n0\n40\n0\n40\n0\n40\n1\n40\n1\n40\n1\n40\n1\n"
+                                  "10\n0\n20\n0\n10\n10\n20\n20\n10\n20\n20\n20\n10\n40\n20\n0\n";
 }  // namespace
 
 class TestSplineConverter : public QObject {
@@ -171,7 +183,201 @@ private slots:
     {
         const dxf::Conversion c = dxf::convert_splines("0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nx\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n");
         QVERIFY(c.text.isEmpty());
-        QVERIFY2(c.error.contains(QStringLiteral("line")), qPrintable(c.error));
+        // Where, in the interface's language.
+        QVERIFY2(c.error.contains(QStringLiteral("wiersz 5")) || c.error.contains(QStringLiteral("line 5")), qPrintable(c.error));
+    }
+
+    // Files without a header, or labelled R12, that hold a spline the importer draws: converted,
+    // with the header the result needs. Read back by ezdxf and by our reader.
+    void a_legacy_file_with_a_spline_is_converted_data()
+    {
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<bool>("crlf");
+        QTest::newRow("no header") << QByteArray() << false;
+        QTest::newRow("R12") << QByteArray(R12_HEADER) << false;
+        QTest::newRow("R12, CR LF") << QByteArray(R12_HEADER) << true;
+        QTest::newRow("a header without a version") << QByteArray(UNVERSIONED_HEADER) << false;
+    }
+    void a_legacy_file_with_a_spline_is_converted()
+    {
+        QFETCH(QByteArray, header);
+        QFETCH(bool, crlf);
+        QByteArray in = header + "0\nSECTION\n2\nENTITIES\n" + LINE + BEZIER_SPLINE + "0\nENDSEC\n0\nEOF\n";
+        if (crlf) in.replace("\n", "\r\n");
+        const dxf::Conversion c = dxf::convert_splines(in);
+        QVERIFY2(c.error.isEmpty(), qPrintable(c.error));
+        QCOMPARE(c.converted, 1);
+        QCOMPARE(c.text.count("$ACADVER"), 1);
+        QVERIFY(!c.text.contains("SPLINE") && !c.text.contains("AC1009"));
+        QByteArray line = LINE;
+        if (crlf) line.replace("\n", "\r\n");
+        QVERIFY(c.text.contains(line));  // the rest as it was
+        if (crlf) QVERIFY(!c.text.contains("\n\n") && !QByteArray(c.text).replace("\r\n", "").contains('\n'));
+
+        const std::string_view text(c.text.constData(), std::size_t(c.text.size()));
+        const dxf::ReadResult ours = dxf::read_drawing(text);
+        QVERIFY(ours.drawing);
+        QCOMPARE(QByteArray(ours.drawing->version.data(), qsizetype(ours.drawing->version.size())), QByteArray("AC1018"));
+        QCOMPARE(ours.drawing->model.size(), std::size_t(2));
+        QCOMPARE(ours.drawing->model[1].kind, dxf::Entity::Kind::LwPolyline);
+
+        // The true curve: the spline is the cubic Bézier of its four control points.
+        QJsonArray points;
+        for (int k = 0; k <= 40; ++k) {
+            const double t = k / 40.0, u = 1 - t;
+            points.append(QJsonArray{30 * u * u * t + 60 * u * t * t + 40 * t * t * t, 60 * u * u * t + 60 * u * t * t});
+        }
+        const QString truth = temp(QStringLiteral("legacy-truth.json")), out = temp(QStringLiteral("legacy-converted.dxf"));
+        write_file(truth, QJsonDocument(QJsonArray{QJsonObject{{"points", points}, {"layer", "Cut"}}}).toJson());
+        write_file(out, c.text);
+        const QJsonObject r =
+            QJsonDocument::fromJson(run_python({QStringLiteral(VELMORA_SOURCE_DIR "/tests/dxf/converted_check.py"), out, truth}).value_or(QByteArray()))
+                .object();
+        QVERIFY(!r.isEmpty());
+        QCOMPARE(r.value("version").toString(), QStringLiteral("AC1018"));
+        QVERIFY2(r.value("errors").toArray().isEmpty(), qPrintable(QJsonDocument(r).toJson()));
+        QVERIFY2(r.value("fixes").toArray().isEmpty(), qPrintable(QJsonDocument(r).toJson()));
+        QCOMPARE(r.value("model").toArray(), QJsonArray({QStringLiteral("LINE"), QStringLiteral("LWPOLYLINE")}));
+        const QJsonObject poly = r.value("polylines").toArray().first().toObject();
+        QCOMPARE(poly.value("layer").toString(), QStringLiteral("Cut"));
+        QVERIFY2(poly.value("worst").toDouble() <= 0.1, qPrintable(QString::number(poly.value("worst").toDouble())));
+    }
+
+    // Without a spline in model space there is nothing to convert, and such a file is not relabelled.
+    void a_legacy_file_without_a_spline_stays_as_it_was_data()
+    {
+        QTest::addColumn<QByteArray>("in");
+        const QByteArray entities = QByteArray("0\nSECTION\n2\nENTITIES\n") + LINE + "0\nENDSEC\n0\nEOF\n";
+        QTest::newRow("no header") << entities;
+        QTest::newRow("R12") << QByteArray(R12_HEADER) + entities;
+        QTest::newRow("a header without a version") << QByteArray(UNVERSIONED_HEADER) + entities;
+        QTest::newRow("R12, a spline only in a block")
+            << QByteArray(R12_HEADER) + "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nWZOR\n10\n0\n20\n0\n" + BEZIER_SPLINE + "0\nENDBLK\n0\nENDSEC\n" + entities;
+    }
+    void a_legacy_file_without_a_spline_stays_as_it_was()
+    {
+        QFETCH(QByteArray, in);
+        const dxf::Conversion c = dxf::convert_splines(in);
+        QVERIFY2(c.error.isEmpty(), qPrintable(c.error));
+        QCOMPARE(c.converted, 0);
+        QCOMPARE(c.text, in);
+    }
+
+    // An R2007-or-later file's UTF-8 becomes R2004's escapes; a byte that is no UTF-8 (code-page
+    // text in a file labelled R2007) is kept as it is.
+    void text_of_a_utf8_file_data()
+    {
+        QTest::addColumn<QByteArray>("layer");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("code page 1250") << QByteArray("Z\xB3oty") << QByteArray("Z\xB3oty");
+        QTest::newRow("UTF-8") << QByteArray("Z\xC5\x82oty") << QByteArray("Z\\U+0142oty");
+        QTest::newRow("code page, then UTF-8") << QByteArray("\xB3\xC5\x82") << QByteArray("\xB3\\U+0142");
+        QTest::newRow("outside the basic plane") << QByteArray("\xF0\x9F\x98\x80") << QByteArray("\\U+D83D\\U+DE00");
+        QTest::newRow("a lone continuation byte") << QByteArray("a\x80z") << QByteArray("a\x80z");
+        QTest::newRow("an overlong form") << QByteArray("\xC0\xAF") << QByteArray("\xC0\xAF");
+        QTest::newRow("a surrogate") << QByteArray("\xED\xA0\x80") << QByteArray("\xED\xA0\x80");
+        QTest::newRow("beyond U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << QByteArray("\xF4\x90\x80\x80");
+        QTest::newRow("cut short") << QByteArray("x\xE2\x82") << QByteArray("x\xE2\x82");
+    }
+    void text_of_a_utf8_file()
+    {
+        QFETCH(QByteArray, layer);
+        QFETCH(QByteArray, written);
+        const QByteArray in = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1021\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n" + layer +
+                              "\n10\n0\n20\n0\n11\n5\n21\n5\n0\nENDSEC\n0\nEOF\n";
+        const dxf::Conversion c = dxf::convert_splines(in);
+        QVERIFY2(c.error.isEmpty(), qPrintable(c.error));
+        QByteArray expected = in;
+        expected.replace("\n1\nAC1021\n", "\n  1\nAC1018\n").replace("\n8\n" + layer + "\n", "\n8\n" + written + "\n");
+        QCOMPARE(c.text, expected);
+    }
+
+    void ezdxf_reads_kept_code_page_text()
+    {
+        const QByteArray in = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1021\n9\n$DWGCODEPAGE\n3\nANSI_1250\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+                              "0\nLINE\n8\nZ\xB3oty\n10\n0\n20\n0\n11\n5\n21\n5\n"
+                              "0\nSPLINE\n8\n\xC5\x81uk\n70\n8\n71\n1\n10\n0\n20\n0\n10\n5\n20\n5\n0\nENDSEC\n0\nEOF\n";
+        const dxf::Conversion c = dxf::convert_splines(in);
+        QCOMPARE(c.converted, 1);
+        const QString out = temp(QStringLiteral("code-page.dxf"));
+        write_file(out, c.text);
+        const QByteArray layers = run_python({QStringLiteral("-c"), QStringLiteral("import json, sys; from ezdxf import recover; d, a = recover.readfile(sys.argv[1]); "
+                                                                                    "print(json.dumps([d.dxfversion] + [e.dxf.layer for e in d.modelspace()]))"),
+                                              out})
+                                      .value_or(QByteArray());
+        QCOMPARE(QJsonDocument::fromJson(layers).array(), QJsonArray({QStringLiteral("AC1018"), QStringLiteral("Złoty"), QStringLiteral("Łuk")}));
+    }
+
+    // The result is bounded: polylines and escapes beyond the budget are refused before the file
+    // is made. And a file beyond the importer's size gate is refused before it is read.
+    void a_result_beyond_its_budget_is_refused_data()
+    {
+        QTest::addColumn<QByteArray>("in");
+        QTest::addColumn<qint64>("budget");
+        QTest::addColumn<bool>("refused");
+        const QByteArray polish = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1021\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n" +
+                                  QByteArray("\xC4\x85").repeated(2000) + "\n10\n0\n20\n0\n11\n5\n21\n5\n0\nENDSEC\n0\nEOF\n";
+        QTest::newRow("escapes: 2 bytes become 7") << polish << polish.size() * 3 << true;
+        QTest::newRow("escapes within the budget") << polish << polish.size() * 4 << false;
+        const QByteArray spline = QByteArray(R12_HEADER) + "0\nSECTION\n2\nENTITIES\n" + BEZIER_SPLINE + "0\nENDSEC\n0\nEOF\n";
+        QTest::newRow("the polyline") << spline << qint64(spline.size()) << true;
+        QTest::newRow("the polyline within the budget") << spline << qint64(1 << 20) << false;
+    }
+    void a_result_beyond_its_budget_is_refused()
+    {
+        QFETCH(QByteArray, in);
+        QFETCH(qint64, budget);
+        QFETCH(bool, refused);
+        const dxf::Conversion c = dxf::convert_splines(in, budget);
+        QCOMPARE(c.too_large, refused);
+        QCOMPARE(c.error.isEmpty(), !refused);
+        QCOMPARE(c.text.isEmpty(), refused);
+        if (!refused) QVERIFY(c.text.size() <= budget);
+    }
+
+    void a_file_beyond_the_gate_is_not_read()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("huge.dxf"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(dxf::max_converted_bytes() + 1));  // sparse: nothing on the disk
+        f.close();
+        const dxf::Conversion c = dxf::convert_spline_file(path);
+        QVERIFY(c.text.isEmpty());
+        const qint64 mb = dxf::max_converted_bytes() >> 20;
+        QCOMPARE(c.error, QStringLiteral("plik ma %1 MB; konwerter czyta najwyżej %2 MB").arg(mb + 1).arg(mb));
+    }
+
+    void the_message_takes_the_plural_form_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("text");
+        const QString pl = QStringLiteral("Zapisano: a.dxf — zamieniono %1 na LWPOLYLINE"), en = QStringLiteral("Saved: a.dxf — %1 converted to LWPOLYLINE");
+        QTest::newRow("pl 0") << "pl" << 0 << pl.arg(QStringLiteral("0 spline'ów"));
+        QTest::newRow("pl 1") << "pl" << 1 << pl.arg(QStringLiteral("1 spline"));
+        QTest::newRow("pl 2") << "pl" << 2 << pl.arg(QStringLiteral("2 spline'y"));
+        QTest::newRow("pl 4") << "pl" << 4 << pl.arg(QStringLiteral("4 spline'y"));
+        QTest::newRow("pl 5") << "pl" << 5 << pl.arg(QStringLiteral("5 spline'ów"));
+        QTest::newRow("pl 12") << "pl" << 12 << pl.arg(QStringLiteral("12 spline'ów"));
+        QTest::newRow("pl 21") << "pl" << 21 << pl.arg(QStringLiteral("21 spline'ów"));
+        QTest::newRow("pl 22") << "pl" << 22 << pl.arg(QStringLiteral("22 spline'y"));
+        QTest::newRow("pl 114") << "pl" << 114 << pl.arg(QStringLiteral("114 spline'ów"));
+        QTest::newRow("en 1") << "en" << 1 << en.arg(QStringLiteral("1 spline"));
+        QTest::newRow("en 2") << "en" << 2 << en.arg(QStringLiteral("2 splines"));
+        QTest::newRow("en 5") << "en" << 5 << en.arg(QStringLiteral("5 splines"));
+        QTest::newRow("en 0") << "en" << 0 << en.arg(QStringLiteral("0 splines"));
+    }
+    void the_message_takes_the_plural_form()
+    {
+        QFETCH(QString, lang);
+        QFETCH(int, n);
+        QFETCH(QString, text);
+        set_ui_lang(lang);
+        const QString message = dxf::conversion_message(QStringLiteral("a.dxf"), n);
+        set_ui_lang(QStringLiteral("pl"));
+        QCOMPARE(message, text);
     }
 };
 

@@ -58,7 +58,7 @@ private slots:
         test::part<QPushButton>(w, "btn_convert_dxf")->click();
         QCOMPARE(asked, QStringList({QStringLiteral("Wybierz plik DXF do konwersji|/start/here|DXF (*.dxf);;Wszystkie pliki (*.*)"),
                                      QStringLiteral("Zapisz skonwertowany DXF|") + dir.filePath(QStringLiteral("part_converted.dxf"))}));
-        QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("Zapisano: part_converted.dxf — zamieniono 1 spline(ów) na LWPOLYLINE"));
+        QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("Zapisano: part_converted.dxf — zamieniono 1 spline na LWPOLYLINE"));
         QFile out(answer);
         QVERIFY(out.open(QIODevice::ReadOnly));
         const QByteArray text = out.readAll();
