@@ -1,13 +1,19 @@
 #include "common/safe_save.h"
 
+#include "common/texts.h"
+
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #ifdef Q_OS_WIN
 #include <io.h>
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -25,6 +31,50 @@ bool sync_to_disk(int fd)
     return ::fsync(fd) == 0;
 #endif
 }
+
+// All the bytes to fd; false with errno set when the system refuses some. Written here rather
+// than through QFileDevice, whose error text for a full disk is "Unknown error".
+bool write_all(int fd, const QByteArray& bytes)
+{
+    const char* at = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const int chunk = static_cast<int>(std::min<qsizetype>(left, qsizetype(1) << 30));
+#ifdef Q_OS_WIN
+        const int n = ::_write(fd, at, static_cast<unsigned>(chunk));
+#else
+        const auto n = ::write(fd, at, static_cast<std::size_t>(chunk));
+#endif
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;  // nothing taken and no reason given: a full device
+            return false;
+        }
+        at += n;
+        left -= n;
+    }
+    return true;
+}
+
+// Empty when path does not exist or is a regular file (through any links); otherwise why it is
+// not written over.
+QString not_a_regular_file(const QString& path)
+{
+#ifdef Q_OS_WIN
+    const QFileInfo info(path);
+    if (!info.exists() || info.isFile()) return {};
+    if (info.isDir()) return T("cel jest folderem, nie zwykłym plikiem; nic nie zapisano");
+    return T("cel nie jest zwykłym plikiem; nic nie zapisano");
+#else
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode)) return {};
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return T("cel jest urządzeniem, nie zwykłym plikiem; nic nie zapisano");
+    if (S_ISFIFO(st.st_mode)) return T("cel jest kolejką FIFO, nie zwykłym plikiem; nic nie zapisano");
+    if (S_ISSOCK(st.st_mode)) return T("cel jest gniazdem, nie zwykłym plikiem; nic nie zapisano");
+    if (S_ISDIR(st.st_mode)) return T("cel jest folderem, nie zwykłym plikiem; nic nie zapisano");
+    return T("cel nie jest zwykłym plikiem; nic nie zapisano");
+#endif
+}
 }  // namespace
 
 void set_before_replace_hook(void (*hook)())
@@ -32,19 +82,37 @@ void set_before_replace_hook(void (*hook)())
     before_replace = hook;
 }
 
+QString write_failure_text(int error)
+{
+    switch (error) {
+    case ENOSPC: return T("brak miejsca na dysku");
+    case EFBIG: return T("plik przekroczyłby największy rozmiar, na jaki pozwala system");
+#ifdef EDQUOT
+    case EDQUOT: return T("przekroczono przydział miejsca na dysku");
+#endif
+    case EIO: return T("błąd wejścia/wyjścia urządzenia");
+    case EROFS: return T("dysk jest tylko do odczytu");
+    case EACCES:
+    case EPERM: return T("brak uprawnień do zapisu");
+    default: break;
+    }
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
 QString save_file_atomically(const QString& path, const QByteArray& bytes)
 {
+    // QSaveFile renames its temporary file over whatever the path names, a device or a FIFO too,
+    // and follows a link to one: an ordinary file would take the node's place.
+    if (QString why = not_a_regular_file(path); !why.isEmpty()) return why;
     QSaveFile f(path);
-    // Unbuffered, flushed and synced here, each step checked: QSaveFile::commit does not notice a
-    // write that fails only when its buffer is flushed (a full disk), and would then put a
-    // truncated file in place of the old one.
+    // Unbuffered, written, synced and replaced here, each step checked: QSaveFile::commit does not
+    // notice a write that fails only when its buffer is flushed (a full disk), and would then put
+    // a truncated file in place of the old one.
     if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return f.errorString();
     QString why;
-    if (f.write(bytes) != bytes.size() || !f.flush()) {
-        why = f.errorString();
-    } else if (!sync_to_disk(f.handle())) {
-        why = QString::fromLocal8Bit(std::strerror(errno));
-    }
+    if (!write_all(f.handle(), bytes) || !sync_to_disk(f.handle())) why = write_failure_text(errno);
+    // Checked again at the last moment: the target may have been replaced by a device meanwhile.
+    if (why.isEmpty()) why = not_a_regular_file(path);
     if (!why.isEmpty()) {
         f.cancelWriting();
         return why;

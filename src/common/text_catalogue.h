@@ -361,6 +361,18 @@ inline constexpr TextPair EN_TEXT_PAIRS[] = {
     {"Zapisano: {name} — zamieniono {n} spline'ów na LWPOLYLINE", "Saved: {name} — {n} splines converted to LWPOLYLINE"},
     {"plik ma {size} MB; konwerter czyta najwyżej {max} MB", "the file is {size} MB; the converter reads at most {max} MB"},
     {"plik po konwersji przekroczyłby {max} MB", "the converted file would exceed {max} MB"},
+    // Saving a file.
+    {"cel jest urządzeniem, nie zwykłym plikiem; nic nie zapisano", "the target is a device, not a regular file; nothing was written"},
+    {"cel jest kolejką FIFO, nie zwykłym plikiem; nic nie zapisano", "the target is a FIFO, not a regular file; nothing was written"},
+    {"cel jest gniazdem, nie zwykłym plikiem; nic nie zapisano", "the target is a socket, not a regular file; nothing was written"},
+    {"cel jest folderem, nie zwykłym plikiem; nic nie zapisano", "the target is a folder, not a regular file; nothing was written"},
+    {"cel nie jest zwykłym plikiem; nic nie zapisano", "the target is not a regular file; nothing was written"},
+    {"brak miejsca na dysku", "no space left on the device"},
+    {"plik przekroczyłby największy rozmiar, na jaki pozwala system", "the file would exceed the largest size the system allows"},
+    {"przekroczono przydział miejsca na dysku", "the disk quota is exceeded"},
+    {"błąd wejścia/wyjścia urządzenia", "input/output error on the device"},
+    {"dysk jest tylko do odczytu", "the disk is read-only"},
+    {"brak uprawnień do zapisu", "no permission to write"},
     {"Błąd konwersji DXF: {e}", "DXF conversion error: {e}"},
 };
 

@@ -11,6 +11,8 @@
 #include <QStatusBar>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace velmora;
 
 namespace {
@@ -72,6 +74,26 @@ private slots:
         QFile again(in);
         QVERIFY(again.open(QIODevice::ReadOnly));
         QVERIFY(again.readAll().contains("LWPOLYLINE"));
+    }
+
+    // A FIFO chosen as the output (made here; a device node is refused the same way, see
+    // test_safe_save) is refused and left as it was.
+    void a_special_output_is_refused()
+    {
+        QTemporaryDir dir;
+        const QString in = dir.filePath(QStringLiteral("part.dxf")), fifo = dir.filePath(QStringLiteral("pipe.dxf"));
+        write(in, SPLINE_DRAWING);
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        set_open_file_hook([&](const QString&, const QString&, const QString&) { return in; });
+        set_save_file_hook([&](const QString&, const QString&, const QString&) { return fifo; });
+        Velmora w;
+        test::part<QPushButton>(w, "btn_convert_dxf")->click();
+        QCOMPARE(w.statusBar()->currentMessage(),
+                 QStringLiteral("Błąd konwersji DXF: cel jest kolejką FIFO, nie zwykłym plikiem; nic nie zapisano"));
+        struct stat st {};
+        QCOMPARE(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+        QVERIFY(S_ISFIFO(st.st_mode));
+        QVERIFY(!open_settings()->contains(QStringLiteral("last_import_dir")));
     }
 
     void a_broken_file_reports_and_remembers_nothing()
