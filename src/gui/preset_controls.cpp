@@ -203,10 +203,8 @@ bool PresetControls::_write_presets(const std::vector<UserPreset>& list)
 {
     if (_presets_error) {
         // A damaged file is set aside once, never merged or overwritten.
-        const QString path = presets_file_path();
-        const QString aside = path + QStringLiteral(".uszkodzony");
-        QFile::remove(aside);
-        QFile::rename(path, aside);
+        // A failure to move it is left alone: the new file is written all the same.
+        set_aside_damaged_presets();
         _presets_error.reset();
     }
     const QString why = save_user_presets(list);

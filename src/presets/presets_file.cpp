@@ -16,6 +16,12 @@
 
 #include <nlohmann/json.hpp>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <cstdio>
+#endif
+
 namespace velmora {
 
 QString presets_file_path()
@@ -106,6 +112,19 @@ QString save_user_presets(const std::vector<UserPreset>& presets, const QString&
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return QStringLiteral("cannot create the folder ") + QFileInfo(path).absolutePath();
     return save_file_atomically(path, presets_document(presets));
+}
+
+QString set_aside_damaged_presets(const QString& path)
+{
+    // Removing the older copy first, then renaming, lost it whenever the rename failed.
+    const QString aside = path + QStringLiteral(".uszkodzony");
+#ifdef Q_OS_WIN
+    const bool moved = MoveFileExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()),
+                                   reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(aside).utf16()), MOVEFILE_REPLACE_EXISTING);
+#else
+    const bool moved = ::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) == 0;
+#endif
+    return moved ? QString() : qt_error_string();
 }
 
 QString first_characters(const QString& text, int n)

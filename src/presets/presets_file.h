@@ -55,6 +55,11 @@ QByteArray presets_document(const std::vector<UserPreset>& presets);
 // A failure leaves the old file as it was.
 QString save_user_presets(const std::vector<UserPreset>& presets, const QString& path = presets_file_path());
 
+// A damaged presets.json set aside under its name with ".uszkodzony" appended, replacing an older
+// file of that name in one step: when the move fails, the older copy stays as it was. Empty on
+// success, else why.
+QString set_aside_damaged_presets(const QString& path = presets_file_path());
+
 // The first n characters (code points: a character outside the basic plane is never split).
 QString first_characters(const QString& text, int n);
 // A name as the user typed it: words joined by single spaces, cut to PRESET_NAME_MAX characters.

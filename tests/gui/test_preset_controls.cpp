@@ -188,6 +188,27 @@ private slots:
         QCOMPARE(file.presets[0].name, QStringLiteral("Nowy"));
     }
 
+    // The damaged file is gone by the time of the save (removed by hand): the move fails, and the
+    // copy set aside before stays.
+    void a_failed_setting_aside_keeps_the_older_copy()
+    {
+        write_presets_file("{ damaged again");
+        const QString aside = presets_file_path() + QStringLiteral(".uszkodzony");
+        {
+            QFile older(aside);
+            QVERIFY(older.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            older.write("{ the first damaged file");
+        }
+        Velmora w;
+        QVERIFY(QFile::remove(presets_file_path()));
+        typed = QStringLiteral("Nowy");
+        test::part<QPushButton>(w, "btn_preset_save")->click();
+        QFile older(aside);
+        QVERIFY(older.open(QIODevice::ReadOnly));
+        QCOMPARE(older.readAll(), QByteArray("{ the first damaged file"));
+        QCOMPARE(load_user_presets().presets.size(), std::size_t(1));
+    }
+
     void factory_settings_keep_the_width()
     {
         Velmora w;

@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cstdlib>
@@ -169,6 +171,30 @@ private slots:
         const auto lived = test::run_child("save", env);
         QCOMPARE(lived.exit_code, 0);
         QCOMPARE(read_file(path), presets_document({{QStringLiteral("Nowy"), scan_like()}}));  // the new one, whole
+    }
+
+    // Setting a damaged file aside replaces an older copy in one step; a move that fails keeps it.
+    void setting_a_damaged_file_aside_data()
+    {
+        QTest::addColumn<QString>("in_place");  // what presets.json is: "file", "none" or "folder"
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("the damaged file replaces the older copy") << "file" << true;
+        QTest::newRow("no file to move") << "none" << false;
+        QTest::newRow("a folder in its place") << "folder" << false;
+    }
+    void setting_a_damaged_file_aside()
+    {
+        QFETCH(QString, in_place);
+        QFETCH(bool, moved);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("presets.json")), aside = path + QStringLiteral(".uszkodzony");
+        write_file(aside, "older damaged copy");
+        if (in_place == QLatin1String("file")) write_file(path, "{ damaged");
+        if (in_place == QLatin1String("folder")) QVERIFY(QDir().mkdir(path));
+        const QString why = set_aside_damaged_presets(path);
+        QCOMPARE(why.isEmpty(), moved);
+        QCOMPARE(read_file(aside), moved ? QByteArray("{ damaged") : QByteArray("older damaged copy"));
+        if (moved) QVERIFY(!QFileInfo::exists(path));
     }
 
     void names_data()
