@@ -18,6 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         velmora::dxf::for_each_primitive(
             *read.drawing, [&](const velmora::dxf::Primitive& p) { points += p.path.size() + p.extent.size(); }, 20000);
     }
+    // The import's own path: read straight into shapes, walked with budgets, kinds left out named.
+    const velmora::dxf::ShapesRead shapes = velmora::dxf::read_shapes(std::string_view(bytes.constData(), size), 20000);
+    if (shapes.shapes) {
+        std::size_t points = 0;
+        (void)shapes.shapes->for_each_primitive([&](const velmora::dxf::Primitive& p) { points += p.path.size(); }, 20000);
+        (void)velmora::dxf::skipped_list(shapes.shapes->skipped());
+    }
     (void)velmora::dxf::convert_splines(bytes);
     return 0;
 }

@@ -13,14 +13,15 @@ build_dir=${VELMORA_BUILD_DIR:-$here/build}
 # Build and run time: compiler, Qt, OpenCV, MuPDF (and the libraries it was built against), AVIF,
 # JSON, the potrace program, and fonts with Arial's metrics and the emoji the controls show.
 # Tests: ezdxf (independent DXF reader), librsvg (independent SVG renderer), Xvfb, openssl
-# (certificates for the test HTTPS server of the update check).
+# (certificates for the test HTTPS server of the update check), LibreCAD (its 1 335 DXF drawings,
+# which the import test reads).
 PACKAGES=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-image-formats-plugins qt6-translations-l10n libgl-dev
   libopencv-dev libavif-dev nlohmann-json3-dev
   libmupdf-dev libmujs-dev libgumbo-dev libopenjp2-7-dev libjbig2dec0-dev libjpeg-dev libharfbuzz-dev libfreetype-dev zlib1g-dev
   potrace fonts-liberation2 fonts-noto-color-emoji
-  python3 python3-ezdxf librsvg2-bin xvfb xauth openssl
+  python3 python3-ezdxf librsvg2-bin xvfb xauth openssl librecad
 )
 
 install_missing() {
@@ -92,8 +93,11 @@ case "${1:-}" in
     for n in "${names[@]}"; do
       mkdir -p "corpus-$n"
       echo "== fuzz_$n"
+      # DXF inputs need room for nested blocks and arrays: a chain of 1 000 blocks is 60 KB.
+      max_len=65536
+      [ "$n" = dxf ] && max_len=1048576
       ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 QT_QPA_PLATFORM=offscreen \
-        "./fuzz/fuzz_$n" -runs="${FUZZ_RUNS:-1000000}" -max_len=65536 -timeout=10 -rss_limit_mb=2560 -print_final_stats=1 \
+        "./fuzz/fuzz_$n" -runs="${FUZZ_RUNS:-1000000}" -max_len="$max_len" -timeout=10 -rss_limit_mb=2560 -print_final_stats=1 \
         "corpus-$n" "$here/fuzz/corpus/$n"
     done
     ;;

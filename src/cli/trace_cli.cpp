@@ -12,6 +12,7 @@
 #include "corrections/edit_strokes_file.h"
 #include "corrections/islands.h"
 #include "dxf/spline_converter.h"
+#include "import/dxf_picture.h"
 #include "import/picture_decoder.h"
 #include "presets/builtin_presets.h"
 #include "presets/presets_file.h"
@@ -339,6 +340,13 @@ int trace_input(const QString& input, const Run& run, QJsonObject& summary, int&
         err << "velmora-trace: " << input << ": cannot load: " << decoded.error << Qt::endl;
         summary.insert(QStringLiteral("error"), QStringLiteral("load: ") + decoded.error);
         return TRACE_LOAD;
+    }
+    // A DXF drawing's entities that were not drawn: named, and counted by kind in the summary.
+    if (!decoded.skipped.empty()) {
+        err << "velmora-trace: " << input << ": " << skipped_notice(decoded.skipped) << Qt::endl;
+        QJsonObject skipped;
+        for (const auto& [kind, n] : decoded.skipped) skipped.insert(kind, n);
+        summary.insert(QStringLiteral("skipped"), skipped);
     }
     RunParams rp;
     static_cast<RasterParams&>(rp) = run.params;

@@ -7,6 +7,7 @@
 #include "diagnostics/breadcrumbs.h"
 #include "diagnostics/error_report.h"
 #include "diagnostics/failure.h"
+#include "import/dxf_picture.h"
 #include "import/picture_decoder.h"
 #include "import/working_picture.h"
 #include "gui/preview_widget.h"
@@ -90,6 +91,7 @@ void Velmora::_import_finished(Decoded decoded, const QString& folder)
     _set_controls_enabled(true);
     try {
         if (!decoded.ok()) throw Error(decoded.error);
+        _import_notice = skipped_notice(decoded.skipped);
         load_picture(std::move(decoded.bgr));
         settings->setValue(QStringLiteral("last_import_dir"), folder);
     } catch (const std::exception& e) {

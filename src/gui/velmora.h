@@ -155,6 +155,7 @@ private:
     int _islands_count = 0;
     int _parts_count = 0;
     bool _importing = false;
+    QString _import_notice;  // what a DXF import left out, shown beside the first result
     bool _closing = false;
     QPointer<QThread> _import_thread;
     std::unique_ptr<QSettings> settings;

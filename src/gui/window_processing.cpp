@@ -79,7 +79,10 @@ void Velmora::_on_vectorization_done(const RunResult& result, bool fit)
     _bridge_show_islands(result.islands);
     lbl_dims->setText(dims_text(result.width, result.height, top_bar->mm_width()));
     // The zoom the view has now, after any fitting to the new picture.
-    statusBar()->showMessage(count_text(static_cast<qsizetype>(processed_contours.size()), preview->zoom() * 100.0));
+    // After a DXF import, what it left out stands beside the first result's count.
+    const QString notice = std::exchange(_import_notice, QString());
+    statusBar()->showMessage(count_text(static_cast<qsizetype>(processed_contours.size()), preview->zoom() * 100.0) +
+                             (notice.isEmpty() ? QString() : QStringLiteral("  |  ") + notice));
     spinner->stop();
     _set_controls_enabled(true);
 }

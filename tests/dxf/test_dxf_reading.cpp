@@ -385,6 +385,36 @@ private slots:
         QVERIFY2(d.ok(), qPrintable(d.error));
     }
 
+    // The same ellipses as ezdxf computes them, in model space and through a mirrored, turned
+    // and scaled block reference: each curve within a tenth of a unit of the other, both ways.
+    void ellipses_follow_the_curves_ezdxf_computes()
+    {
+        const QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("ellipses.dxf")), truth_path = dir.filePath(QStringLiteral("ellipses.json"));
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(VELMORA_SOURCE_DIR "/tests/dxf/make_ellipse_fixture.py"), path, truth_path});
+        QVERIFY(p.waitForFinished(60000));
+        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+        QFile f(path), t(truth_path);
+        QVERIFY(f.open(QIODevice::ReadOnly) && t.open(QIODevice::ReadOnly));
+        const QByteArray text = f.readAll();
+        const QJsonArray truth = QJsonDocument::fromJson(t.readAll()).array();
+        const dxf::ReadResult read = dxf::read_drawing(std::string_view(text.constData(), std::size_t(text.size())));
+        QVERIFY2(read.drawing, qPrintable(read.error));
+        const dxf::Expanded shapes = dxf::model_primitives(*read.drawing);
+        QCOMPARE(shapes.primitives.size(), std::size_t(truth.size()));
+        for (qsizetype i = 0; i < truth.size(); ++i) {
+            std::vector<QPointF> curve;
+            for (const QJsonValue v : truth[i].toArray()) curve.emplace_back(v.toArray()[0].toDouble(), v.toArray()[1].toDouble());
+            const std::vector<QPointF>& ours = shapes.primitives[std::size_t(i)].path;
+            double worst = 0;
+            for (const QPointF& q : curve) worst = std::max(worst, distance_to_polyline(q, ours));
+            for (const QPointF& q : ours) worst = std::max(worst, distance_to_polyline(q, curve));
+            QVERIFY2(worst <= 0.1, qPrintable(QStringLiteral("ellipse %1: %2 off").arg(i).arg(worst)));
+        }
+        QVERIFY(decode_dxf(path).ok());
+    }
+
     // Kinds that are not drawn are named with their counts; an entity of a block counts once
     // however often the block is placed, and a block never placed not at all.
     void what_is_not_drawn_is_named()
