@@ -71,12 +71,6 @@ LoadedPresets load_user_presets(const QString& path)
     return out;
 }
 
-QByteArray presets_document(const std::vector<UserPreset>& presets)
-{
-    // nlohmann's ordered form keeps the members in the order written, and its dump gives the
-    // layout the file has always had (2 spaces, ": ", UTF-8 as it is); Qt's writer indents by 4.
-    nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (const UserPreset& p : presets) {
 QStringList presets_log_lines(const LoadedPresets& loaded)
 {
     QStringList lines;
@@ -87,6 +81,12 @@ QStringList presets_log_lines(const LoadedPresets& loaded)
     return lines;
 }
 
+QByteArray presets_document(const std::vector<UserPreset>& presets)
+{
+    // nlohmann's ordered form keeps the members in the order written, and its dump gives the
+    // layout the file has always had (2 spaces, ": ", UTF-8 as it is); Qt's writer indents by 4.
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const UserPreset& p : presets) {
         nlohmann::ordered_json params = nlohmann::ordered_json::object();
         const QJsonObject stored = params_json(p.params);
         for (const char* key : PARAM_KEYS) {

@@ -240,6 +240,24 @@ private slots:
         QCOMPARE(test::part<QTabWidget>(again, "tabs")->currentIndex(), 2);
     }
 
+    // Values beyond their ranges in presets.json or the stored session are brought into them,
+    // with a line in the error log; the preset then matches the controls that show it.
+    void wild_values_are_held_to_their_ranges()
+    {
+        write_presets_file(R"({"presets": [{"name": "Dzika", "params": {"blur": 1000000, "smooth": 400000}}]})");
+        open_settings()->setValue(QStringLiteral("session/state"), QStringLiteral(R"({"blur": 1000000, "smooth": 400000})"));
+        open_settings()->setValue(QStringLiteral("session/preset"), QStringLiteral("user:Dzika"));
+        const QString log = test::log_appended_by([] {
+            Velmora w;
+            QCOMPARE(slider(w, "sld_blur")->value(), 15);
+            QCOMPARE(slider(w, "sld_smooth")->value(), 100);
+            QCOMPARE(combo(w)->currentText(), QStringLiteral("Dzika"));
+        });
+        QVERIFY2(log.contains(QStringLiteral("presets.json: preset „Dzika”: blur 1000000 poza zakresem 0 … 15, przyjęto 15")),
+                 qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("Sesja: smooth 400000 poza zakresem 0 … 100, przyjęto 100")), qPrintable(log));
+    }
+
     void a_stale_or_broken_record()
     {
         // A user preset that is gone from the file: its values come back, the list shows the
@@ -261,21 +279,3 @@ private slots:
 
 VELMORA_TEST_MAIN(TestPresetControls)
 #include "test_preset_controls.moc"
-    // Values beyond their ranges in presets.json or the stored session are brought into them,
-    // with a line in the error log; the preset then matches the controls that show it.
-    void wild_values_are_held_to_their_ranges()
-    {
-        write_presets_file(R"({"presets": [{"name": "Dzika", "params": {"blur": 1000000, "smooth": 400000}}]})");
-        open_settings()->setValue(QStringLiteral("session/state"), QStringLiteral(R"({"blur": 1000000, "smooth": 400000})"));
-        open_settings()->setValue(QStringLiteral("session/preset"), QStringLiteral("user:Dzika"));
-        const QString log = test::log_appended_by([] {
-            Velmora w;
-            QCOMPARE(slider(w, "sld_blur")->value(), 15);
-            QCOMPARE(slider(w, "sld_smooth")->value(), 100);
-            QCOMPARE(combo(w)->currentText(), QStringLiteral("Dzika"));
-        });
-        QVERIFY2(log.contains(QStringLiteral("presets.json: preset „Dzika”: blur 1000000 poza zakresem 0 … 15, przyjęto 15")),
-                 qPrintable(log));
-        QVERIFY2(log.contains(QStringLiteral("Sesja: smooth 400000 poza zakresem 0 … 100, przyjęto 100")), qPrintable(log));
-    }
-

@@ -243,6 +243,7 @@ private slots:
         QTest::newRow("width a text") << R"({"blur": 4, "mm_width": "abc"})" << true << 500.0 << 150 << 4;
         QTest::newRow("width a number in text") << R"({"mm_width": "250.5"})" << true << 250.5 << 150 << 0;
         QTest::newRow("no width") << R"({"blur": 1})" << true << 500.0 << 150 << 1;
+        QTest::newRow("blur far beyond its range") << R"({"blur": 1000000, "canny_hi": -7})" << true << 500.0 << 0 << 15;
         QTest::newRow("canny_hi missing") << R"({"canny_hi": null, "canny_lo": 10, "blur": 5})" << true << 500.0 << 150 << 5;
         QTest::newRow("not JSON") << "blur=3" << false << 0.0 << 0 << 0;
         QTest::newRow("a list") << "[1, 2]" << false << 0.0 << 0 << 0;
@@ -261,12 +262,6 @@ private slots:
         QCOMPARE(r->mm_width, mm);
         QCOMPARE(r->params.canny_hi, canny_hi);
         QCOMPARE(r->params.blur, blur);
-    }
-};
-
-VELMORA_TEST_MAIN_WITH_CHILD(TestPresetsFile, child_main)
-#include "test_presets_file.moc"
-        QTest::newRow("blur far beyond its range") << R"({"blur": 1000000, "canny_hi": -7})" << true << 500.0 << 0 << 15;
         // Each value brought into its range is a line of the error log.
         const QStringList log = session_log_lines(*r);
         QCOMPARE(log.size(), qsizetype(r->clamped.size()));
@@ -314,3 +309,8 @@ VELMORA_TEST_MAIN_WITH_CHILD(TestPresetsFile, child_main)
         r = load_user_presets(write_file(QStringLiteral("many.json"), doc));
         QVERIFY(r.error);
         QVERIFY(r.presets.empty() && r.beyond_cap == 0);
+    }
+};
+
+VELMORA_TEST_MAIN_WITH_CHILD(TestPresetsFile, child_main)
+#include "test_presets_file.moc"
