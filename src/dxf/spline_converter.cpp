@@ -1,5 +1,6 @@
 #include "dxf/spline_converter.h"
 
+#include "common/parallel_chunks.h"
 #include "common/polish_plural.h"
 #include "common/texts.h"
 #include "dxf/dxf_drawing.h"
@@ -9,9 +10,12 @@
 #include <QFile>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <cstring>
 #include <cstdint>
 #include <string>
+#include <thread>
 
 namespace velmora::dxf {
 
@@ -23,8 +27,11 @@ public:
     void tag(int code, std::string_view value)
     {
         // Group codes right-aligned in three columns, as DXF writers do.
-        const std::string c = std::to_string(code);
-        text.append(c.size() < 3 ? std::string(3 - c.size(), ' ') + c : c);
+        char buf[16];
+        const auto r = std::to_chars(buf, buf + sizeof buf, code);
+        const auto digits = static_cast<std::size_t>(r.ptr - buf);
+        if (digits < 3) text.append(3 - digits, ' ');
+        text.append(buf, digits);
         text.append(eol);
         text.append(value);
         text.append(eol);
@@ -118,6 +125,7 @@ std::string polyline_for(std::string_view spline_text, const Entity& e, const st
                          std::string_view handle)
 {
     Out o(crlf);
+    o.text.reserve(128 + pts.size() * 48);  // two coordinates of up to 17 digits with their codes
     o.tag(0, "LWPOLYLINE");
     if (!handle.empty()) o.tag(5, handle);
     TagReader r(spline_text);
@@ -225,19 +233,47 @@ Conversion convert_splines(const QByteArray& bytes, qint64 max_output)
         std::uint64_t seed = 0;
         std::from_chars(d.handseed.data(), d.handseed.data() + d.handseed.size(), seed, 16);
         const std::uint64_t first_seed = seed;
-        // The polylines' text is held until the file is put together: bounded with the output.
-        std::size_t held = 0;
-        for (const Entity& e : d.model) {
-            if (e.kind != Entity::Kind::Spline || e.paper_space) continue;
-            const auto pts = e.spline ? flatten_spline(*e.spline) : std::nullopt;
-            if (!pts || pts->size() < 2) continue;  // a spline that cannot be flattened stays
-            // A spline without a handle (a file that has none) gets the next one, if the file keeps count.
-            const std::string handle = !e.handle.empty() ? std::string(e.handle) : seed > 0 ? hex(seed++) : std::string();
-            const std::size_t end = std::min(e.end, text.size());
-            patches.push_back({e.begin, end, polyline_for(text.substr(e.begin, end - e.begin), e, *pts, crlf, handle)});
-            held += patches.back().with.size();
-            if (static_cast<qint64>(held) > max_output) return too_large(max_output);
-            ++converted;
+        std::vector<const Entity*> splines;
+        for (const Entity& e : d.model)
+            if (e.kind == Entity::Kind::Spline && !e.paper_space) splines.push_back(&e);
+        // Flattening and writing the polylines is nearly all the work (a 10 MB file of wide
+        // splines took 46 s on one core): done on every core, the results in file order. Their
+        // text is held until the file is put together, so all workers stop once together they
+        // have made more than the output may hold.
+        std::atomic<qint64> made{0};
+        const int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        auto polylines = in_chunks(splines.size(), jobs, 64, [&](std::size_t b, std::size_t e) {
+            std::vector<std::optional<std::string>> out;
+            out.reserve(e - b);
+            for (std::size_t k = b; k < e && made.load(std::memory_order_relaxed) <= max_output; ++k) {
+                const Entity& s = *splines[k];
+                const auto pts = s.spline ? flatten_spline(*s.spline) : std::nullopt;
+                if (!pts || pts->size() < 2) {  // a spline that cannot be flattened stays
+                    out.emplace_back();
+                    continue;
+                }
+                const std::size_t end = std::min(s.end, text.size());
+                out.emplace_back(polyline_for(text.substr(s.begin, end - s.begin), s, *pts, crlf, s.handle));
+                made += static_cast<qint64>(out.back()->size());
+            }
+            return out;
+        });
+        if (made > max_output) return too_large(max_output);
+        std::size_t k = 0;
+        for (auto& chunk : polylines) {
+            for (std::optional<std::string>& polyline : chunk) {
+                const Entity& s = *splines[k++];
+                if (!polyline) continue;
+                patches.push_back({s.begin, std::min(s.end, text.size()), std::move(*polyline)});
+                // A spline without a handle (a file that has none) gets the next one, if the file
+                // keeps count: after the polyline's first tag.
+                if (s.handle.empty() && seed > 0) {
+                    Out h(crlf);
+                    h.tag(5, hex(seed++));
+                    patches.back().with.insert(std::strlen("  0") + (crlf ? 2 : 1) + std::strlen("LWPOLYLINE") + (crlf ? 2 : 1), h.text);
+                }
+                ++converted;
+            }
         }
         if (legacy && converted == 0) return {bytes, 0, {}};
         Out o(crlf);
