@@ -186,8 +186,8 @@ std::optional<std::vector<BulgePolyline>> read_back(const ExportFormat& format, 
 double format_resolution_mm(const ExportFormat& format)
 {
     // A plotted arc's start and centre are each up to half a unit off in x and y: its radius, and
-    // so its course, up to √2 units.
-    return std::strcmp(format.extension, "plt") == 0 ? std::sqrt(2.0) / HPGL_UNIT : 0.0001;
+    // so its course, up to √2 units; and its chords stand up to HPGL_CHORD_ERROR_MM inside it.
+    return std::strcmp(format.extension, "plt") == 0 ? std::sqrt(2.0) / HPGL_UNIT + HPGL_CHORD_ERROR_MM : 0.0001;
 }
 
 std::vector<QPointF> outline_samples(const BulgePolyline& poly, double max_error)

@@ -20,7 +20,8 @@ struct ExportCheck {
 };
 
 // How far a format's rounding may move an outline, in millimetres: DXF and SVG 0.0001, PLT √2
-// plotter units (an arc's start and centre each rounded).
+// plotter units (an arc's start and centre each rounded) and the half unit its chords may stand
+// inside a plotted arc.
 double format_resolution_mm(const ExportFormat& format);
 
 // Reads `bytes` (as written for `format` from `geometry`) back and measures how far its outlines

@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 
 namespace velmora {
@@ -63,10 +64,14 @@ std::optional<std::vector<BulgePolyline>> read_hpgl(std::string_view text, QStri
             drawn = true;
             const double cx = args[0] / HPGL_UNIT, cy = args[1] / HPGL_UNIT, sweep = args[2] * M_PI / 180.0;
             const double r = std::hypot(px - cx, py - cy), start = std::atan2(py - cy, px - cx);
-            // At most half a circle per edge, as bulges allow.
-            const int pieces = std::max(1, static_cast<int>(std::ceil(std::abs(sweep) / M_PI - 1e-12)));
+            // As a plotter draws it: equal chords of at most the chord angle (HPGL's default when
+            // none is given, held to the range a plotter takes).
+            const double chord = std::clamp(args.size() >= 4 ? args[3] : HPGL_DEFAULT_CHORD_ANGLE, HPGL_MIN_CHORD_ANGLE,
+                                            HPGL_MAX_CHORD_ANGLE) * M_PI / 180.0;
+            const double turns = std::abs(sweep) / chord;
+            if (!(turns <= 1e6)) return fail(T("HPGL: AA bez środka lub kąta"));
+            const int pieces = std::max(1, static_cast<int>(std::ceil(turns - 1e-9)));
             for (int k = 1; k <= pieces; ++k) {
-                current.back().bulge = std::tan(sweep / pieces / 4.0);
                 const double a = start + sweep * k / pieces;
                 px = cx + r * std::cos(a);
                 py = cy + r * std::sin(a);

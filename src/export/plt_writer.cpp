@@ -6,6 +6,7 @@
 #include "export/bulge_arc.h"
 #include "common/text_lines.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace velmora {
@@ -18,6 +19,14 @@ constexpr std::size_t PLT_MIN_CHUNK = 2000;
 long long hpgl_units(double mm)
 {
     return round_half_even(mm * HPGL_UNIT);
+}
+
+double hpgl_chord_angle(double r_mm)
+{
+    // A chord over θ stands r·(1 − cos(θ/2)) off its arc; tenths of a degree, rounded down.
+    if (r_mm <= HPGL_CHORD_ERROR_MM / 2) return HPGL_MAX_CHORD_ANGLE;
+    const double theta = 2 * std::acos(1 - HPGL_CHORD_ERROR_MM / r_mm) * 180.0 / M_PI;
+    return std::min(HPGL_MAX_CHORD_ANGLE, std::floor(theta * 10) / 10);
 }
 
 QByteArray plt_document(const ExportGeometry& g, int jobs)
@@ -53,14 +62,33 @@ QByteArray plt_document(const ExportGeometry& g, int jobs)
                 xy(b.x, b.y);
                 pen_x = bx;
                 pen_y = by;
+            } else if (const CenterSweep cs = arc_center_sweep(a.x, a.y, b.x, b.y, a.bulge);
+                       hpgl_chord_angle(cs.r) < HPGL_MIN_CHORD_ANGLE) {
+                // So large a radius needs finer chords than a plotter takes: written as chords.
+                const double step = 2 * std::acos(1 - HPGL_CHORD_ERROR_MM / cs.r);
+                const int pieces = std::clamp(static_cast<int>(std::ceil(std::abs(cs.sweep) / step)), 1, 100000);
+                const double start = std::atan2(a.y - cs.cy, a.x - cs.cx);
+                for (int k = 1; k < pieces; ++k) {
+                    const double t = start + cs.sweep * k / pieces;
+                    out.append("PD");
+                    xy(cs.cx + cs.r * std::cos(t), cs.cy + cs.r * std::sin(t));
+                    end_line();
+                }
+                out.append("PD");
+                xy(b.x, b.y);
+                pen_x = bx;
+                pen_y = by;
             } else {
-                const CenterSweep cs = arc_center_sweep(a.x, a.y, b.x, b.y, a.bulge);
                 out.append("AA");
                 xy(cs.cx, cs.cy);
                 out.append(',');
                 const double degrees = cs.sweep * 180.0 / M_PI;
                 out.append_fixed(degrees, 4);
+                // The chord angle (a plotter's default of 5° draws refined text 0.140 mm off), for
+                // the radius the plotter turns: from the written centre to the pen.
                 const double cx = static_cast<double>(hpgl_units(cs.cx)), cy = static_cast<double>(hpgl_units(cs.cy));
+                out.append(',');
+                out.append_fixed_trimmed(hpgl_chord_angle(std::hypot(pen_x - cx, pen_y - cy) / HPGL_UNIT), 1);
                 const double turn = std::round(degrees * 1e4) / 1e4 * M_PI / 180.0;
                 const double dx = pen_x - cx, dy = pen_y - cy;
                 pen_x = cx + dx * std::cos(turn) - dy * std::sin(turn);

@@ -17,7 +17,61 @@ namespace velmora {
 namespace {
 // Fewer outlines than this are written on one thread.
 constexpr std::size_t SVG_MIN_CHUNK = 2000;
+
+// How far the written radius may move an arc's midpoint: half the last written decimal, as far as
+// the rounding of the end points moves them.
+constexpr double ARC_MIDPOINT_ERROR = 0.00005;
+constexpr int MAX_RADIUS_DECIMALS = 15;
+
+// A coordinate as it reads back from its text.
+double written(double v)
+{
+    char buf[FIXED_TEXT_CAPACITY];
+    const std::string_view s = fixed_chars(buf, v, 4);
+    double r = 0;
+    std::from_chars(s.data(), s.data() + s.size(), r);
+    return r;
+}
 }  // namespace
+
+std::string svg_arc_radius(QPointF a, QPointF b, QPointF centre, bool large)
+{
+    const QPointF m = (a + b) / 2, c = b - a;
+    const double half = std::hypot(c.x(), c.y()) / 2;
+    // The centre's distance off the chord: the radius that keeps it there with these end points.
+    const double off = half > 0 ? std::abs((centre.x() - m.x()) * -c.y() + (centre.y() - m.y()) * c.x()) / (2 * half) : 0.0;
+    const double r = std::hypot(half, off);
+    // Where the arc's midpoint stands off the chord, against where a written radius puts it.
+    const auto sagitta = [&](double radius, double offset) { return large ? radius + offset : radius - offset; };
+    const double wanted = sagitta(r, off);
+    const auto value = [](const std::string& t) {
+        double v = 0;
+        std::from_chars(t.data(), t.data() + t.size(), v);
+        return v;
+    };
+    std::string text;
+    for (int decimals = 4; decimals <= MAX_RADIUS_DECIMALS; ++decimals) {
+        text = fixed_text(r, decimals);
+        double v = value(text);
+        if (v < half) {
+            // Rounded up instead: the next value at these decimals.
+            const double step = std::pow(10.0, -decimals);
+            text = fixed_text(std::ceil(r / step) * step, decimals);
+            v = value(text);
+            if (v < half) {
+                text = fixed_text(std::ceil(r / step) * step + step, decimals);
+                v = value(text);
+            }
+        }
+        if (std::abs(sagitta(v, std::sqrt(std::max(0.0, v * v - half * half))) - wanted) <= ARC_MIDPOINT_ERROR) break;
+    }
+    // Trailing zeros off, as the coordinates.
+    if (text.find('.') != std::string::npos) {
+        while (text.back() == '0') text.pop_back();
+        if (text.back() == '.') text.pop_back();
+    }
+    return text;
+}
 
 QString svg_coord(double v)
 {
@@ -92,9 +146,13 @@ std::optional<QByteArray> svg_document(const ExportGeometry& g, int jobs)
                 continue;
             }
             const CenterSweep arc = arc_center_sweep(a.x, a.y, b.x, b.y, a.bulge);
+            const bool large = std::abs(arc.sweep) > M_PI;
+            const std::string r = svg_arc_radius({written(a.x), written(a.y)}, {written(b.x), written(b.y)}, {arc.cx, arc.cy}, large);
             text.append(" A");
-            point(arc.r, arc.r);
-            text.append(std::abs(arc.sweep) > M_PI ? " 0 1 " : " 0 0 ");
+            text.append(r);
+            text.append(',');
+            text.append(r);
+            text.append(large ? " 0 1 " : " 0 0 ");
             text.append(a.bulge > 0 ? "1 " : "0 ");
             point(b.x, b.y);
         }

@@ -5,15 +5,23 @@
 #include "export/export_geometry.h"
 
 #include <QByteArray>
+#include <QPointF>
 #include <QString>
 
 #include <limits>
 #include <optional>
+#include <string>
 
 namespace velmora {
 
 // Coordinates and radii: 4 decimals, trailing zeros and point removed (12.5, 3, 0).
 QString svg_coord(double v);
+// An arc's radius for the written end points a and b (as they read back) and its centre: the
+// radius that keeps the centre where it is, with 4 decimals or as many more as keep the arc's
+// midpoint within half the fourth decimal, and never below the half chord, which renderers take
+// for a half circle about the chord's midpoint (a radius of 1.471651 mm over a half chord of
+// 1.471604 mm, written 1.4716, moved an arc 0.017 mm). large: the arc turns more than half a circle.
+std::string svg_arc_radius(QPointF a, QPointF b, QPointF centre, bool large);
 // Sizes: rounded to 4 decimals, shortest form that reads back, at least one decimal (500.0).
 QString svg_size(double v);
 

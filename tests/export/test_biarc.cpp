@@ -93,6 +93,42 @@ private slots:
         }
     }
 
+    void biarcs_follow_their_cubic_everywhere()
+    {
+        // Random cubics fitted at a tolerance of 1: the arcs and the curve, each followed in steps
+        // of a few hundredths, stand no further apart than that anywhere (the 15 tested points alone
+        // let arcs swing off between them, or run past the curve at the joint).
+        QRandomGenerator rng(11);
+        const auto coord = [&] { return rng.generateDouble() * 60; };
+        const auto nearest = [](QPointF p, const std::vector<QPointF>& line) {
+            double best = std::numeric_limits<double>::infinity();
+            for (std::size_t k = 0; k + 1 < line.size(); ++k) best = std::min(best, distance_to_segment(p, line[k], line[k + 1]));
+            return best;
+        };
+        for (int i = 0; i < 200; ++i) {
+            const Segment s = Segment::cubic({coord(), coord()}, {coord(), coord()}, {coord(), coord()}, {coord(), coord()});
+            const std::vector<BulgeVertex> v = _bezier_to_biarcs(s, 1.0);
+            std::vector<QPointF> curve, arcs;
+            for (int k = 0; k <= 2000; ++k) curve.push_back(seg_point(s, k / 2000.0));
+            for (std::size_t e = 0; e < v.size(); ++e) {
+                const QPointF a(v[e].x, v[e].y), b = e + 1 < v.size() ? QPointF(v[e + 1].x, v[e + 1].y) : s.p3;
+                if (v[e].bulge == 0 || a == b) {
+                    for (int k = 0; k < 100; ++k) arcs.push_back(a + (b - a) * (k / 100.0));
+                    continue;
+                }
+                const CenterSweep cs = arc_center_sweep(a.x(), a.y(), b.x(), b.y(), v[e].bulge);
+                const double start = std::atan2(a.y() - cs.cy, a.x() - cs.cx);
+                for (int k = 0; k < 100; ++k)
+                    arcs.emplace_back(cs.cx + cs.r * std::cos(start + cs.sweep * k / 100), cs.cy + cs.r * std::sin(start + cs.sweep * k / 100));
+            }
+            arcs.push_back(s.p3);
+            double worst = 0;
+            for (const QPointF& p : arcs) worst = std::max(worst, nearest(p, curve));
+            for (const QPointF& p : curve) worst = std::max(worst, nearest(p, arcs));
+            QVERIFY2(worst <= 1.0, qPrintable(QStringLiteral("cubic %1: %2 off").arg(i).arg(worst)));
+        }
+    }
+
     void no_biarc_at_the_deepest_level_gives_a_chord()
     {
         const Segment u = Segment::cubic({0, 0}, {0, 10}, {10, -10}, {10, 0});

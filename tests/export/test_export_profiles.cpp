@@ -105,6 +105,45 @@ const RunResult& traced_dots()
     return run;
 }
 
+// Pictures exported at the default width's scale (500 mm over 2480 px is 0.2 mm per pixel), where
+// a few tested points per curve let arcs stray: lettering, and strokes 2 px wide with a star whose
+// tips are sharp.
+constexpr double FINE_MM_PER_PX = 0.2;
+cv::Mat lettering()
+{
+    cv::Mat img(260, 1100, CV_8UC3, cv::Scalar(255, 255, 255));
+    cv::putText(img, "Velmora 2026 &@%", cv::Point(20, 110), cv::FONT_HERSHEY_TRIPLEX, 2.6, cv::Scalar(0, 0, 0), 5, cv::LINE_AA);
+    cv::putText(img, "gasket QR sign", cv::Point(20, 220), cv::FONT_HERSHEY_SCRIPT_COMPLEX, 2.4, cv::Scalar(0, 0, 0), 4, cv::LINE_AA);
+    return img;
+}
+cv::Mat thin_strokes()
+{
+    cv::Mat img(300, 600, CV_8UC3, cv::Scalar(255, 255, 255));
+    for (int k = 0; k < 9; ++k) {
+        const double a = k * M_PI / 9;
+        cv::line(img, cv::Point(150, 150), cv::Point(150 + static_cast<int>(120 * std::cos(a)), 150 + static_cast<int>(120 * std::sin(a))),
+                 cv::Scalar(0, 0, 0), 2, cv::LINE_AA);
+    }
+    std::vector<cv::Point> star;
+    for (int k = 0; k < 10; ++k) {
+        const double a = k * M_PI / 5 - M_PI / 2, r = k % 2 ? 40 : 130;
+        star.emplace_back(440 + static_cast<int>(std::lround(r * std::cos(a))), 150 + static_cast<int>(std::lround(r * std::sin(a))));
+    }
+    cv::fillPoly(img, std::vector<std::vector<cv::Point>>{star}, cv::Scalar(0, 0, 0), cv::LINE_AA);
+    cv::ellipse(img, cv::Point(150, 150), cv::Size(135, 60), 20, 0, 300, cv::Scalar(0, 0, 0), 2, cv::LINE_AA);
+    return img;
+}
+const RunResult& traced_fine(bool strokes)
+{
+    static const auto trace = [](const cv::Mat& img) {
+        RunParams p;
+        static_cast<RasterParams&>(p) = normalize_params(QJsonObject{});
+        return *vectorize_picture(img, p);
+    };
+    static const RunResult text = trace(lettering()), lines = trace(thin_strokes());
+    return strokes ? lines : text;
+}
+
 ExportGeometry geometry(ExportProfile profile, bool arcs = true)
 {
     const RunResult& r = traced_shapes();
@@ -455,6 +494,40 @@ private slots:
             const ExportCheck check = check_export(format(ext), bytes_of(g, ext), g, r.geometry, w, h, mm_width, 2);
             QVERIFY2(check.within(), qPrintable(QStringLiteral("%1: %2 against %3").arg(QLatin1String(ext)).arg(check.max_deviation_mm.value_or(-1)).arg(check.allowed_mm)));
         }
+    }
+
+    void every_format_keeps_its_tolerance_on_fine_pictures_data()
+    {
+        QTest::addColumn<bool>("strokes");
+        QTest::addColumn<int>("profile");
+        QTest::addColumn<QString>("ext");
+        for (const bool strokes : {false, true}) {
+            for (const ExportProfile profile : {ExportProfile::Standard, ExportProfile::R12, ExportProfile::Refined}) {
+                for (const char* ext : {"dxf", "svg", "plt"}) {
+                    const QString name = QStringLiteral("%1, %2, %3")
+                                             .arg(strokes ? QStringLiteral("thin strokes") : QStringLiteral("lettering"),
+                                                  export_profile_key(profile), QLatin1String(ext));
+                    QTest::newRow(qPrintable(name)) << strokes << int(profile) << QString::fromLatin1(ext);
+                }
+            }
+        }
+    }
+    void every_format_keeps_its_tolerance_on_fine_pictures()
+    {
+        // The file read back stays within the fit's tolerance and the format's resolution of the
+        // traced curves: the check passes on default output.
+        QFETCH(bool, strokes);
+        QFETCH(int, profile);
+        QFETCH(QString, ext);
+        const RunResult& r = traced_fine(strokes);
+        const int w = r.width, h = r.height;
+        const double mm_width = w * FINE_MM_PER_PX;
+        const ExportGeometry g = build_export_geometry(w, h, mm_width, true, r.contours, r.geometry,
+                                                       {static_cast<ExportProfile>(profile), DEFAULT_CHORD_TOL_MM, 2});
+        QVERIFY(g.polylines.size() >= 5);
+        const QByteArray ext_text = ext.toLatin1();
+        const ExportCheck check = check_export(format(ext_text.constData()), bytes_of(g, ext_text.constData()), g, r.geometry, w, h, mm_width, 2);
+        QVERIFY2(check.within(), qPrintable(QStringLiteral("%1 mm against %2 %3").arg(check.max_deviation_mm.value_or(-1)).arg(check.allowed_mm).arg(check.error)));
     }
 
     void the_r12_extents_take_in_the_arcs()
