@@ -381,7 +381,7 @@ private:
 // Keeps everything in the drawing.
 class Keeper : public DrawingSink {
 public:
-    explicit Keeper(Drawing& d) : d(d) {}
+    Keeper(Drawing& d, const std::function<bool(const Entity&, bool)>* keep) : d(d), keep(keep) {}
     void block_begins(std::string_view name, QPointF base) override
     {
         Block b;
@@ -393,14 +393,30 @@ public:
     void block_ends() override { open = false; }
     bool entity(Entity& e, bool in_block) override
     {
-        (in_block && open ? d.blocks.back().entities : d.model).push_back(std::move(e));
+        in_block = in_block && open;
+        if (keep && !(*keep)(e, in_block)) return true;
+        (in_block ? d.blocks.back().entities : d.model).push_back(std::move(e));
         return true;
     }
 
 private:
     Drawing& d;
+    const std::function<bool(const Entity&, bool)>* keep;
     bool open = false;
 };
+
+ReadResult keeping(std::string_view text, const std::function<bool(const Entity&, bool)>* keep)
+{
+    Drawing kept;
+    Keeper keeper(kept, keep);
+    ReadResult read = read_drawing(text, keeper);
+    if (!read.drawing) return read;
+    kept.version = read.drawing->version;
+    kept.handseed = read.drawing->handseed;
+    kept.version_tag = read.drawing->version_tag;
+    kept.handseed_tag = read.drawing->handseed_tag;
+    return {std::move(kept), {}};
+}
 
 }  // namespace
 
@@ -419,15 +435,12 @@ ReadResult read_drawing(std::string_view text, DrawingSink& sink)
 
 ReadResult read_drawing(std::string_view text)
 {
-    Drawing kept;
-    Keeper keeper(kept);
-    ReadResult read = read_drawing(text, keeper);
-    if (!read.drawing) return read;
-    kept.version = read.drawing->version;
-    kept.handseed = read.drawing->handseed;
-    kept.version_tag = read.drawing->version_tag;
-    kept.handseed_tag = read.drawing->handseed_tag;
-    return {std::move(kept), {}};
+    return keeping(text, nullptr);
+}
+
+ReadResult read_drawing(std::string_view text, const std::function<bool(const Entity&, bool in_block)>& keep)
+{
+    return keeping(text, &keep);
 }
 
 }  // namespace velmora::dxf

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -83,6 +84,10 @@ struct ReadResult {
 // short (a section without its ENDSEC) is refused, saying where it ends: a part of a drawing cut
 // out of a sheet would be a wrong part without a word.
 ReadResult read_drawing(std::string_view text);
+// The same, keeping only the entities `keep` accepts (the others are read, checked and let go):
+// a drawing keeps about 250 bytes an entity, ten times a LINE's text, so a reader that needs a
+// few kinds keeps those.
+ReadResult read_drawing(std::string_view text, const std::function<bool(const Entity&, bool in_block)>& keep);
 
 // Reading without keeping: the blocks and model space are handed over entity by entity as the
 // file is read, and ReadResult's drawing holds the header only. An entity lives for its call

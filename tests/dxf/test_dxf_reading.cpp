@@ -252,6 +252,22 @@ private slots:
         }
     }
 
+    // A reader that needs a few kinds keeps only those; the file is still read and checked whole.
+    void a_reading_keeps_what_it_is_asked_to()
+    {
+        const QByteArray spline = "0\nSPLINE\n8\n0\n70\n8\n71\n1\n10\n0\n20\n0\n10\n5\n20\n5\n";
+        const QByteArray text = drawing(line(0, 0, 1, 1) + spline + line(2, 2, 3, 3), block("B", spline + line(0, 0, 1, 0)));
+        const auto model_splines = [](const dxf::Entity& e, bool in_block) { return !in_block && e.kind == dxf::Entity::Kind::Spline; };
+        const dxf::ReadResult read = dxf::read_drawing(std::string_view(text.constData(), std::size_t(text.size())), model_splines);
+        QVERIFY(read.drawing);
+        QCOMPARE(read.drawing->model.size(), std::size_t(1));
+        QCOMPARE(read.drawing->model[0].type, std::string_view("SPLINE"));
+        QCOMPARE(read.drawing->blocks.size(), std::size_t(1));
+        QVERIFY(read.drawing->blocks[0].entities.empty());
+        const QByteArray broken = drawing(line(0, 0, 1, 1) + "0\nLINE\n8\n0\n10\nx\n20\n0\n11\n1\n21\n1\n");
+        QVERIFY(!dxf::read_drawing(std::string_view(broken.constData(), std::size_t(broken.size())), model_splines).drawing);
+    }
+
     // Old Mac programs ended lines with CR alone: read as the same drawing.
     void cr_line_ends_are_read()
     {
