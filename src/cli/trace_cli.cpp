@@ -54,7 +54,8 @@ const char* const USAGE =
     "--profile: standard (the path mode's arcs or segments, DXF R2000), r12 (the same in a DXF R12 file),\n"
     "lines (straight edges only, within --chord-tolerance, default 0.01 mm), refined (the fewest arcs and\n"
     "lines within the arc tolerance). --check: each file is read back and its largest deviation from the\n"
-    "traced curves reported (max_deviation_mm in --json); beyond the tolerance it is a warning.\n"
+    "traced curves reported (max_deviation_mm in --json, and each file's in checks); beyond the tolerance\n"
+    "it is a warning. r12 applies to DXF files; SVG and PLT are written as with standard.\n"
     "--jobs: how many potrace processes may trace one picture at once (default: one per core); the\n"
     "files are the same for any number.\n"
     "Exit status: 0 done, 1 bad usage, 2 an input could not be loaded, 3 vectorization failed, 4 writing failed.\n";
@@ -369,6 +370,7 @@ int trace_input(const QString& input, const Run& run, QJsonObject& summary, int&
     for (const QString& f : o.formats)
         targets << QDir(o.out_dir).filePath(QFileInfo(input).completeBaseName() + u'.' + f);
     QJsonArray written;
+    QJsonArray checks;  // one entry per file checked: a figure for several files would mislead
     QStringList write_errors;
     std::optional<double> max_deviation;
     bool all_within = true;
@@ -398,6 +400,13 @@ int trace_input(const QString& input, const Run& run, QJsonObject& summary, int&
             checked = check_written_file(format, target, g, traced.geometry, w, h, o.width, o.jobs);
             check_ms += static_cast<double>(check_clock.nsecsElapsed()) / 1e6;
             ++checked_files;
+            QJsonObject file_check{{QStringLiteral("file"), target},
+                                   {QStringLiteral("profile"), export_profile_key(profile_for_format(o.profile, format))},
+                                   {QStringLiteral("max_deviation_mm"), checked->max_deviation_mm ? QJsonValue(*checked->max_deviation_mm) : QJsonValue()},
+                                   {QStringLiteral("tolerance_mm"), checked->allowed_mm},
+                                   {QStringLiteral("within_tolerance"), checked->within()}};
+            if (!checked->max_deviation_mm) file_check.insert(QStringLiteral("error"), checked->error);
+            checks.append(file_check);
             if (checked->max_deviation_mm) max_deviation = std::max(max_deviation.value_or(0.0), *checked->max_deviation_mm);
             if (!checked->within()) {
                 all_within = false;
@@ -436,6 +445,7 @@ int trace_input(const QString& input, const Run& run, QJsonObject& summary, int&
             summary.insert(QStringLiteral("max_deviation_mm"), max_deviation ? QJsonValue(*max_deviation) : QJsonValue());
             // Nothing written, nothing checked: neither within nor beyond.
             summary.insert(QStringLiteral("within_tolerance"), checked_files > 0 ? QJsonValue(all_within) : QJsonValue());
+            summary.insert(QStringLiteral("checks"), checks);
         }
         summary.insert(QStringLiteral("stages_ms"),
                        QJsonObject{{QStringLiteral("load"), load_ms},

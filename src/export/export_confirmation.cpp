@@ -2,6 +2,7 @@
 
 #include "common/number_text.h"
 #include "common/texts.h"
+#include "export/export_formats.h"
 
 namespace velmora {
 
@@ -20,6 +21,8 @@ QString export_confirmation(const QString& tag, const QString& saved_word, const
     const QString mode_text =
         mode == QLatin1String("arcs") ? T("łuki: {n}", {{"n", count_arcs(polylines)}}) : T("odcinki");
     QString details = T("{n} konturów", {{"n", static_cast<long long>(polylines.size())}}) + QStringLiteral(", ") + mode_text;
+    // Named as it applies to this file: an SVG from the R12 profile is no DXF R12.
+    if (const ExportFormat* format = export_format_for(tag)) profile = profile_for_format(profile, *format);
     if (profile != ExportProfile::Standard)
         details += QStringLiteral(", ") + T("profil: {name}", {{"name", export_profile_name(profile)}});
     bool warn = false;

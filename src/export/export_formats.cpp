@@ -6,6 +6,7 @@
 #include "export/svg_writer.h"
 
 #include <array>
+#include <cstring>
 
 namespace velmora {
 
@@ -36,6 +37,11 @@ const std::array<ExportFormat, 3> FORMATS = {{
 std::span<const ExportFormat> export_formats()
 {
     return FORMATS;
+}
+
+ExportProfile profile_for_format(ExportProfile profile, const ExportFormat& format)
+{
+    return profile == ExportProfile::R12 && std::strcmp(format.extension, "dxf") != 0 ? ExportProfile::Standard : profile;
 }
 
 const ExportFormat* export_format_for(const QString& extension)

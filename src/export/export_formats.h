@@ -26,4 +26,8 @@ std::span<const ExportFormat> export_formats();
 // The format of an extension (any case, without the dot), or null.
 const ExportFormat* export_format_for(const QString& extension);
 
+// The profile a file of this format is written with: R12 is a DXF version, so an SVG or PLT
+// exported under it is standard output.
+ExportProfile profile_for_format(ExportProfile profile, const ExportFormat& format);
+
 }  // namespace velmora

@@ -261,6 +261,48 @@ private slots:
         QCOMPARE(summary_of(r).value("profile").toString(), QStringLiteral("refined"));
     }
 
+    void checks_per_file_and_the_profile_as_it_applies()
+    {
+        // Three files at once: each is checked and named on its own; the R12 profile is a DXF
+        // version, so its SVG and PLT are standard files.
+        const QString in = ring_picture();
+        QStringList outs;
+        for (const char* ext : {"dxf", "svg", "plt"}) outs << QDir::temp().filePath(QStringLiteral("each.") + QLatin1String(ext));
+        const QStringList files = {QStringLiteral("-o"), outs[0], QStringLiteral("-o"), outs[1], QStringLiteral("-o"), outs[2]};
+        Result r = trace(QStringList{in} + files + QStringList{QStringLiteral("--profile"), QStringLiteral("r12"), QStringLiteral("--check"), QStringLiteral("--json")});
+        QCOMPARE(r.status, int(TRACE_OK));
+        const QJsonObject s = summary_of(r);
+        const QJsonArray checks = s.value("checks").toArray();
+        QCOMPARE(checks.size(), qsizetype(3));
+        double worst = 0;
+        bool all = true;
+        for (qsizetype i = 0; i < checks.size(); ++i) {
+            const QJsonObject c = checks[i].toObject();
+            QCOMPARE(c.value("file").toString(), outs[i]);
+            QCOMPARE(c.value("profile").toString(), i == 0 ? QStringLiteral("r12") : QStringLiteral("standard"));
+            QVERIFY(c.value("max_deviation_mm").isDouble() && c.value("tolerance_mm").isDouble() && c.value("within_tolerance").isBool());
+            QCOMPARE(c.value("within_tolerance").toBool(), c.value("max_deviation_mm").toDouble() <= c.value("tolerance_mm").toDouble());
+            worst = std::max(worst, c.value("max_deviation_mm").toDouble());
+            all = all && c.value("within_tolerance").toBool();
+        }
+        // The PLT's allowance is wider than the DXF's: each file is held to its own.
+        QVERIFY(checks[2].toObject().value("tolerance_mm").toDouble() > checks[0].toObject().value("tolerance_mm").toDouble());
+        QCOMPARE(s.value("max_deviation_mm").toDouble(), worst);
+        QCOMPARE(s.value("within_tolerance").toBool(), all);
+        QCOMPARE(s.value("profile").toString(), QStringLiteral("r12"));
+        // The plain lines name R12 for the DXF only.
+        r = trace(QStringList{in} + files + QStringList{QStringLiteral("--profile"), QStringLiteral("r12")});
+        QCOMPARE(r.status, int(TRACE_OK));
+        const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+        for (const QString& line : lines) {
+            if (line.contains(QStringLiteral("DXF zapisano")) || line.contains(QStringLiteral("DXF saved")))
+                QVERIFY2(line.contains(QStringLiteral("DXF R12")), qPrintable(line));
+            else if (line.contains(QStringLiteral("SVG")) || line.contains(QStringLiteral("PLT")))
+                QVERIFY2(!line.contains(QStringLiteral("R12")), qPrintable(line));
+        }
+        QCOMPARE(r.out.count(QStringLiteral("R12")), 1);
+    }
+
     void json_summary_and_parameters()
     {
         const QString in = picture(QStringLiteral("json.png"));

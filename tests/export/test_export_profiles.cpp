@@ -667,6 +667,29 @@ private slots:
                  qPrintable(QString::number(*check.max_deviation_mm)));
     }
 
+    void the_confirmation_names_the_profile_as_it_applies_data()
+    {
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<int>("profile");
+        QTest::addColumn<QString>("named");  // empty: no profile named
+        QTest::newRow("R12 DXF") << "DXF" << int(ExportProfile::R12) << "profil: DXF R12";
+        QTest::newRow("R12 SVG is standard") << "SVG" << int(ExportProfile::R12) << "";
+        QTest::newRow("R12 PLT is standard") << "PLT" << int(ExportProfile::R12) << "";
+        QTest::newRow("refined SVG") << "SVG" << int(ExportProfile::Refined) << "profil: Scalone łuki";
+        QTest::newRow("lines PLT") << "PLT" << int(ExportProfile::Lines) << "profil: Tylko odcinki";
+    }
+    void the_confirmation_names_the_profile_as_it_applies()
+    {
+        QFETCH(QString, tag);
+        QFETCH(int, profile);
+        QFETCH(QString, named);
+        const ExportGeometry g = geometry(ExportProfile::Standard);
+        const QString text = export_confirmation(tag, QStringLiteral("Zapisano"), QStringLiteral("/a"), g.mode, g.polylines,
+                                                 static_cast<ExportProfile>(profile));
+        if (named.isEmpty()) QVERIFY2(!text.contains(QStringLiteral("profil")), qPrintable(text));
+        else QVERIFY2(text.contains(named), qPrintable(text));
+    }
+
     void the_confirmation_names_the_profile_and_the_deviation()
     {
         const ExportGeometry g = geometry(ExportProfile::Refined);
