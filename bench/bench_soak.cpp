@@ -49,7 +49,7 @@ QStringList leftovers(const QString& dir)
 
 void settle(Velmora& w)
 {
-    while (w.importing() || w.cycle().running() || w.cycle().waiting()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (w.importing() || w.exporting() || w.cycle().running() || w.cycle().waiting()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 }  // namespace
 

@@ -350,6 +350,19 @@ inline constexpr TextPair EN_TEXT_PAIRS[] = {
     {"Osobny element = kawałek materiału niepołączony z główną grafiką —\npo wycięciu będzie luzem. W podglądzie świeci na żółto.\n"
      "Jeśli ma być jedną częścią z grafiką, połącz go mostkiem.",
      "Separate part = a piece of material not connected to the main graphic —\nit will be loose after cutting. It glows yellow on the preview.\n"
+
+    // Closing with corrections, drops, exports off the window's thread, actions without a picture.
+    {"Niewyeksportowane poprawki", "Corrections not exported"},
+    {"Zamknąć? Poprawki ({n}) nie zostały wyeksportowane.", "Close? The corrections ({n}) have not been exported."},
+    {"Trwa eksport...", "Exporting..."},
+    {"Eksport {format}: najpierw wczytaj grafikę (📂 Importuj).", "{format} export: load an image first (📂 Import)."},
+    {"Eksport {format}: brak konturów do zapisania.", "{format} export: there are no contours to save."},
+    {"Usuń szum: najpierw wczytaj grafikę (📂 Importuj).", "Remove noise: load an image first (📂 Import)."},
+    {"Przywróć cały obraz: najpierw wczytaj grafikę (📂 Importuj).", "Restore full image: load an image first (📂 Import)."},
+    {"Import: poczekaj, aż skończy się bieżąca praca, i upuść plik jeszcze raz.",
+     "Import: wait until the current work has finished, then drop the file again."},
+    {"Nie udało się otworzyć folderu z logami — otwórz go ręcznie: {path}",
+     "Could not open the log folder — open it yourself: {path}"},
      "If it should be one piece with the graphic, connect it with a bridge."},
     {"Materiał: biały (zmiana w pasku mostków).", "Material: white (change it in the bridge bar)."},
     {"Materiał: czarny (zmiana w pasku mostków).", "Material: black (change it in the bridge bar)."},

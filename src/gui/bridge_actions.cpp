@@ -93,6 +93,7 @@ void Velmora::_bridge_add_stroke(const std::vector<QPointF>& pts)
 
 void Velmora::_bridge_changed()
 {
+    ++_edits_version;
     // In bridge mode the user may draw several strokes and recalculate once.
     if (top_bar->bridge_mode()) {
         _bridge_pending = true;

@@ -6,6 +6,7 @@
 #include "gui/controls.h"
 #include "gui/no_wheel_widgets.h"
 #include "gui/palette.h"
+#include "gui/shrinking_combo_box.h"
 #include "gui/styles.h"
 
 #include <QButtonGroup>
@@ -85,7 +86,7 @@ BridgeBar::BridgeBar(QSettings& store, QWidget* parent) : QFrame(parent), settin
     row->addWidget(_vsep(this));
 
     row->addWidget(new QLabel(T("SZER."), this));
-    spin_bridge_w = new NoWheelDoubleSpinBox(this);
+    spin_bridge_w = new NoWheelDecimalSpinBox(this);
     spin_bridge_w->setRange(BRIDGE_MIN_MM, BRIDGE_MAX_MM);
     spin_bridge_w->setDecimals(2);
     spin_bridge_w->setSingleStep(0.1);
@@ -101,7 +102,8 @@ BridgeBar::BridgeBar(QSettings& store, QWidget* parent) : QFrame(parent), settin
     row->addWidget(lbl_bridge_px);
     row->addWidget(_vsep(this));
 
-    combo_material = new NoWheelComboBox(this);
+    // The last word is the one that matters ("czarny", "biały").
+    combo_material = new ShrinkingComboBox(96, 0, Qt::ElideLeft, this);
     combo_material->addItems({T("Materiał: czarny"), T("Materiał: biały")});
     combo_material->setCurrentIndex(setting_bool(settings, KEY_MATERIAL, false) ? 1 : 0);
     combo_material->setFixedHeight(30);

@@ -143,15 +143,16 @@ void report_previous_crash()
     }
 }
 
-void open_log_folder()
+bool open_log_folder()
 {
     try {
 #ifdef Q_OS_WIN
-        QDesktopServices::openUrl(QUrl::fromLocalFile(log_dir()));
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(log_dir()));
 #else
-        QProcess::startDetached(QStringLiteral("xdg-open"), {log_dir()});
+        return QProcess::startDetached(QStringLiteral("xdg-open"), {log_dir()});
 #endif
     } catch (...) {
+        return false;
     }
 }
 

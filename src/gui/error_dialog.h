@@ -22,7 +22,7 @@ void _recover_ui();
 void _show_error_dialog(const QString& report, const QString& short_text);
 // Shows the previous-crash dialog when the previous run did not end cleanly.
 void report_previous_crash();
-// Opens the log folder in the file manager.
-void open_log_folder();
+// Opens the log folder in the file manager; false when no file manager could be started.
+bool open_log_folder();
 
 }  // namespace velmora

@@ -1,5 +1,7 @@
-// The window's export actions: one frame (deferral, dialog, wait cursor, error report,
-// confirmation) around the writer of each format in the formats table.
+// The window's export actions: one frame (deferral, dialog, busy overlay, error report,
+// confirmation) around the writer of each format in the formats table. The file is built,
+// written and checked on a thread of its own.
+#include "gui/export_task.h"
 #include "gui/file_dialogs.h"
 #include "common/texts.h"
 #include "gui/velmora.h"
@@ -10,25 +12,23 @@
 #include "export/export_confirmation.h"
 #include "export/export_formats.h"
 #include "vectorize/potrace_runner.h"
+#include "gui/processing_cycle.h"
 #include "gui/settings_panel.h"
+#include "gui/spinner_overlay.h"
 #include "gui/top_bar.h"
 #include "common/language.h"
 #include "common/safe_save.h"
 
-#include <QApplication>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStatusBar>
+#include <QThread>
+
+#include <memory>
 
 namespace velmora {
 
 namespace {
-
-// Restores the cursor however the export ends.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 // The save dialog's title and the status-bar text of a failed write, per format.
 QString dialog_title(const ExportFormat& f)
@@ -58,7 +58,10 @@ ExportGeometry Velmora::_build_export_geometry() const
 
 QString Velmora::_ask_export_path(const QString& title, const QString& default_name, const QString& filter)
 {
-    const QString dir = settings->value(QStringLiteral("last_export_dir")).toString();
+    QString dir = settings->value(QStringLiteral("last_export_dir")).toString();
+    // The first export goes next to the imported file: the file system's root, proposed
+    // otherwise, is not writable for most users.
+    if (dir.isEmpty()) dir = _import_folder;
     return ask_save_file_name(this, title, dir + QStringLiteral("/") + default_name, filter);
 }
 
@@ -89,31 +92,68 @@ void Velmora::export_plt()
 void Velmora::_export(const ExportFormat& f)
 {
     crumb(QStringLiteral("Eksport ") + QString::fromLatin1(f.tag));
+    if (exporting()) return;  // one file at a time; the buttons are locked meanwhile
     if (_bridge_flush([this, format = &f] { _export(*format); })) return;
-    if (processed_contours.empty() || current_view_img.empty()) return;
+    if (current_view_img.empty()) {
+        statusBar()->showMessage(T("Eksport {format}: najpierw wczytaj grafikę (📂 Importuj).", {{"format", f.tag}}), 6000);
+        return;
+    }
+    if (processed_contours.empty()) {
+        statusBar()->showMessage(T("Eksport {format}: brak konturów do zapisania.", {{"format", f.tag}}), 6000);
+        return;
+    }
     const QString path =
         _ask_export_path(dialog_title(f), QString::fromLatin1(f.default_name), QString::fromLatin1(f.filter));
     if (path.isEmpty()) return;
-    WaitCursor busy;
-    try {
-        const ExportGeometry g = _build_export_geometry();
-        const std::optional<QByteArray> bytes = f.document(g, default_jobs());
-        if (!bytes) return;  // nothing to write, nothing to say
-        const QString why = save_file_atomically(path, *bytes);
-        if (!why.isEmpty()) throw Error(why);
-        std::optional<ExportCheck> check;
-        if (settings_panel->check_exports()) {
-            check = check_written_file(f, path, g, processed_geom, current_view_img.cols, current_view_img.rows, top_bar->mm_width(),
-                                       default_jobs());
+
+    // A checked export of the halftone page took about 2 s on this thread with the window frozen:
+    // the file is built, written and checked on a thread of its own, from copies of the result,
+    // behind the busy overlay.
+    auto task = std::make_shared<ExportTask>();
+    task->format = &f;
+    task->path = path;
+    task->img_w = current_view_img.cols;
+    task->img_h = current_view_img.rows;
+    task->mm_width = top_bar->mm_width();
+    task->arcs = settings_panel->arcs_mode();
+    task->contours = processed_contours;
+    task->geometry = processed_geom;
+    task->options = {settings_panel->export_profile(), settings_panel->chord_tolerance_mm(), default_jobs()};
+    task->check = settings_panel->check_exports();
+    auto result = std::make_shared<ExportTaskResult>();
+    spinner->start(T("Trwa eksport..."));
+    _set_controls_enabled(false);
+    QThread* thread = QThread::create([task, result] {
+        run_guarded(QStringLiteral("ZEVO-export"), [&] { *result = run_export_task(*task); });
+    });
+    thread->setObjectName(QStringLiteral("ZEVO-export"));
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    _export_thread = thread;
+    // Queued to the window, and dropped if the window is gone by then.
+    connect(thread, &QThread::finished, this,
+            [this, task, result, strokes = _result_edits_version] { _export_done(*task, *result, strokes); });
+    thread->start();
+}
+
+void Velmora::_export_done(const ExportTask& task, const ExportTaskResult& result, unsigned strokes_version)
+{
+    if (_closing) return;
+    _export_thread = nullptr;
+    spinner->stop();
+    _set_controls_enabled(true);
+    if (result.failure) {
+        log_exception(QStringLiteral("Eksport"), result.failure);
+        statusBar()->showMessage(failure_text(*task.format, result.error), 7000);
+    } else if (result.written) {
+        if (result.check)
             crumb(QStringLiteral("Sprawdzenie eksportu: ") +
-                  (check->max_deviation_mm ? QString::number(*check->max_deviation_mm, 'f', 4) + QStringLiteral(" mm")
-                                           : check->error));
-        }
-        _export_finished(path, QString::fromLatin1(f.tag), g, check);
-    } catch (const std::exception& e) {
-        log_exception(QStringLiteral("Eksport"));
-        statusBar()->showMessage(failure_text(f, QString::fromUtf8(e.what())), 7000);
+                  (result.check->max_deviation_mm ? QString::number(*result.check->max_deviation_mm, 'f', 4) + QStringLiteral(" mm")
+                                                  : result.check->error));
+        _exported_edits_version = strokes_version;
+        _export_finished(task.path, QString::fromLatin1(task.format->tag), result.geometry, result.check);
     }
+    // A run asked for while the file was written starts now.
+    if (std::exchange(_run_after_export, false)) _cycle->request(_cycle->fit_pending());
 }
 
 }  // namespace velmora

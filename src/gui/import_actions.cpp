@@ -16,12 +16,17 @@
 #include "gui/top_bar.h"
 #include "common/language.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
 #include <QThread>
+#include <QTimer>
+#include <QUrl>
 
 #include <memory>
 
@@ -29,6 +34,46 @@
 #include <cmath>
 
 namespace velmora {
+
+namespace {
+// What the open dialog offers by the name's ending; a drop on the window takes the same files.
+const char* const IMPORT_EXTENSIONS[] = {"pdf", "dxf", "jpg", "jpeg", "png", "bmp", "tiff", "tif", "webp", "avif"};
+
+// The first dropped local file with one of those endings, or an empty text.
+QString importable_drop(const QMimeData* data)
+{
+    if (!data || !data->hasUrls()) return {};
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile()) continue;
+        const QString path = url.toLocalFile();
+        const QString ending = QFileInfo(path).suffix().toLower();
+        for (const char* e : IMPORT_EXTENSIONS)
+            if (ending == QLatin1String(e)) return path;
+    }
+    return {};
+}
+}  // namespace
+
+void Velmora::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!importable_drop(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void Velmora::dropEvent(QDropEvent* event)
+{
+    const QString path = importable_drop(event->mimeData());
+    if (path.isEmpty()) return;
+    event->acceptProposedAction();
+    // The import button is locked while a run, an import or an export is in progress; so is a drop.
+    if (_importing || exporting() || _cycle->running()) {
+        statusBar()->showMessage(T("Import: poczekaj, aż skończy się bieżąca praca, i upuść plik jeszcze raz."), 6000);
+        return;
+    }
+    crumb(QStringLiteral("Import: upuszczony plik"));
+    // After the drop has returned: the program the file came from is not kept waiting by the
+    // question about corrections.
+    QTimer::singleShot(0, this, [this, path] { import_file(path); });
+}
 
 void Velmora::load_asset()
 {
@@ -40,7 +85,12 @@ void Velmora::load_asset()
     const QString path =
         ask_open_file_name(this, T("Otwórz plik"), settings->value(QStringLiteral("last_import_dir")).toString(), filter);
     if (path.isEmpty()) return;
+    import_file(path);
+}
 
+void Velmora::import_file(const QString& path)
+{
+    if (_importing || exporting()) return;
     if (!_edits.empty()) {
         QMessageBox ask(QMessageBox::Question, T("Nowy import"),
                         T("Wczytanie nowego pliku usunie poprawki (mostki / wycięcia / gumka): {n}.\nKontynuować?",
@@ -94,6 +144,7 @@ void Velmora::_import_finished(Decoded decoded, const QString& folder)
         _import_notice = skipped_notice(decoded.skipped);
         load_picture(std::move(decoded.bgr));
         settings->setValue(QStringLiteral("last_import_dir"), folder);
+        _import_folder = folder;
     } catch (const std::exception& e) {
         log_exception(QStringLiteral("Import pliku"));
         statusBar()->showMessage(get_strings().value(QStringLiteral("err_load")) + QStringLiteral(": ") +
@@ -106,6 +157,7 @@ void Velmora::load_picture(cv::Mat picture)
 {
     full_res_img = std::move(picture);
     _edits.clear();
+    ++_edits_version;
     reset_to_full();
 }
 
@@ -123,7 +175,10 @@ void Velmora::reset_to_full()
 void Velmora::_restore_full_image()
 {
     crumb(QStringLiteral("Przywróć cały obraz"));
-    if (full_res_img.empty()) return;
+    if (full_res_img.empty()) {
+        statusBar()->showMessage(T("Przywróć cały obraz: najpierw wczytaj grafikę (📂 Importuj)."), 6000);
+        return;
+    }
     reset_to_full();
     statusBar()->showMessage(T("↩  Przywrócono cały obraz"), 3000);
 }
@@ -147,7 +202,10 @@ void Velmora::_on_crop(int x1, int y1, int w, int h)
 void Velmora::apply_denoise()
 {
     crumb(QStringLiteral("Usuń szum"));
-    if (current_view_img.empty()) return;
+    if (current_view_img.empty()) {
+        statusBar()->showMessage(T("Usuń szum: najpierw wczytaj grafikę (📂 Importuj)."), 6000);
+        return;
+    }
     current_view_img = denoised(current_view_img);
     process_image(false, false);
     statusBar()->showMessage(T("✔  Szum usunięty"), 3000);

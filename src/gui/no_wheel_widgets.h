@@ -1,9 +1,10 @@
-// A combo box, decimal spin box and slider that leave the mouse wheel to their parent, so that
+// A combo box, millimetre box and slider that leave the mouse wheel to their parent, so that
 // scrolling a tab page never changes a value under the pointer.
 #pragma once
 
+#include "gui/decimal_spin_box.h"
+
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QSlider>
 #include <QWheelEvent>
 
@@ -17,9 +18,10 @@ protected:
     void wheelEvent(QWheelEvent* e) override { e->ignore(); }
 };
 
-class NoWheelDoubleSpinBox : public QDoubleSpinBox {
+// Millimetres with either decimal separator (see DecimalSpinBox).
+class NoWheelDecimalSpinBox : public DecimalSpinBox {
 public:
-    using QDoubleSpinBox::QDoubleSpinBox;
+    using DecimalSpinBox::DecimalSpinBox;
 
 protected:
     void wheelEvent(QWheelEvent* e) override { e->ignore(); }

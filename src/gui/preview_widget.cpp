@@ -558,7 +558,29 @@ QString PreviewWidget::_help_text() const
 
 QString PreviewWidget::help_line() const
 {
-    return QFontMetrics(help_font()).elidedText(_help_text(), Qt::ElideRight, std::max(60, width() - 36));
+    return _help_text();
+}
+
+QString PreviewWidget::help_lines() const
+{
+    // Elided, the line lost its last keys (Esc, Enter) in a 1280-pixel window: it is broken
+    // between its parts instead, and a part wider than the view is wrapped at its blanks.
+    const QString sep = QStringLiteral("   ·   ");
+    const QFontMetrics fm(help_font());
+    const int room = std::max(60, width() - 36);
+    QStringList lines;
+    for (const QString& part : _help_text().split(sep)) {
+        if (!lines.isEmpty() && fm.horizontalAdvance(lines.last() + sep + part) <= room) lines.last() += sep + part;
+        else lines << part;
+    }
+    return lines.join(u'\n');
+}
+
+QRect PreviewWidget::help_box() const
+{
+    const QFontMetrics fm(help_font());
+    const QRect text = fm.boundingRect(QRect(0, 0, std::max(60, width() - 36), 100000), Qt::TextWordWrap, help_lines());
+    return QRect(10, 10, text.width() + 16, text.height() + 10);
 }
 
 double PreviewWidget::brush_radius() const
@@ -589,16 +611,13 @@ void PreviewWidget::_paint_draw_overlay(QPainter& painter)
         painter.drawEllipse(*_hover, r, r);
     }
 
-    const QFont font = help_font();
-    const QFontMetrics fm(font);
-    const QString text = help_line();
-    const QRectF box(10, 10, fm.horizontalAdvance(text) + 16, fm.height() + 10);
+    const QRectF box = help_box();
     painter.setPen(Qt::NoPen);
     painter.setBrush(HELP_BOX);
     painter.drawRoundedRect(box, 4, 4);
-    painter.setFont(font);
+    painter.setFont(help_font());
     painter.setPen(Qt::white);
-    painter.drawText(box, Qt::AlignCenter, text);
+    painter.drawText(box.adjusted(8, 5, -8, -5), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, help_lines());
 }
 
 void PreviewWidget::resizeEvent(QResizeEvent* e)

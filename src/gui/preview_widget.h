@@ -58,9 +58,12 @@ public:
     const std::vector<ViewStroke>& strokes() const { return _strokes; }
     int island_path_count() const { return static_cast<int>(_island_paths.size()); }
     int part_path_count() const { return static_cast<int>(_part_paths.size()); }
-    // The help line of draw mode as shown (elided to the widget), and the brush circle's radius in
-    // screen pixels.
+    // The help text of draw mode, always whole; the box it is drawn in (wrapped between its
+    // parts where the view is too narrow for one line), as drawn with it; and the brush circle's
+    // radius in screen pixels.
     QString help_line() const;
+    QString help_lines() const;
+    QRect help_box() const;
     double brush_radius() const;
 
     double zoom() const { return _zoom; }

@@ -17,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -207,7 +208,7 @@ void SettingsPanel::_build_profile_section(QVBoxLayout* layout)
     lbl_chord = new QLabel(T("Odchyłka cięciwy [mm]"), this);
     lbl_chord->setStyleSheet(QStringLiteral("font-size: 10px; color: " PAL_MUTED "; margin-top: 6px; background: transparent;"));
     layout->addWidget(lbl_chord);
-    spin_chord = new DecimalSpinBox(this);
+    spin_chord = new NoWheelDecimalSpinBox(this);  // inside a scrolling page
     spin_chord->setObjectName(QStringLiteral("spin_chord"));
     spin_chord->setDecimals(3);
     spin_chord->setRange(MIN_CHORD_TOL_MM, MAX_CHORD_TOL_MM);
@@ -517,7 +518,11 @@ QPushButton* SettingsPanel::_build_log_button()
     btn_logs = create_btn(T("📄  FOLDER Z LOGAMI BŁĘDÓW"), QStringLiteral(PAL_ACCENT_SOFT), this);
     btn_logs->setToolTip(T("Otwiera folder z plikami {tag}_error.log i {tag}_crash.log.\nPrzy problemach wyślij je na {email}.",
                            {{"email", QString::fromUtf8(config::SUPPORT_EMAIL)}, {"tag", config::PRODUCT_TAG}}));
-    connect(btn_logs, &QPushButton::clicked, this, [] { open_log_folder(); });
+    connect(btn_logs, &QPushButton::clicked, this, [this] {
+        if (!open_log_folder())
+            emit message(T("Nie udało się otworzyć folderu z logami — otwórz go ręcznie: {path}", {{"path", QDir::toNativeSeparators(log_dir())}}),
+                         10000);
+    });
     return btn_logs;
 }
 

@@ -48,6 +48,7 @@ signals:
     void convert_dxf_clicked();
     void check_updates_clicked();
     void reset_defaults_clicked();
+    void message(const QString& text, int ms);  // for the status bar
 
 private:
     QWidget* _build_image_tab();

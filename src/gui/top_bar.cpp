@@ -7,6 +7,7 @@
 #include "gui/decimal_spin_box.h"
 #include "gui/no_wheel_widgets.h"
 #include "gui/palette.h"
+#include "gui/shrinking_combo_box.h"
 #include "gui/styles.h"
 #include "vectorize/vector_params.h"
 
@@ -90,8 +91,9 @@ TopBar::TopBar(QWidget* parent) : QFrame(parent)
 
     auto* preset_caption = new QLabel(QStringLiteral("PRESET"), bar);
     preset_caption->setStyleSheet(QString::fromLatin1(CAPTION_QSS));
-    combo_preset = new NoWheelComboBox(bar);
-    combo_preset->setMinimumWidth(210);
+    // 210 px wide, down to 100 px when the window is narrow: the bar needed 1368 px otherwise,
+    // 1258 px so.
+    combo_preset = new ShrinkingComboBox(100, 210, Qt::ElideRight, bar);
     combo_preset->setFixedHeight(32);
     combo_preset->setStyleSheet(combo_qss());
     connect(combo_preset, &QComboBox::activated, this, &TopBar::preset_activated);

@@ -5,6 +5,7 @@
 #include "diagnostics/log.h"
 #include "common/language.h"
 #include "common/settings_store.h"
+#include "gui/message_box.h"
 #include "gui/site_link.h"
 #include "common/texts.h"
 #include "gui/preview_widget.h"
@@ -20,7 +21,9 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QThread>
 #include <QTimer>
@@ -36,7 +39,6 @@ QString window_title()
 Velmora::Velmora(QWidget* parent) : QMainWindow(parent)
 {
     setWindowTitle(window_title());
-    setMinimumSize(1250, 850);
     setStyleSheet(QStringLiteral("QMainWindow { background: " PAL_PAPER "; color: " PAL_INK "; }"));
     // Segoe UI where it exists (Windows), Arial or its metric twin elsewhere: the top bar is laid
     // out for their widths.
@@ -58,10 +60,16 @@ Velmora::Velmora(QWidget* parent) : QMainWindow(parent)
     settings = open_settings();
 
     init_ui();
-    // Never narrower than the controls need: with wider fonts than the ones the bar was laid out
-    // for, the window grows instead of letting controls overlap.
-    setMinimumSize(minimumSize().expandedTo(minimumSizeHint()));
+    // No fixed minimum: the layout keeps the window as large as the controls need (never letting
+    // them overlap, whatever the fonts), which is within 1280 × 720 because the tab pages scroll
+    // and the preset and material lists give up width. A minimum of 1250 × 850 (1368 × 850 with
+    // the controls) put the status bar below a 1366 × 768 screen. The window opens at 1250 × 850,
+    // or what the controls need, where the screen has room for it.
+    QSize start = QSize(1250, 850).expandedTo(minimumSizeHint());
+    if (const QScreen* s = screen()) start = start.boundedTo(s->availableGeometry().size());
+    resize(start.expandedTo(minimumSizeHint()));
     spinner = new SpinnerOverlay(preview);
+    setAcceptDrops(true);  // a picture, PDF or DXF dropped anywhere on the window is imported
     _connect_parts();
     _restore_session();
 
@@ -70,8 +78,29 @@ Velmora::Velmora(QWidget* parent) : QMainWindow(parent)
 
 Velmora::~Velmora() = default;
 
+int Velmora::unexported_strokes() const
+{
+    return _exported_edits_version == _edits_version ? 0 : static_cast<int>(_edits.size());
+}
+
+bool Velmora::_confirm_close()
+{
+    // The session keeps the settings, not the picture and its strokes: they would be lost.
+    const int n = unexported_strokes();
+    if (n == 0) return true;
+    QMessageBox ask(QMessageBox::Question, T("Niewyeksportowane poprawki"),
+                    T("Zamknąć? Poprawki ({n}) nie zostały wyeksportowane.", {{"n", n}}),
+                    QMessageBox::Yes | QMessageBox::Cancel, this);
+    ask.setDefaultButton(QMessageBox::Cancel);
+    return exec_message_box(ask) == ask.button(QMessageBox::Yes);
+}
+
 void Velmora::closeEvent(QCloseEvent* event)
 {
+    if (!_closing && !_confirm_close()) {
+        event->ignore();
+        return;
+    }
     // Saved first, so that a slow worker cannot cost the session.
     _save_session();
     // A worker that does not stop in time does not keep the window open: it belongs to no
@@ -80,6 +109,8 @@ void Velmora::closeEvent(QCloseEvent* event)
     _closing = true;
     // A file still being decoded is waited for as long as a run; what it brings is not used.
     if (_import_thread && !_import_thread->wait(CLOSE_WAIT_MS)) log_line(QStringLiteral("Import pliku: przerwany przy zamykaniu"));
+    // A file being written is given the same time to be finished whole.
+    if (_export_thread && !_export_thread->wait(CLOSE_WAIT_MS)) log_line(QStringLiteral("Eksport: niedokończony przy zamykaniu"));
     QMainWindow::closeEvent(event);
 }
 

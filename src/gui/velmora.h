@@ -25,6 +25,8 @@
 #include <optional>
 #include <vector>
 
+class QDragEnterEvent;
+class QDropEvent;
 class QLabel;
 class QPushButton;
 class QSettings;
@@ -33,6 +35,8 @@ class QThread;
 namespace velmora {
 
 struct ExportFormat;
+struct ExportTask;
+struct ExportTaskResult;
 class BridgeBar;
 class PresetControls;
 class PreviewWidget;
@@ -50,6 +54,7 @@ public:
 
     // ---- what the controls do ----
     void load_asset();                       // asks for a file and imports it
+    void import_file(const QString& path);   // imports a chosen or dropped file
     void load_picture(cv::Mat picture);      // a decoded picture becomes the full picture
     void process_image(bool draw_overlay = false, bool fit = false);
     void _restore_full_image();
@@ -69,13 +74,21 @@ public:
     bool background_hidden() const { return _hide_bg; }
     // Correction strokes in full-picture pixels, and whether a run has still to take them in.
     const std::vector<EditStroke>& strokes() const { return _edits; }
-    void set_strokes(std::vector<EditStroke> strokes) { _edits = std::move(strokes); }
+    void set_strokes(std::vector<EditStroke> strokes)
+    {
+        _edits = std::move(strokes);
+        ++_edits_version;
+    }
     bool bridge_pending() const { return _bridge_pending; }
     // Islands and separate parts found by the last run.
     int islands_count() const { return _islands_count; }
     int parts_count() const { return _parts_count; }
     ProcessingCycle& cycle() const { return *_cycle; }
     bool importing() const { return _importing; }  // a file is being decoded
+    bool exporting() const { return !_export_thread.isNull(); }  // a file is being written
+    // Strokes that are in no exported file yet: all of them once they changed after the last
+    // export, none when that export took them in (or there are none).
+    int unexported_strokes() const;
 
     // ---- diagnostics ----
     // The state snapshot of error reports (GUI thread only), and unlocking the window after a
@@ -92,12 +105,15 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void init_ui();
     void _connect_parts();
     void reset_to_full();
     void _import_finished(Decoded decoded, const QString& folder);
+    bool _confirm_close();
     void _process_with_cursor(bool fit = false);
     void _do_process();
     RunParams _collect_params() const;
@@ -113,6 +129,7 @@ private:
     QString _ask_export_path(const QString& title, const QString& default_name, const QString& filter);
     void _export_finished(const QString& path, const QString& tag, const ExportGeometry& geometry,
                           const std::optional<ExportCheck>& check);
+    void _export_done(const ExportTask& task, const ExportTaskResult& result, unsigned strokes_version);
 
     // Corrections: bridge mode, the strokes and what they do to runs and exports (bridge_actions.cpp).
     double _px_per_mm() const;
@@ -155,9 +172,18 @@ private:
     int _islands_count = 0;
     int _parts_count = 0;
     bool _importing = false;
-    QString _import_notice;  // what a DXF import left out, shown beside the first result
     bool _closing = false;
     QPointer<QThread> _import_thread;
+    QString _import_folder;                       // folder of the file the picture came from
+    QString _import_notice;  // what a DXF import left out, shown beside the first result
+    QPointer<QThread> _export_thread;
+    bool _run_after_export = false;               // a run was due while a file was being written
+    // Versions of the strokes: bumped by every change, taken by each run and each export, so that
+    // closing knows whether corrections would be lost.
+    unsigned _edits_version = 0;
+    unsigned _run_edits_version = 0;
+    unsigned _result_edits_version = 0;
+    unsigned _exported_edits_version = 0;
     std::unique_ptr<QSettings> settings;
 
     // ---- parts ----

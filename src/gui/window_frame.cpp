@@ -11,6 +11,7 @@
 #include "gui/preset_controls.h"
 #include "gui/processing_cycle.h"
 #include "gui/settings_panel.h"
+#include "gui/status_message.h"
 #include "gui/status_texts.h"
 #include "gui/top_bar.h"
 #include "gui/update_controls.h"
@@ -69,11 +70,15 @@ void Velmora::init_ui()
     setCentralWidget(central);
 
     // Status bar: permanent widgets left to right, the site link last.
-    statusBar()->setStyleSheet(QStringLiteral("QStatusBar { background: " PAL_SHADE "; color: " PAL_MUTED "; font-size: 10px;"
+    statusBar()->setStyleSheet(QStringLiteral("QStatusBar { background: " PAL_SHADE "; color: transparent; font-size: 10px;"
                                               " border-top: 1px solid " PAL_BORDER "; }"
                                               "QStatusBar::item { border: none; }"
                                               "QStatusBar QLabel { background: transparent; }"));
     statusBar()->removeWidget(site_link_label);
+    // Temporary messages are drawn by their own label (the bar would paint them under the badge);
+    // the bar's own drawing of them is made invisible.
+    auto* message = new StatusMessage(statusBar());
+    message->setStyleSheet(QStringLiteral("QLabel { color: " PAL_MUTED "; font-size: 10px; background: transparent; }"));
     lbl_islands = new QLabel(this);
     lbl_islands->setStyleSheet(QStringLiteral("QLabel { font-size: 10px; font-weight: bold; color: " PAL_ALERT ";"
                                               " background: " PAL_ALERT_SOFT "; border: 1px solid " PAL_ALERT_BORDER "; border-radius: 4px;"
@@ -133,6 +138,7 @@ void Velmora::_connect_parts()
     connect(settings_panel, &SettingsPanel::convert_dxf_clicked, this, [this] { _convert_dxf_splines(); });
     connect(settings_panel, &SettingsPanel::check_updates_clicked, this, [this] { _check_updates(true); });
     connect(settings_panel, &SettingsPanel::reset_defaults_clicked, presets, &PresetControls::_reset_defaults);
+    connect(settings_panel, &SettingsPanel::message, this, [this](const QString& text, int ms) { statusBar()->showMessage(text, ms); });
 
     connect(bridge_bar, &BridgeBar::tool_changed, this, [this] { _bridge_sync(); });
     connect(bridge_bar, &BridgeBar::input_changed, this, [this](bool freehand) { _bridge_draw_mode_changed(freehand); });

@@ -57,6 +57,10 @@ void Velmora::_do_process()
                QStringLiteral(" poprawki=%1").arg(params.edits.size());
     });
     if (current_view_img.empty()) return;
+    if (exporting()) {  // the overlay and the controls belong to the export until it ends
+        _run_after_export = true;
+        return;
+    }
     refresh_crash_context();  // what a report from the worker's thread will show
     spinner->start(T("Trwa wektoryzacja..."));
     _set_controls_enabled(false);
@@ -64,6 +68,7 @@ void Velmora::_do_process()
         _bridge_pending = false;
         _bridge_sync();
     }
+    _run_edits_version = _edits_version;
     _cycle->start(current_view_img, params);
 }
 
@@ -73,6 +78,7 @@ void Velmora::_on_vectorization_done(const RunResult& result, bool fit)
                  [&] { return QStringLiteral("Wektoryzacja OK: %1 konturów").arg(result.contours.size()); });
     processed_contours = result.contours;
     processed_geom = result.geometry;
+    _result_edits_version = _run_edits_version;
     if (!current_view_img.empty()) preview->set_image_size(current_view_img.cols, current_view_img.rows);
     preview->set_source_pixmap(result.background.isNull() ? QPixmap() : QPixmap::fromImage(result.background), fit);
     preview->set_contours(processed_contours);

@@ -263,6 +263,62 @@ private slots:
         QVERIFY(button(w, "btn_bridge_apply")->isEnabled());
     }
 
+    void closing_asks_before_corrections_are_lost_data()
+    {
+        QTest::addColumn<bool>("strokes");
+        QTest::addColumn<bool>("exported");
+        QTest::addColumn<bool>("more_after_export");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("no strokes") << false << false << false << int(QMessageBox::Cancel) << false << true;
+        QTest::newRow("not exported, cancel") << true << false << false << int(QMessageBox::Cancel) << true << false;
+        QTest::newRow("not exported, box closed") << true << false << false << int(QMessageBox::NoButton) << true << false;
+        QTest::newRow("not exported, close") << true << false << false << int(QMessageBox::Yes) << true << true;
+        QTest::newRow("exported") << true << true << false << int(QMessageBox::Cancel) << false << true;
+        QTest::newRow("a stroke after the export") << true << true << true << int(QMessageBox::Cancel) << true << false;
+    }
+    void closing_asks_before_corrections_are_lost()
+    {
+        QFETCH(bool, strokes);
+        QFETCH(bool, exported);
+        QFETCH(bool, more_after_export);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, closed);
+        QTemporaryDir dir;
+        QStringList boxes;
+        set_message_box_hook([&](QMessageBox& box) {
+            boxes << box.windowTitle() + u'|' + box.text();
+            return answer == QMessageBox::NoButton ? nullptr : box.button(QMessageBox::StandardButton(answer));
+        });
+        set_save_file_hook([&](const QString&, const QString&, const QString&) { return dir.filePath(QStringLiteral("cut.dxf")); });
+        Velmora w;
+        w.show();
+        load(w, ring_with_dot());
+        if (strokes) {
+            bridge_mode(w, true);
+            draw_line(w, {200, 150}, {200, 60});
+            draw_line(w, {200, 150}, {200, 240});
+            button(w, "btn_bridge_apply")->click();
+            settle(w);
+        }
+        if (exported) {
+            w.export_dxf();
+            QTRY_VERIFY_WITH_TIMEOUT(!w.exporting() && QFileInfo::exists(dir.filePath(QStringLiteral("cut.dxf"))), 15000);
+        }
+        if (more_after_export) draw_line(w, {150, 150}, {250, 150});
+        QCOMPARE(w.close(), closed);
+        QCOMPARE(w.isVisible(), !closed);
+        if (asked) {
+            QCOMPARE(boxes, QStringList{QStringLiteral("Niewyeksportowane poprawki|Zamknąć? Poprawki (%1) nie zostały wyeksportowane.")
+                                            .arg(more_after_export ? 3 : 2)});
+        } else {
+            QVERIFY(boxes.isEmpty());
+        }
+        set_message_box_hook({});
+    }
+
     void the_export_width_rescales_strokes_and_runs_again()
     {
         Velmora w;

@@ -9,13 +9,23 @@
 #include "test_main.h"
 #include "window_parts.h"
 #include "vectorize/vectorizer_worker.h"
+#include "export/export_formats.h"
+#include "export/export_geometry.h"
+#include "gui/spinner_overlay.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QSlider>
+#include <QTemporaryDir>
 #include <QStatusBar>
 #include <QtTest>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 using namespace velmora;
 
@@ -28,6 +38,12 @@ void traced_disc(Velmora& w)
             if (std::hypot(x + 0.5 - 200, y + 0.5 - 150) <= 100) img.at<cv::Vec3b>(y, x) = {0, 0, 0};
     w.load_picture(img);
     QTRY_VERIFY_WITH_TIMEOUT(!w.cycle().running() && !w.cycle().waiting() && !w.contours().empty(), 15000);
+}
+
+// The file is written on a thread of its own: its end is waited for.
+void written(Velmora& w)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!w.exporting(), 30000);
 }
 }  // namespace
 
@@ -52,8 +68,11 @@ private slots:
     {
         Velmora w;
         w.export_dxf();
+        written(w);
         w.export_svg();
+        written(w);
         w.export_plt();
+        written(w);
         QVERIFY(asked.isEmpty());
         QVERIFY(breadcrumbs().last().endsWith(QStringLiteral("Eksport PLT")));
     }
@@ -67,6 +86,7 @@ private slots:
         QDir().mkpath(dir);
         answer = dir + QStringLiteral("/disc.dxf");
         w.export_dxf();
+        written(w);
         QCOMPARE(asked, QStringList({"Zapisz DXF|/laser_export.dxf|DXF (*.dxf)"}));
         QVERIFY(QFileInfo(answer).size() > 1000);
         const QString msg = w.statusBar()->currentMessage();
@@ -79,6 +99,7 @@ private slots:
         // The next dialog starts in that folder.
         answer.clear();
         w.export_svg();
+        written(w);
         QCOMPARE(asked.last(), QStringLiteral("Zapisz SVG|") + dir + QStringLiteral("/laser_export.svg|SVG (*.svg)"));
     }
 
@@ -101,6 +122,7 @@ private slots:
         QCOMPARE(open_settings()->value(QStringLiteral("export_check")).toBool(), true);
         answer = QDir::temp().filePath(QStringLiteral("lines.plt"));
         w.export_plt();
+        written(w);
         QString msg = w.statusBar()->currentMessage();
         QVERIFY2(msg.startsWith(QStringLiteral("✔  PLT zapisano: ")) &&
                      msg.contains(QStringLiteral("odcinki, profil: Tylko odcinki, największe odchylenie 0.0")),
@@ -112,6 +134,7 @@ private slots:
         profile->setCurrentIndex(profile->findData(QStringLiteral("refined")));
         answer = QDir::temp().filePath(QStringLiteral("refined.dxf"));
         w.export_dxf();
+        written(w);
         msg = w.statusBar()->currentMessage();
         QVERIFY2(QRegularExpression(QStringLiteral("\\(1 konturów, łuki: [1-4], profil: Scalone łuki, największe odchylenie 0\\.\\d\\d\\d mm\\)$"))
                      .match(msg)
@@ -132,12 +155,14 @@ private slots:
         test::part<QRadioButton>(w, "rb_lines")->setChecked(true);
         answer = QDir::temp().filePath(QStringLiteral("disc.plt"));
         w.export_plt();
+        written(w);
         QVERIFY(w.statusBar()->currentMessage().endsWith(QStringLiteral("(1 konturów, odcinki)")));
         QFile plt(answer);
         QVERIFY(plt.open(QIODevice::ReadOnly));
         QVERIFY(plt.readAll().startsWith("IN;\nSP1;\nPU"));
         answer = QDir::temp().filePath(QStringLiteral("disc.svg"));
         w.export_svg();
+        written(w);
         QVERIFY(w.statusBar()->currentMessage().startsWith(QStringLiteral("✔  SVG zapisano: ")));
         // Arc mode on a fallback result exports segments.
         test::part<QRadioButton>(w, "rb_arcs")->setChecked(true);
@@ -148,6 +173,7 @@ private slots:
         QVERIFY(!w.contours().empty());
         answer = QDir::temp().filePath(QStringLiteral("fallback.dxf"));
         w.export_dxf();
+        written(w);
         QVERIFY(w.statusBar()->currentMessage().endsWith(QStringLiteral("odcinki)")));
     }
 
@@ -157,12 +183,17 @@ private slots:
         w.show();
         traced_disc(w);
         answer = QDir::temp().filePath(QStringLiteral("missing-folder/x.dxf"));
-        const QString log = test::log_appended_by([&] { w.export_dxf(); });
+        const QString log = test::log_appended_by([&] {
+            w.export_dxf();
+            written(w);
+        });
         QVERIFY(w.statusBar()->currentMessage().startsWith(QStringLiteral("Błąd eksportu: ")));
         QVERIFY(log.contains(QStringLiteral("BŁĄD: Eksport")));
         w.export_svg();
+        written(w);
         QVERIFY(w.statusBar()->currentMessage().startsWith(QStringLiteral("Błąd eksportu SVG: ")));
         w.export_plt();
+        written(w);
         QVERIFY(w.statusBar()->currentMessage().startsWith(QStringLiteral("Błąd eksportu PLT: ")));
         QCOMPARE(QApplication::overrideCursor(), nullptr);  // the cursor is back
     }
@@ -189,6 +220,7 @@ private slots:
                 test::FileSizeLimit full(64);  // smaller than any of the three documents
                 QVERIFY(full.active());
                 (w.*f.action)();
+                written(w);
             }
             QVERIFY2(w.statusBar()->currentMessage().startsWith(QString::fromUtf8(f.error)),
                      qPrintable(w.statusBar()->currentMessage()));
@@ -199,6 +231,95 @@ private slots:
         QCOMPARE(QApplication::overrideCursor(), nullptr);
     }
 
+    void the_window_keeps_working_while_a_file_is_written()
+    {
+        Velmora w;
+        w.show();
+        traced_disc(w);
+        test::part<QCheckBox>(w, "chk_check_export")->setChecked(true);
+        answer = QDir::temp().filePath(QStringLiteral("threaded.dxf"));
+        QFile::remove(answer);
+        const QString before = w.statusBar()->currentMessage();
+        const int runs = w.cycle().requests();
+        w.export_dxf();
+        // Back at once: the file is built, written and checked elsewhere, behind the busy overlay,
+        // with the actions locked.
+        QVERIFY(w.exporting());
+        QCOMPARE(w.statusBar()->currentMessage(), before);
+        QVERIFY(test::spinner_of(w)->isVisible());
+        QCOMPARE(test::spinner_of(w)->caption(), QStringLiteral("Trwa eksport..."));
+        QVERIFY(!test::part<QPushButton>(w, "btn_export")->isEnabled());
+        QVERIFY(!test::part<QPushButton>(w, "btn_load")->isEnabled());
+        // A run asked for meanwhile waits for the file.
+        test::part<QSlider>(w, "sld_thresh")->setValue(100);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.cycle().waiting() || !w.exporting(), 15000);
+        if (w.exporting()) QVERIFY(!w.cycle().running());
+        written(w);
+        QVERIFY(!test::spinner_of(w)->isVisible());
+        QVERIFY(test::part<QPushButton>(w, "btn_export")->isEnabled());
+        QVERIFY2(w.statusBar()->currentMessage().startsWith(QStringLiteral("✔  DXF zapisano: ") + answer) &&
+                     w.statusBar()->currentMessage().contains(QStringLiteral("największe odchylenie")),
+                 qPrintable(w.statusBar()->currentMessage()));
+        // The same bytes as the writer gives for that result on this thread.
+        const ExportGeometry g = build_export_geometry(w.working_picture().cols, w.working_picture().rows, 500.0, true,
+                                                       w.contours(), w.geometry(), {ExportProfile::Standard, DEFAULT_CHORD_TOL_MM, 1});
+        QFile file(answer);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), *export_formats()[0].document(g, 1));
+        QTRY_VERIFY_WITH_TIMEOUT(w.cycle().requests() > runs && test::idle(w), 15000);
+    }
+
+    void the_first_dialog_opens_next_to_the_imported_file()
+    {
+        QTemporaryDir dir;
+        cv::Mat img(120, 160, CV_8UC3, cv::Scalar(255, 255, 255));
+        cv::rectangle(img, cv::Rect(40, 30, 80, 60), cv::Scalar(0, 0, 0), cv::FILLED);
+        const QString picture = dir.filePath(QStringLiteral("square.png"));
+        QVERIFY(cv::imwrite(picture.toStdString(), img));
+        set_open_file_hook([&](const QString&, const QString&, const QString&) { return picture; });
+        const auto no_hook = qScopeGuard([] { set_open_file_hook({}); });
+        answer.clear();  // each dialog is cancelled
+        Velmora w;
+        w.show();
+        w.load_asset();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.importing() && test::idle(w) && !w.contours().empty(), 15000);
+        w.export_dxf();
+        QCOMPARE(asked, QStringList({QStringLiteral("Zapisz DXF|") + QDir(dir.path()).absolutePath() +
+                                     QStringLiteral("/laser_export.dxf|DXF (*.dxf)")}));
+        // A remembered export folder still comes first.
+        open_settings()->setValue(QStringLiteral("last_export_dir"), QStringLiteral("/elsewhere"));
+        w.export_svg();
+                QCOMPARE(asked.last(), QStringLiteral("Zapisz SVG|/elsewhere/laser_export.svg|SVG (*.svg)"));
+    }
+
+    void an_export_without_a_result_says_why_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<bool>("picture");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("DXF, no picture") << 0 << false << "Eksport DXF: najpierw wczytaj grafikę (📂 Importuj).";
+        QTest::newRow("SVG, no picture") << 1 << false << "Eksport SVG: najpierw wczytaj grafikę (📂 Importuj).";
+        QTest::newRow("PLT, no picture") << 2 << false << "Eksport PLT: najpierw wczytaj grafikę (📂 Importuj).";
+        QTest::newRow("DXF, blank picture") << 0 << true << "Eksport DXF: brak konturów do zapisania.";
+    }
+    void an_export_without_a_result_says_why()
+    {
+        QFETCH(int, format);
+        QFETCH(bool, picture);
+        QFETCH(QString, message);
+        Velmora w;
+        w.show();
+        if (picture) {
+            w.load_picture(cv::Mat(60, 80, CV_8UC3, cv::Scalar(255, 255, 255)));
+            QTRY_VERIFY_WITH_TIMEOUT(test::idle(w), 15000);
+            QVERIFY(w.contours().empty());
+        }
+        void (Velmora::*actions[])() = {&Velmora::export_dxf, &Velmora::export_svg, &Velmora::export_plt};
+        (w.*actions[format])();
+        QVERIFY(asked.isEmpty());
+        QCOMPARE(w.statusBar()->currentMessage(), message);
+    }
+
     void cancelling_does_nothing()
     {
         Velmora w;
@@ -207,6 +328,7 @@ private slots:
         const QString before = w.statusBar()->currentMessage();
         answer.clear();
         w.export_dxf();
+        written(w);
         QCOMPARE(w.statusBar()->currentMessage(), before);
         QVERIFY(!open_settings()->contains(QStringLiteral("last_export_dir")));
     }

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -87,9 +88,13 @@ private slots:
     {
         Velmora w;
         QCOMPARE(w.windowTitle(), QStringLiteral("Velmora v12.8 | ") + QString::fromUtf8(config::SITE_NAME));
-        // 1250 × 850, or what the controls need where the fonts are wider.
-        QCOMPARE(w.minimumSize(), QSize(1250, 850).expandedTo(w.minimumSizeHint()));
-        QVERIFY(w.minimumSize().width() >= 1250 && w.minimumSize().height() >= 850);
+        // No smaller than the controls need, and within 1280 × 720 so that it fits a 1366 × 768
+        // screen; it opens at 1250 × 850, or what the controls need, where the screen has room.
+        w.show();
+        QCOMPARE(w.minimumSize(), w.minimumSizeHint());
+        QVERIFY(w.minimumSize().width() <= 1280 && w.minimumSize().height() <= 720);
+        const QSize room = w.screen()->availableGeometry().size();
+        QCOMPARE(w.size(), QSize(1250, 850).expandedTo(w.minimumSizeHint()).boundedTo(room).expandedTo(w.minimumSizeHint()));
         QVERIFY(w.statusBar() != nullptr);
         auto* site = test::part<QLabel>(w, "site_link_label");
         QCOMPARE(site->parentWidget(), w.statusBar());

@@ -384,10 +384,12 @@ private slots:
         set_ui_lang(QStringLiteral("pl"));
         QVERIFY(d.w.help_line().startsWith(QStringLiteral("MOSTEK: przytrzymaj LPM i rysuj   ·")));
 
+        // Too narrow for one line: the text stays whole, broken between its parts and wrapped.
         d.w.resize(80, 600);
-        const QString cut = d.w.help_line();
-        QVERIFY(cut.endsWith(QChar(0x2026)));
-        QVERIFY(QFontMetrics(QFont(QStringLiteral("Segoe UI"), 9, QFont::Bold)).horizontalAdvance(cut) <= 60);
+        QVERIFY(!d.w.help_line().contains(QChar(0x2026)));
+        QVERIFY(d.w.help_line().endsWith(QStringLiteral("Esc — wyjście")));
+        QVERIFY(d.w.help_lines().count(u'\n') >= 4);
+        QVERIFY(d.w.help_box().height() > 5 * QFontMetrics(QFont(QStringLiteral("Segoe UI"), 9, QFont::Bold)).height());
     }
 
     void strokes_and_islands_are_painted_in_their_colours()

@@ -11,18 +11,28 @@
 #include "common/language.h"
 #include "gui/settings_panel.h"
 #include "vectorize/vectorizer_worker.h"
+#include "gui/status_message.h"
+#include "pdf_fixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QScopeGuard>
 #include <QtTest>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <unistd.h>
 
@@ -99,6 +109,204 @@ private slots:
         QVERIFY(test::part<QPushButton>(w, "btn_check_update")->toolTip().contains(QStringLiteral("12.8")));
         // Controls never overlap, whatever the fonts: the bar's controls sit side by side.
         QVERIFY(test::part<QPushButton>(w, "btn_preset_save")->x() >= test::part<QComboBox>(w, "combo_preset")->x() + test::part<QComboBox>(w, "combo_preset")->width());
+    }
+
+    void fits_a_small_screen_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<bool>("bridge_mode");
+        QTest::newRow("pl") << QStringLiteral("pl") << false;
+        QTest::newRow("en") << QStringLiteral("en") << false;
+        QTest::newRow("pl, bridge bar") << QStringLiteral("pl") << true;
+        QTest::newRow("en, bridge bar") << QStringLiteral("en") << true;
+    }
+    void fits_a_small_screen()
+    {
+        // 1366 × 768 (or 1920 × 1080 at 150 %) less the taskbar and the title: the window must be
+        // usable at 1280 × 720, every control of the bars on screen and the status bar with it.
+        QFETCH(QString, lang);
+        QFETCH(bool, bridge_mode);
+        set_ui_lang(lang);
+        const auto polish_again = qScopeGuard([] { set_ui_lang(QStringLiteral("pl")); });
+        Velmora w;
+        w.show();
+        if (bridge_mode) {
+            loaded(w, cv::Mat(300, 400, CV_8UC3, cv::Scalar(255, 255, 255)));
+            test::part<QPushButton>(w, "btn_bridge")->setChecked(true);
+            QVERIFY(test::part<QWidget>(w, "bridgebar")->isVisible());
+        }
+        QVERIFY2(w.minimumSize().width() <= 1280 && w.minimumSize().height() <= 720,
+                 qPrintable(QStringLiteral("%1 × %2").arg(w.minimumSize().width()).arg(w.minimumSize().height())));
+        w.resize(1280, 720);
+        QTRY_COMPARE(w.size(), QSize(1280, 720));
+        QApplication::processEvents();
+        const QRect window = w.rect();
+        QVERIFY(w.statusBar()->isVisible());
+        QVERIFY(window.contains(w.statusBar()->geometry()));
+        // Every visible control of the top bar, the bridge bar and the status bar lies inside the
+        // window, none under another.
+        QList<QWidget*> controls;
+        for (const char* bar : {"topbar", "bridgebar"})
+            for (QWidget* c : test::part<QWidget>(w, bar)->findChildren<QWidget*>())
+                if (c->isVisible() && (qobject_cast<QAbstractButton*>(c) || qobject_cast<QComboBox*>(c) ||
+                                       qobject_cast<QAbstractSpinBox*>(c)))
+                    controls << c;
+        for (const char* name : {"lbl_dims", "lbl_mode", "site_link_label"}) controls << test::part<QWidget>(w, name);
+        for (QWidget* c : controls) {
+            const QRect r(c->mapTo(&w, QPoint(0, 0)), c->size());
+            QVERIFY2(window.contains(r), qPrintable(c->objectName()));
+            QVERIFY2(c->width() >= c->minimumSizeHint().width(), qPrintable(c->objectName()));
+            for (QWidget* d : controls)
+                if (d != c && d->parentWidget() == c->parentWidget())
+                    QVERIFY2(!r.intersects(QRect(d->mapTo(&w, QPoint(0, 0)), d->size())),
+                             qPrintable(c->objectName() + QStringLiteral(" / ") + d->objectName()));
+        }
+        // The settings pages scroll where they are taller than the room left for them.
+        auto* tabs = test::part<QTabWidget>(w, "tabs");
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            tabs->setCurrentIndex(tab);
+            QApplication::processEvents();
+            auto* area = qobject_cast<QScrollArea*>(tabs->currentWidget());
+            QVERIFY(area);
+            const QWidget* page = area->widget();
+            if (page->minimumSizeHint().height() > area->viewport()->height())
+                QVERIFY2(area->verticalScrollBar()->isVisible(), qPrintable(tabs->tabText(tab)));
+        }
+        QVERIFY(window.contains(QRect(test::part<QWidget>(w, "btn_reset_defaults")->mapTo(&w, QPoint(0, 0)),
+                                      test::part<QWidget>(w, "btn_reset_defaults")->size())));
+    }
+
+    void buttons_without_a_picture_say_why_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("remove noise") << "btn_denoise" << "Usuń szum: najpierw wczytaj grafikę (📂 Importuj).";
+        QTest::newRow("restore") << "btn_full_img" << "Przywróć cały obraz: najpierw wczytaj grafikę (📂 Importuj).";
+        QTest::newRow("log folder, no file manager") << "btn_logs" << "Nie udało się otworzyć folderu z logami — otwórz go ręcznie: ";
+    }
+    void buttons_without_a_picture_say_why()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, message);
+        // No program to open a folder with: nothing on the search path.
+        QTemporaryDir empty;
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", empty.path().toLocal8Bit());
+        const auto restore_path = qScopeGuard([&] { qputenv("PATH", path); });
+        Velmora w;
+        w.show();
+        test::part<QPushButton>(w, button.toLatin1().constData())->click();
+        QVERIFY2(w.statusBar()->currentMessage().startsWith(message), qPrintable(w.statusBar()->currentMessage()));
+        QCOMPARE(w.cycle().requests(), 0);
+    }
+
+    void dropping_a_file_imports_it_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSize>("picture");  // empty: the drop is refused
+        QTest::newRow("PNG") << "drawing.png" << QSize(160, 120);
+        QTest::newRow("PDF") << "page.PDF" << QSize(834, 417);  // 200 × 100 pt at 300 dpi
+        QTest::newRow("DXF") << "plan.dxf" << QSize();
+        QTest::newRow("text") << "notes.txt" << QSize();
+    }
+    void dropping_a_file_imports_it()
+    {
+        QFETCH(QString, name);
+        QFETCH(QSize, picture);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        if (name.endsWith(QLatin1String(".png"))) {
+            cv::Mat img(120, 160, CV_8UC3, cv::Scalar(255, 255, 255));
+            cv::rectangle(img, cv::Rect(40, 30, 80, 60), cv::Scalar(0, 0, 0), cv::FILLED);
+            std::vector<uchar> png;
+            QVERIFY(cv::imencode(".png", img, png));
+            f.write(reinterpret_cast<const char*>(png.data()), static_cast<qint64>(png.size()));
+        } else if (name.endsWith(QLatin1String(".PDF"))) {
+            f.write(test::make_pdf({"0 0 0 rg 50 25 100 50 re f"}));
+        } else if (name.endsWith(QLatin1String(".dxf"))) {
+            f.write("0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n8\n0\n10\n50\n20\n50\n30\n0\n40\n25\n0\nENDSEC\n0\nEOF\n");
+        } else {
+            f.write("not a picture");
+        }
+        f.close();
+        Velmora w;
+        w.show();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        // Dropped on the preview, as a user would drop it.
+        PreviewWidget* target = test::preview_of(w);
+        const QPoint at(target->width() / 2, target->height() / 2);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        const bool importable = !name.endsWith(QLatin1String(".txt"));
+        QCOMPARE(enter.isAccepted(), importable);
+        if (!importable) return;
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        QVERIFY(drop.isAccepted());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.full_picture().empty() && !w.importing() && test::idle(w), 15000);
+        if (picture.isValid()) QCOMPARE(QSize(w.full_picture().cols, w.full_picture().rows), picture);
+        QVERIFY(!w.contours().empty());
+        QCOMPARE(open_settings()->value(QStringLiteral("last_import_dir")).toString(), QDir(dir.path()).absolutePath());
+    }
+
+    void status_texts_are_readable_in_full_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::newRow("pl") << QStringLiteral("pl");
+        QTest::newRow("en") << QStringLiteral("en");
+    }
+    void status_texts_are_readable_in_full()
+    {
+        QFETCH(QString, lang);
+        set_ui_lang(lang);
+        const auto polish_again = qScopeGuard([] { set_ui_lang(QStringLiteral("pl")); });
+        Velmora w;
+        w.show();
+        w.resize(1280, 720);
+        loaded(w, cv::Mat(300, 400, CV_8UC3, cv::Scalar(255, 255, 255)));
+        // A long confirmation beside the island badge: it stays left of the badge, its verdict at
+        // the end is shown, and the tooltip holds it whole.
+        auto* badge = test::part<QLabel>(w, "lbl_islands");
+        badge->setText(QStringLiteral("⚠  3 wyspy  ·  2 osobne elementy  (przed przeliczeniem)"));
+        badge->show();
+        const QString long_text = QStringLiteral("✔  DXF zapisano: /home/") + QString(160, u'x') +
+                                  QStringLiteral("/laser_export.dxf   (12 konturów, łuki: 340, największe odchylenie 0.072 mm — ponad 0.051 mm)");
+        w.statusBar()->showMessage(long_text);
+        QApplication::processEvents();
+        auto* message = test::part<StatusMessage>(w, "lbl_message");
+        QCOMPARE(message->toolTip(), long_text);
+        QVERIFY(message->isVisible());
+        const QRect shown(message->mapTo(&w, QPoint(0, 0)), message->size());
+        QVERIFY(!shown.intersects(QRect(badge->mapTo(&w, QPoint(0, 0)), badge->size())));
+        QVERIFY(w.rect().contains(shown));
+        QVERIFY2(message->shown_text().endsWith(QStringLiteral("ponad 0.051 mm)")), qPrintable(message->shown_text()));
+        QVERIFY(message->fontMetrics().horizontalAdvance(message->shown_text()) <= message->contentsRect().width());
+        w.statusBar()->showMessage(QStringLiteral("krótko"));
+        QCOMPARE(message->shown_text(), QStringLiteral("krótko"));
+        w.statusBar()->clearMessage();
+        QCOMPARE(message->shown_text(), QString());
+
+        // The help line of draw mode, in every tool and input, is whole and inside the preview.
+        test::part<QPushButton>(w, "btn_bridge")->setChecked(true);
+        PreviewWidget* preview = test::preview_of(w);
+        for (const char* tool : {"btn_tool_bridge", "btn_tool_cut", "btn_tool_erase"}) {
+            test::part<QPushButton>(w, tool)->click();
+            for (const char* input : {"btn_draw_line", "btn_draw_free"}) {
+                test::part<QPushButton>(w, input)->click();
+                const QString help = preview->help_line();
+                QVERIFY2(!help.contains(QChar(0x2026)) && help.contains(lang == QLatin1String("pl") ? QStringLiteral("Esc — wyjście")
+                                                                                                   : QStringLiteral("Esc — exit")),
+                         qPrintable(help));
+                QCOMPARE(QString(preview->help_lines()).replace(u'\n', QStringLiteral("   ·   ")), help);
+                QVERIFY(preview->rect().contains(preview->help_box()));
+            }
+        }
+        preview->resize(300, preview->height());  // narrow: the line breaks between its parts
+        QVERIFY(preview->help_lines().count(u'\n') >= 3);
+        QVERIFY(preview->help_box().width() <= 300);
     }
 
     void stored_tab_data()
@@ -186,25 +394,35 @@ private slots:
         QVERIFY(test::part<QRadioButton>(again, "rb_lines")->isChecked());
     }
 
-    void the_width_takes_either_decimal_separator_data()
+    void millimetre_fields_take_either_decimal_separator_data()
     {
+        QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<double>("mm");
-        QTest::newRow("English, comma") << "en_US" << "250,5" << 250.5;
-        QTest::newRow("English, point") << "en_US" << "250.5" << 250.5;
-        QTest::newRow("Polish, point") << "pl_PL" << "250.5" << 250.5;
-        QTest::newRow("Polish, comma") << "pl_PL" << "250,5" << 250.5;
-        QTest::newRow("whole number") << "pl_PL" << "1200" << 1200.0;
+        QTest::newRow("width, English, comma") << "spin_val" << "en_US" << "250,5" << 250.5;
+        QTest::newRow("width, English, point") << "spin_val" << "en_US" << "250.5" << 250.5;
+        QTest::newRow("width, Polish, point") << "spin_val" << "pl_PL" << "250.5" << 250.5;
+        QTest::newRow("width, Polish, comma") << "spin_val" << "pl_PL" << "250,5" << 250.5;
+        QTest::newRow("width, whole number") << "spin_val" << "pl_PL" << "1200" << 1200.0;
+        QTest::newRow("bridge, Polish, point") << "spin_bridge_w" << "pl_PL" << "2.5" << 2.5;
+        QTest::newRow("bridge, Polish, comma") << "spin_bridge_w" << "pl_PL" << "1,5" << 1.5;
+        QTest::newRow("bridge, English, comma") << "spin_bridge_w" << "en_US" << "2,5" << 2.5;
+        QTest::newRow("bridge, English, point") << "spin_bridge_w" << "en_US" << "1.5" << 1.5;
+        QTest::newRow("chord, Polish, point") << "spin_chord" << "pl_PL" << "0.02" << 0.02;
+        QTest::newRow("chord, English, comma") << "spin_chord" << "en_US" << "0,02" << 0.02;
     }
-    void the_width_takes_either_decimal_separator()
+    void millimetre_fields_take_either_decimal_separator()
     {
+        QFETCH(QString, field);
         QFETCH(QString, locale);
         QFETCH(QString, typed);
         QFETCH(double, mm);
         Velmora w;
         w.show();
-        auto* box = test::part<QDoubleSpinBox>(w, "spin_val");
+        auto* box = test::part<QDoubleSpinBox>(w, field.toLatin1().constData());
+        box->parentWidget()->show();  // the bridge bar and the chord box show only in their modes
+        box->show();
         box->setLocale(QLocale(locale));
         box->setFocus();
         box->selectAll();
@@ -212,7 +430,7 @@ private slots:
         QTest::keyClick(box, Qt::Key_Return);
         QCOMPARE(box->value(), mm);
         // The box shows the number it holds, in its own language.
-        QCOMPARE(box->text(), QLocale(locale).toString(mm, 'f', 2) + QStringLiteral(" mm"));
+        QCOMPARE(box->text(), QLocale(locale).toString(mm, 'f', box->decimals()) + box->suffix());
     }
 
     void the_panel_border_and_the_width_arrows_are_drawn()
