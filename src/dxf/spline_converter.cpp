@@ -221,7 +221,10 @@ Conversion convert_splines(const QByteArray& bytes, qint64 max_output)
     int converted = 0;
     bool utf8 = false;
     {
-        const ReadResult read = read_drawing(text);
+        // Only model space's splines are kept: a drawing holds about 250 bytes an entity, and the
+        // rest of the file is copied from its text.
+        const ReadResult read =
+            read_drawing(text, [](const Entity& e, bool in_block) { return !in_block && !e.paper_space && e.kind == Entity::Kind::Spline; });
         if (!read.drawing) return {{}, 0, read.error};
         const Drawing& d = *read.drawing;
         const std::optional<long long> version = version_number(d.version);
