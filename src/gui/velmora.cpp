@@ -64,8 +64,9 @@ Velmora::Velmora(QWidget* parent) : QMainWindow(parent)
     // them overlap, whatever the fonts), which is within 1280 × 720 because the tab pages scroll
     // and the preset and material lists give up width. A minimum of 1250 × 850 (1368 × 850 with
     // the controls) put the status bar below a 1366 × 768 screen. The window opens at 1250 × 850,
-    // or what the controls need, where the screen has room for it.
-    QSize start = QSize(1250, 850).expandedTo(minimumSizeHint());
+    // or as wide as the controls want to be (the preset list at full width), where the screen has
+    // room for it.
+    QSize start = QSize(1250, 850).expandedTo(QSize(sizeHint().width(), 0));
     if (const QScreen* s = screen()) start = start.boundedTo(s->availableGeometry().size());
     resize(start.expandedTo(minimumSizeHint()));
     spinner = new SpinnerOverlay(preview);

@@ -94,7 +94,7 @@ private slots:
         QCOMPARE(w.minimumSize(), w.minimumSizeHint());
         QVERIFY(w.minimumSize().width() <= 1280 && w.minimumSize().height() <= 720);
         const QSize room = w.screen()->availableGeometry().size();
-        QCOMPARE(w.size(), QSize(1250, 850).expandedTo(w.minimumSizeHint()).boundedTo(room).expandedTo(w.minimumSizeHint()));
+        QCOMPARE(w.size(), QSize(1250, 850).expandedTo(QSize(w.sizeHint().width(), 0)).boundedTo(room).expandedTo(w.minimumSizeHint()));
         QVERIFY(w.statusBar() != nullptr);
         auto* site = test::part<QLabel>(w, "site_link_label");
         QCOMPARE(site->parentWidget(), w.statusBar());
