@@ -18,13 +18,13 @@ struct Edge {
     QPointF a, b;
     bool arc = false;
     QPointF centre;
-    double r = 0, start = 0, sweep = 0;
+    double r = 0, sweep = 0;
     double length = 0;
 
     QPointF at(double u) const
     {
         if (!arc) return a + (b - a) * u;
-        const double t = start + sweep * u;
+        const double t = std::atan2(a.y() - centre.y(), a.x() - centre.x()) + sweep * u;
         return {centre.x() + r * std::cos(t), centre.y() + r * std::sin(t)};
     }
 
@@ -79,7 +79,6 @@ Edge make_edge(QPointF a, QPointF b, double bulge)
     e.arc = true;
     e.centre = {cs.cx, cs.cy};
     e.r = cs.r;
-    e.start = std::atan2(a.y() - cs.cy, a.x() - cs.cx);
     e.sweep = cs.sweep;
     e.length = cs.r * std::abs(cs.sweep);
     return e;
@@ -173,8 +172,9 @@ private:
 bool edges_follow_curve(std::span<const BulgeVertex> vertices, QPointF end, std::span<const QPointF> curve, double limit)
 {
     if (vertices.empty() || curve.size() < 2) return false;
-    std::vector<Edge> edges;
-    edges.reserve(vertices.size());
+    // Kept from call to call: this runs for every fitted arc.
+    thread_local std::vector<Edge> edges;
+    edges.clear();
     for (std::size_t i = 0; i < vertices.size(); ++i) {
         const BulgeVertex& v = vertices[i];
         const QPointF b = i + 1 < vertices.size() ? QPointF(vertices[i + 1].x, vertices[i + 1].y) : end;

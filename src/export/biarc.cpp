@@ -139,8 +139,8 @@ bool follows_cubic(const Segment& s, const std::array<BulgeVertex, 2>& arcs, dou
 {
     const double chord_error = CURVE_CHORD_SHARE * tol;
     const int n = pieces_within(s, chord_error);
-    std::vector<QPointF> curve;
-    curve.reserve(static_cast<std::size_t>(n) + 1);
+    thread_local std::vector<QPointF> curve;  // kept from call to call: this runs for every biarc
+    curve.clear();
     for (int k = 0; k < n; ++k) curve.push_back(seg_point(s, static_cast<double>(k) / n));
     curve.push_back(s.p3);
     return edges_follow_curve(arcs, s.p3, curve, EDGE_SHARE * tol);

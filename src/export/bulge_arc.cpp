@@ -10,9 +10,13 @@ CenterSweep arc_center_sweep(double x0, double y0, double x1, double y1, double 
     const double cx = x1 - x0, cy = y1 - y0;
     const double l = std::sqrt(cx * cx + cy * cy);
     const double sweep = 4.0 * std::atan(bulge);
-    const double h = l / 2.0 / std::tan(sweep / 2.0);
+    // tan(sweep/2) = 2b / (1 − b²) and sin(sweep/2) = 2b / (1 + b²) for b = tan(sweep/4): the
+    // same centre and radius without tan and sin, which took a tenth of the halftone page's run
+    // once every candidate arc was tested densely.
+    const double b2 = bulge * bulge;
+    const double h = l * (1.0 - b2) / (4.0 * bulge);
     const double nx = -cy / l, ny = cx / l;
-    return {(x0 + x1) / 2.0 + nx * h, (y0 + y1) / 2.0 + ny * h, sweep, l / (2.0 * std::abs(std::sin(sweep / 2.0)))};
+    return {(x0 + x1) / 2.0 + nx * h, (y0 + y1) / 2.0 + ny * h, sweep, l * (1.0 + b2) / (4.0 * std::abs(bulge))};
 }
 
 double bulge_sagitta(double chord, double bulge)
