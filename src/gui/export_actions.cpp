@@ -49,13 +49,6 @@ QString failure_text(const ExportFormat& f, const QString& why)
 
 }  // namespace
 
-ExportGeometry Velmora::_build_export_geometry() const
-{
-    return build_export_geometry(current_view_img.cols, current_view_img.rows, top_bar->mm_width(),
-                                 settings_panel->arcs_mode(), processed_contours, processed_geom,
-                                 {settings_panel->export_profile(), settings_panel->chord_tolerance_mm(), default_jobs()});
-}
-
 QString Velmora::_ask_export_path(const QString& title, const QString& default_name, const QString& filter)
 {
     QString dir = settings->value(QStringLiteral("last_export_dir")).toString();

@@ -123,9 +123,9 @@ private:
     void _on_canny_toggled(bool on);
     void _on_path_mode_changed(bool arcs);
 
-    // Export: the deferral for pending corrections, then the format's dialog and writer.
+    // Export: the deferral for pending corrections, then the format's dialog, and the file built,
+    // written and checked by run_export_task on a thread of its own.
     void _export(const ExportFormat& format);
-    ExportGeometry _build_export_geometry() const;
     QString _ask_export_path(const QString& title, const QString& default_name, const QString& filter);
     void _export_finished(const QString& path, const QString& tag, const ExportGeometry& geometry,
                           const std::optional<ExportCheck>& check);
