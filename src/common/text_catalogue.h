@@ -46,6 +46,16 @@ inline constexpr TextPair EN_TEXT_PAIRS[] = {
     {"obraz za duży: {w} × {h} px (najwyżej {mb} MB)", "picture too large: {w} × {h} px (at most {mb} MB)"},
     {"strona za duża przy {dpi} dpi: {w} × {h} px", "page too large at {dpi} dpi: {w} × {h} px"},
     {"PDF: rysowanie strony przerwane po {s} s", "PDF: rendering the page stopped after {s} s"},
+    {"Zastępcze śledzenie konturów nie zakończyło się w ciągu {seconds} sekund i zostało przerwane.",
+     "The fallback contour tracing did not finish within {seconds} seconds and was stopped."},
+    {"Zastępcze śledzenie konturów: maska ma {n} konturów, a najwyżej {max} mieści się w pamięci.",
+     "Fallback contour tracing: the mask has {n} outlines; at most {max} fit in memory."},
+    {"Zastępcze śledzenie konturów: maska ma {n} pikseli brzegu, a najwyżej {max} mieści się w pamięci.",
+     "Fallback contour tracing: the mask has {n} boundary pixels; at most {max} fit in memory."},
+    {"Zastępcze śledzenie konturów: maska ma {n} czarnych obszarów, a najwyżej {max} da się prześledzić w rozsądnym czasie.",
+     "Fallback contour tracing: the mask has {n} black regions; at most {max} can be traced in reasonable time."},
+    {"Maska ma {n} konturów, a najwyżej {max} mieści się w pamięci; zwiększ wygładzanie lub próg.",
+     "The mask has {n} outlines; at most {max} fit in memory. Raise the smoothing or the threshold."},
 
     // Reading and drawing DXF.
     {"DXF: to nie jest kod grupy (wiersz {line})", "DXF: not a group code (line {line})"},

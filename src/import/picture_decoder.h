@@ -36,14 +36,15 @@ inline constexpr int PDF_RENDER_TIME_LIMIT_MS = 8000;
 Decoded decode_pdf_first_page(const QString& path, double dpi = 300.0, int time_limit_ms = PDF_RENDER_TIME_LIMIT_MS);
 
 // The memory one picture may cost from decoding to the last outline, in megabytes: a 300-dpi A1
-// scan (7000 × 9900) must load, and so must an A0 page at 300 dpi (9933 × 14043).
+// scan (7000 × 9900) must load.
 inline constexpr int PICTURE_ALLOCATION_LIMIT_MB = 2048;
-// Bytes a pixel costs at the peak of a run. Decoding holds Qt's picture (4 bytes, RGBA) and ours (3,
-// BGR); the run holds the mask beside the two label images of the island search (1 + 4 + 4), and
-// the window's background picture (3) beside them. Measured on 12 000² pictures: 11.4 bytes.
-inline constexpr int PICTURE_RUN_BYTES_PER_PIXEL = 12;
-// So a picture may have at most about 179 million pixels (13 000 × 13 000); one of 23 000² took
-// 5.2 GB at the peak when the limit was set by its pixels alone.
+// Bytes a pixel costs at the peak of a run. Decoding holds Qt's picture (4 bytes, RGB32) and ours
+// (3, BGR); the search for potrace's bands and then the island search each hold two label images
+// (4 + 4) and two masks beside the run's own. Measured: 15.5 bytes a pixel (2.6 GB) on a 13 000²
+// picture of 422 500 squares.
+inline constexpr int PICTURE_RUN_BYTES_PER_PIXEL = 16;
+// So a picture may have at most about 134 million pixels (11 585 × 11 585, or an A0 page at 280
+// dpi); one of 23 000² took 5.2 GB at the peak when the limit was set by its pixels alone.
 inline constexpr qint64 MAX_PICTURE_PIXELS = (qint64(PICTURE_ALLOCATION_LIMIT_MB) << 20) / PICTURE_RUN_BYTES_PER_PIXEL;
 
 }  // namespace velmora

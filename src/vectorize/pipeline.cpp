@@ -1,9 +1,12 @@
 #include "vectorize/pipeline.h"
 
 #include "corrections/mask_edits.h"
+#include "common/texts.h"
+#include "diagnostics/failure.h"
 #include "vectorize/banded_trace.h"
 #include "vectorize/contour_sampling.h"
 #include "vectorize/fallback_tracer.h"
+#include "vectorize/mask_outlines.h"
 #include "vectorize/preprocess.h"
 
 #include <QElapsedTimer>
@@ -16,6 +19,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <future>
 #include <utility>
@@ -23,6 +27,10 @@
 namespace velmora {
 
 namespace {
+// Masks up to this size have their islands searched while potrace traces (some 21 bytes a pixel
+// at once, 840 MB here); larger ones one after the other.
+constexpr long long ISLANDS_ALONGSIDE_MAX_PIXELS = 40'000'000;
+
 double ms_since(const QElapsedTimer& t)
 {
     return static_cast<double>(t.nsecsElapsed()) / 1e6;
@@ -109,10 +117,20 @@ std::optional<RunResult> vectorize_picture(cv::Mat picture, const RunParams& p, 
     if (!p.edits.empty() && !p.canny) apply_mask_edits_in_place(mask, p.edits);
     timings.corrections_ms = ms_since(stage);
     if (aborted()) return std::nullopt;
-    // The islands are searched while potrace traces: both only read the mask.
+    // Every later stage costs memory by the outline: the island search lists and labels them,
+    // potrace writes them and we read them back, the fallback holds them twice. An 8000² one-pixel
+    // checkerboard (an 18 KB PNG, 32 million outlines) grew this process past 7 GB while potrace's
+    // output was read. A mask of more outlines than any of them can hold is refused here.
+    if (const long long outlines = count_mask_outlines(mask, MAX_RUN_OUTLINES, LLONG_MAX).outlines(); outlines > MAX_RUN_OUTLINES)
+        throw Error(T("Maska ma {n} konturów, a najwyżej {max} mieści się w pamięci; zwiększ wygładzanie lub próg.",
+                      {{"n", outlines}, {"max", MAX_RUN_OUTLINES}}));
+    // The islands are searched while potrace traces: both only read the mask. On a large mask they
+    // are searched afterwards: the search's two label images and the band search's two (each 4
+    // bytes a pixel) took 3.9 GB side by side on a 13 000² picture of 422 500 squares.
     std::future<std::pair<IslandReport, double>> islands;
     if (p.find_islands && !p.canny) {
-        islands = std::async(std::launch::async, [&mask, &p] {
+        const bool alongside = static_cast<long long>(mask.total()) <= ISLANDS_ALONGSIDE_MAX_PIXELS;
+        islands = std::async(alongside ? std::launch::async : std::launch::deferred, [&mask, &p] {
             QElapsedTimer t;
             t.start();
             IslandReport report = find_islands(mask, p.material_white, p.min_area);

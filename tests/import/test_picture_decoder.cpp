@@ -256,8 +256,8 @@ private slots:
         // 225 million pixels fit four bytes a pixel in 2048 MB, but not the run that follows.
         QTest::newRow("PNG claiming 15 000²") << "big.png" << test::png_header_claiming(15000, 15000)
                                              << "obraz za duży: 15000 × 15000 px (najwyżej 2048 MB)";
-        QTest::newRow("TIFF claiming 14 000 × 13 000") << "big.tif" << test::tiff_claiming(14000, 13000)
-                                                       << "obraz za duży: 14000 × 13000 px (najwyżej 2048 MB)";
+        QTest::newRow("TIFF claiming 12 000²") << "big.tif" << test::tiff_claiming(12000, 12000)
+                                               << "obraz za duży: 12000 × 12000 px (najwyżej 2048 MB)";
     }
     void bad_files_give_the_decoders_message()
     {
@@ -277,8 +277,9 @@ private slots:
     void the_pixel_limit_covers_the_whole_run()
     {
         QCOMPARE(MAX_PICTURE_PIXELS, (qint64(PICTURE_ALLOCATION_LIMIT_MB) << 20) / PICTURE_RUN_BYTES_PER_PIXEL);
-        QVERIFY(MAX_PICTURE_PIXELS >= qint64(9933) * 14043);  // an A0 page at 300 dpi
-        QVERIFY(MAX_PICTURE_PIXELS < qint64(15000) * 15000);
+        QVERIFY(MAX_PICTURE_PIXELS >= qint64(7016) * 9933);   // an A1 scan at 300 dpi
+        QVERIFY(MAX_PICTURE_PIXELS >= qint64(9272) * 13107);  // an A0 page at 280 dpi
+        QVERIFY(MAX_PICTURE_PIXELS < qint64(12000) * 12000);
     }
 
     // Pictures taller than the band in which they are converted: every row lands where it belongs,

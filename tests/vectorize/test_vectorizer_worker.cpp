@@ -155,6 +155,24 @@ private slots:
         QCOMPARE(r.contours[0].boundingRect(), QRectF(49, 39, 101, 81));
     }
 
+    // A one-pixel checkerboard of 1500² (2.25 million regions) is refused before any tracer or the
+    // island search sees it: the fallback's time grows with the square of the holes (320 000 took
+    // 45 s), and an 8000² one grew the process past 7 GB while potrace's output was read.
+    void a_mask_of_too_many_outlines_fails_with_a_message()
+    {
+        cv::Mat img(1500, 1500, CV_8UC3);
+        for (int y = 0; y < img.rows; ++y)
+            for (int x = 0; x < img.cols; ++x) img.at<cv::Vec3b>(y, x) = (x + y) % 2 ? cv::Vec3b(0, 0, 0) : cv::Vec3b(255, 255, 255);
+        PotraceSettings missing{bin + QStringLiteral("/no-such-potrace"), 60000};
+        RunParams params;
+        params.find_islands = true;
+        const Run r = run_worker(img, params, &missing);
+        QCOMPARE(r.finished.size(), 0);
+        QCOMPARE(r.errors.size(), 1);
+        QCOMPARE(r.errors[0][0].toString(),
+                 QStringLiteral("Maska ma 2250000 konturów, a najwyżej 2000000 mieści się w pamięci; zwiększ wygładzanie lub próg."));
+    }
+
     void potrace_that_cannot_serve_falls_back_data()
     {
         QTest::addColumn<QByteArray>("script");
