@@ -24,13 +24,16 @@ QByteArray a4_pdf()
                           QSizeF(595, 842));
 }
 // Files that lie about their size or are broken: each must end in a message, in well under a
-// second and without taking the memory it claims. They run first, while the process's high-water
+// second (a slow PDF page: its render time limit) and without taking the memory it claims. They run first, while the process's high-water
 // mark is still its own start.
 void hostile_files()
 {
     QFile seed(QStringLiteral(VELMORA_SOURCE_DIR "/fuzz/corpus/picture/seed.avif"));
     seed.open(QIODevice::ReadOnly);
     const QByteArray small_avif = seed.readAll();
+    QFile jpeg_seed(QStringLiteral(VELMORA_SOURCE_DIR "/fuzz/corpus/picture/seed.jpg"));
+    jpeg_seed.open(QIODevice::ReadOnly);
+    const QByteArray small_jpeg = jpeg_seed.readAll() + QByteArray(1500, '\0');
     QByteArray corrupt = test::png_header_claiming(64, 64);
     corrupt[20] = '\x7f';  // a header whose checksum no longer holds
     const std::pair<const char*, QByteArray> hostile[] = {
@@ -39,6 +42,13 @@ void hostile_files()
         {"poster.pdf", test::make_pdf({"0 g 0 0 10 10 re f"}, QSizeF(14400, 14400))},
         {"huge.tif", test::tiff_claiming(100000, 100000)},
         {"huge.avif", test::avif_claiming(small_avif, 40000, 30000)},
+        // Within four bytes a pixel in 2048 MB, beyond the run's 16: 3.2 GB and 5.2 GB at the peak
+        // when they were decoded.
+        {"claim.jpg", test::jpeg_claiming(small_jpeg, 20000, 20000)},
+        {"big.png", test::png_header_claiming(23000, 23000)},
+        // 44 million tiny fills (1.1 MB packed, 570 MB unpacked): rendered for 32 s, now given up
+        // after the render time limit.
+        {"slow.pdf", test::pdf_of_many_operators("0 0 1 1 re f\n", 44000000)},
     };
     for (const auto& [name, bytes] : hostile) {
         const QString path = QDir::temp().filePath(QString::fromLatin1(name));
