@@ -332,8 +332,11 @@ private slots:
     {
         set_ui_lang(QStringLiteral("en"));
         const auto polish_again = qScopeGuard([] { set_ui_lang(QStringLiteral("pl")); });
-        write_bytes(tmp("empty.pdf"), QByteArray());
-        QCOMPARE(decode_asset(tmp("empty.pdf")).error, QStringLiteral("the file is empty"));
+        // Every decoder says an empty file is empty in the language asked for.
+        for (const char* name : {"empty.pdf", "empty.png", "empty.dxf"}) {
+            write_bytes(tmp(QString::fromLatin1(name)), QByteArray());
+            QCOMPARE(decode_asset(tmp(QString::fromLatin1(name))).error, QStringLiteral("the file is empty"));
+        }
         write_bytes(tmp("notes.png"), QByteArray("shopping list\n"));
         QCOMPARE(decode_asset(tmp("notes.png")).error, QStringLiteral("not a picture or PDF: notes.png"));
         write_bytes(tmp("poster.pdf"), test::make_pdf({"0 g 0 0 10 10 re f"}, QSizeF(14400, 14400)));
