@@ -241,7 +241,9 @@ Decoded decode_picture(const QString& path)
         f.close();
         if (is_avif(head)) return decode_avif(path);
 
-        QImageReader::setAllocationLimit(PICTURE_ALLOCATION_LIMIT_MB);
+        // Qt's own limit, for formats that do not tell their size before decoding: the largest
+        // picture allowed in the widest form Qt decodes to (16-bit RGBA, 8 bytes a pixel).
+        QImageReader::setAllocationLimit(static_cast<int>((MAX_PICTURE_PIXELS * 8 >> 20) + 1));
         QImageReader reader(path);
         reader.setDecideFormatFromContent(true);
         reader.setAutoTransform(false);  // the orientation tag is not applied: used as stored
