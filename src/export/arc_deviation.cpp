@@ -167,6 +167,31 @@ private:
     std::size_t _hint = 0;
 };
 
+// A sufficient test for one arc, in one pass: when every polyline point lies in the arc's sector
+// and no chord crosses the gap beside it (a chord turns about the centre by less than the gap), the
+// polyline turns steadily from the arc's start to its end, so every polyline point faces a point of
+// the arc at its own angle and every arc point a polyline point at its angle. Both ways the
+// distance is then at most the polyline's largest distance from the circle, which is exact on each
+// chord. On the halftone page the refined fit spent most of its time halving arcs without it.
+bool arc_follows_simply(const Edge& e, std::span<const QPointF> curve, double limit)
+{
+    const double span = std::abs(e.sweep);
+    // A chord turns by less than the gap of 2π − span when the cosine of its turn is larger.
+    const double gap_cos = span > M_PI ? std::cos(span) : -2.0;
+    for (std::size_t k = 0; k < curve.size(); ++k)
+        if (!e.in_sector(curve[k] - e.centre)) return false;
+    for (std::size_t k = 0; k + 1 < curve.size(); ++k) {
+        const QPointF u0 = curve[k] - e.centre, u1 = curve[k + 1] - e.centre;
+        const double l0 = std::sqrt(Edge::squared(u0)), l1 = std::sqrt(Edge::squared(u1));
+        const double out = std::max(l0, l1) - e.r;
+        const double in = e.r - distance_to_segment(e.centre, curve[k], curve[k + 1]);
+        // Beyond the limit, or a chord through the centre (whose turn is undefined).
+        if (out > limit || in > limit || in >= e.r) return false;
+        if (u0.x() * u1.x() + u0.y() * u1.y() <= gap_cos * l0 * l1) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool edges_follow_curve(std::span<const BulgeVertex> vertices, QPointF end, std::span<const QPointF> curve, double limit)
@@ -180,6 +205,7 @@ bool edges_follow_curve(std::span<const BulgeVertex> vertices, QPointF end, std:
         const QPointF b = i + 1 < vertices.size() ? QPointF(vertices[i + 1].x, vertices[i + 1].y) : end;
         edges.push_back(make_edge({v.x, v.y}, b, v.bulge));
     }
+    if (edges.size() == 1 && edges[0].arc && arc_follows_simply(edges[0], curve, limit)) return true;
     const auto to_edges = [&](QPointF p) {
         double best = std::numeric_limits<double>::infinity();
         for (const Edge& e : edges) best = std::min(best, e.distance(p));
