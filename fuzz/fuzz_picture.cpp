@@ -17,7 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     // A PDF is chosen by its name, a picture by its content: the bytes go both ways by their start.
     const bool pdf = size >= 4 && data[0] == '%' && data[1] == 'P';
-    if (pdf) (void)velmora::decode_pdf_first_page(velmora::fuzz::input_file(data, size, "input.pdf"), 36.0);
+    // A page that renders slowly is given up after a second rather than the import's eight, so
+    // that a few such inputs do not hold the run up (the time limit's path is the same).
+    if (pdf) (void)velmora::decode_pdf_first_page(velmora::fuzz::input_file(data, size, "input.pdf"), 36.0, 1000);
     else (void)velmora::decode_picture(velmora::fuzz::input_file(data, size, "input"));
     return 0;
 }
