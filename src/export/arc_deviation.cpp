@@ -173,12 +173,18 @@ private:
 // the arc at its own angle and every arc point a polyline point at its angle. Both ways the
 // distance is then at most the polyline's largest distance from the circle, which is exact on each
 // chord. On the halftone page the refined fit spent most of its time halving arcs without it.
-bool arc_follows_simply(const Edge& e, std::span<const QPointF> curve, double limit)
+// The polyline may also end on the ray from the centre through the arc's end (ends_on_ray) rather
+// than in the arc's end point: a biarc's curve cut where it crosses the joint's normal.
+bool arc_follows_simply(const Edge& e, std::span<const QPointF> curve, double limit, bool ends_on_ray = false)
 {
     const double span = std::abs(e.sweep);
     // A chord turns by less than the gap of 2π − span when the cosine of its turn is larger.
     const double gap_cos = span > M_PI ? std::cos(span) : -2.0;
-    for (std::size_t k = 0; k < curve.size(); ++k)
+    // From the arc's start to its end (or the ray through it): the turn covers the whole arc.
+    const auto same = [](QPointF p, QPointF q) { return p.x() == q.x() && p.y() == q.y(); };  // not Qt's fuzzy ==
+    if (!same(curve.front(), e.a) || (!ends_on_ray && !same(curve.back(), e.b))) return false;
+    const std::size_t in_sector = ends_on_ray ? curve.size() - 1 : curve.size();
+    for (std::size_t k = 0; k < in_sector; ++k)
         if (!e.in_sector(curve[k] - e.centre)) return false;
     for (std::size_t k = 0; k + 1 < curve.size(); ++k) {
         const QPointF u0 = curve[k] - e.centre, u1 = curve[k + 1] - e.centre;
@@ -190,6 +196,44 @@ bool arc_follows_simply(const Edge& e, std::span<const QPointF> curve, double li
         if (u0.x() * u1.x() + u0.y() * u1.y() <= gap_cos * l0 * l1) return false;
     }
     return true;
+}
+
+// The same for a biarc whose arcs meet tangentially, so that both centres lie on the joint's normal:
+// the polyline is cut where it crosses that normal, once, near the joint, and each part is tested
+// against its arc.
+bool biarc_follows_simply(const Edge& e1, const Edge& e2, std::span<const QPointF> curve, double limit)
+{
+    const QPointF pm = e1.b;
+    const QPointF n = pm - e1.centre;
+    const auto cross = [](QPointF x, QPointF y) { return x.x() * y.y() - x.y() * y.x(); };
+    const auto dot = [](QPointF x, QPointF y) { return x.x() * y.x() + x.y() * y.y(); };
+    const QPointF to2 = e2.centre - pm;
+    if (std::abs(cross(n, to2)) > 1e-9 * std::sqrt(Edge::squared(n) * Edge::squared(to2))) return false;
+    // Which side of the normal each point lies on: the first arc's side, then the second's.
+    const auto side = [&](QPointF p) { return cross(n, p - pm); };
+    const double first_side = side(e1.a);
+    std::size_t cut = 0;
+    while (cut + 1 < curve.size() && side(curve[cut + 1]) * first_side > 0) ++cut;
+    if (cut + 1 >= curve.size()) return false;
+    for (std::size_t k = cut + 1; k < curve.size(); ++k)
+        if (side(curve[k]) * first_side > 0) return false;
+    // Where the chord crosses the normal, put onto it exactly.
+    const QPointF p = curve[cut], q = curve[cut + 1];
+    const double sp = side(p), sq = side(q);
+    QPointF x = p + (q - p) * (sp / (sp - sq));
+    x = pm + n * (dot(x - pm, n) / Edge::squared(n));
+    if (dot(x - e1.centre, pm - e1.centre) <= 0 || dot(x - e2.centre, pm - e2.centre) <= 0) return false;
+    thread_local std::vector<QPointF> part;
+    part.assign(curve.begin(), curve.begin() + static_cast<std::ptrdiff_t>(cut) + 1);
+    part.push_back(x);
+    if (!arc_follows_simply(e1, part, limit, true)) return false;
+    // The second part runs from the normal to the end: reversed, it ends on the ray.
+    Edge back = e2;
+    std::swap(back.a, back.b);
+    back.sweep = -e2.sweep;
+    part.assign(curve.rbegin(), curve.rend() - static_cast<std::ptrdiff_t>(cut) - 1);
+    part.push_back(x);
+    return arc_follows_simply(back, part, limit, true);
 }
 
 }  // namespace
@@ -206,6 +250,7 @@ bool edges_follow_curve(std::span<const BulgeVertex> vertices, QPointF end, std:
         edges.push_back(make_edge({v.x, v.y}, b, v.bulge));
     }
     if (edges.size() == 1 && edges[0].arc && arc_follows_simply(edges[0], curve, limit)) return true;
+    if (edges.size() == 2 && edges[0].arc && edges[1].arc && biarc_follows_simply(edges[0], edges[1], curve, limit)) return true;
     const auto to_edges = [&](QPointF p) {
         double best = std::numeric_limits<double>::infinity();
         for (const Edge& e : edges) best = std::min(best, e.distance(p));
