@@ -19,10 +19,13 @@ inline constexpr double CURVE_CHORD_SHARE = 1.0 / 32;
 inline constexpr double EDGE_SHARE = 15.0 / 16;
 
 // edges: vertices (x, y, bulge), each edge leading to the next vertex and the last one to `end`;
-// curve: a polyline of at least two points from the first vertex to `end`. True when every point of the edges lies within
-// `limit` of the polyline and every point of the polyline within `limit` of the edges. Between
-// the points it tests, a distance grows no faster than the point moves along its edge or chord,
-// so the test is exact, not sampled: a stretch is halved until that bound settles it.
+// curve: a polyline of at least two points from the first vertex to `end`. True when every point of
+// the edges lies within `limit` of the polyline and every point of the polyline within `limit` of
+// the edges. An arc, or a tangent biarc, that the polyline follows round its sector is settled in
+// one pass by each chord's largest distance from the circle; otherwise, between the points it
+// tests, a distance grows no faster than the point moves along its edge or chord, and a stretch is
+// halved until that bound settles it. So true is certain, never a sampled guess; a distance within
+// 2⁻²⁴ of a stretch of the limit may be taken for one beyond it.
 bool edges_follow_curve(std::span<const BulgeVertex> edges, QPointF end, std::span<const QPointF> curve, double limit);
 
 }  // namespace velmora

@@ -1,5 +1,6 @@
 // Biarc fitting: straight, circular and degenerate cubics, the bulge limit, sub-paths, and a traced
 // disc exported as arcs that stay on the circle.
+#include "export/arc_deviation.h"
 #include "export/biarc.h"
 #include "export/export_geometry.h"
 #include "curve_fixtures.h"
@@ -127,6 +128,41 @@ private slots:
             for (const QPointF& p : curve) worst = std::max(worst, nearest(p, arcs));
             QVERIFY2(worst <= 1.0, qPrintable(QStringLiteral("cubic %1: %2 off").arg(i).arg(worst)));
         }
+    }
+
+    void an_edge_follows_a_curve_only_all_along_data()
+    {
+        QTest::addColumn<double>("sweep");   // of the arc from (10, 0) about the origin, degrees
+        QTest::addColumn<double>("covered"); // how far round the polyline goes, degrees
+        QTest::addColumn<double>("offset");  // the polyline's distance outside the circle
+        QTest::addColumn<bool>("follows");
+        // The limit is 0.1 throughout; the arc's radius 10.
+        QTest::newRow("on the arc") << 90.0 << 90.0 << 0.0 << true;
+        QTest::newRow("just within") << 90.0 << 90.0 << 0.09 << true;
+        QTest::newRow("just beyond") << 90.0 << 90.0 << 0.11 << false;
+        QTest::newRow("round a tip, three quarters") << 268.0 << 268.0 << 0.05 << true;
+        // The arc runs on round where the curve turns back: its points all lie on the circle.
+        QTest::newRow("the arc runs past the curve") << 268.0 << 200.0 << 0.0 << false;
+        QTest::newRow("the curve runs past the arc") << 90.0 << 120.0 << 0.0 << false;
+    }
+    void an_edge_follows_a_curve_only_all_along()
+    {
+        QFETCH(double, sweep);
+        QFETCH(double, covered);
+        QFETCH(double, offset);
+        QFETCH(bool, follows);
+        const double turn = sweep * M_PI / 180, reach = covered * M_PI / 180;
+        // The polyline: round the circle (off it by the offset between its ends) as far as it
+        // covers, then straight to the arc's end.
+        std::vector<QPointF> curve;
+        for (int k = 0; k <= 400; ++k) {
+            const double t = reach * k / 400, r = 10 + (k == 0 || (k == 400 && reach == turn) ? 0 : offset);
+            curve.emplace_back(r * std::cos(t), r * std::sin(t));
+        }
+        const QPointF end(10 * std::cos(turn), 10 * std::sin(turn));
+        if (reach != turn) curve.push_back(end);
+        const BulgeVertex arc{10, 0, std::tan(turn / 4)};
+        QCOMPARE(edges_follow_curve({&arc, 1}, end, curve, 0.1), follows);
     }
 
     void no_biarc_at_the_deepest_level_gives_a_chord()
