@@ -121,7 +121,11 @@ std::optional<RunResult> vectorize_picture(cv::Mat picture, const RunParams& p, 
     // potrace writes them and we read them back, the fallback holds them twice. An 8000² one-pixel
     // checkerboard (an 18 KB PNG, 32 million outlines) grew this process past 7 GB while potrace's
     // output was read. A mask of more outlines than any of them can hold is refused here.
-    if (const long long outlines = count_mask_outlines(mask, MAX_RUN_OUTLINES, LLONG_MAX).outlines(); outlines > MAX_RUN_OUTLINES)
+    // (A mask of fewer pixels cannot hold more regions; counting an A4 page at 300 dpi takes 5 ms.)
+    if (const long long outlines = static_cast<long long>(mask.total()) <= MAX_RUN_OUTLINES
+                                       ? 0
+                                       : count_mask_outlines(mask, MAX_RUN_OUTLINES, LLONG_MAX).outlines();
+        outlines > MAX_RUN_OUTLINES)
         throw Error(T("Maska ma {n} konturów, a najwyżej {max} mieści się w pamięci; zwiększ wygładzanie lub próg.",
                       {{"n", outlines}, {"max", MAX_RUN_OUTLINES}}));
     // The islands are searched while potrace traces: both only read the mask. On a large mask they

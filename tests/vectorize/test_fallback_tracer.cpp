@@ -57,6 +57,8 @@ private slots:
         QTest::newRow("all black") << cv::Mat(5, 7, CV_8UC1, cv::Scalar(0)) << 0LL << 1LL << 0LL << 1LL << 0LL;
         QTest::newRow("checkerboard 6 × 4") << checkerboard(6, 4) << 12LL << 12LL << 12LL << 12LL << 12LL;
         QTest::newRow("grid of 5 × 5 squares") << grid_of_squares(5) << 1LL << 25LL << 1LL << 25LL << 172LL + 25 * 16;
+        QTest::newRow("one column") << cv::Mat((cv::Mat_<uchar>(5, 1) << 255, 0, 0, 255, 255)) << 2LL << 1LL << 2LL << 1LL << 3LL;
+        QTest::newRow("one row") << cv::Mat((cv::Mat_<uchar>(1, 5) << 0, 255, 0, 0, 255)) << 2LL << 2LL << 2LL << 2LL << 2LL;
         // Its black region is met first at every step, the white one only once.
         QTest::newRow("staircase") << staircase() << 1LL << 1LL << 1LL << 40LL << -1LL;
     }
