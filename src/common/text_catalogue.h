@@ -350,16 +350,6 @@ inline constexpr TextPair EN_TEXT_PAIRS[] = {
     {"Tryb mostków: narysuj mostki, potem ✔ Przelicz (Enter). Esc wyłącza tryb.",
      "Bridge mode: draw bridges, then ✔ Recalculate (Enter). Esc turns the mode off."},
     {"Przeliczam mostki przed eksportem…", "Recalculating bridges before export…"},
-    {"  (przed przeliczeniem)", "  (before recalculation)"},
-    {"↶  Cofnięto pociągnięcie (zostało: {n})", "↶  Stroke undone (remaining: {n})"},
-    {"Wyczyść poprawki", "Clear corrections"},
-    {"Usunąć wszystkie poprawki ({n})?\nTej operacji nie da się cofnąć.", "Remove all corrections ({n})?\nThis cannot be undone."},
-    {"✕  Usunięto wszystkie poprawki", "✕  All corrections removed"},
-    {"Wyspa = fragment materiału wewnątrz wycięcia — po wycięciu wypadnie.\nW podglądzie świeci na czerwono. Połącz ją mostkiem (✏ Mostki).",
-     "Island = a piece of material inside a cut-out — it will fall out after cutting.\nIt glows red on the preview. Connect it with a bridge (✏ Bridges)."},
-    {"Osobny element = kawałek materiału niepołączony z główną grafiką —\npo wycięciu będzie luzem. W podglądzie świeci na żółto.\n"
-     "Jeśli ma być jedną częścią z grafiką, połącz go mostkiem.",
-     "Separate part = a piece of material not connected to the main graphic —\nit will be loose after cutting. It glows yellow on the preview.\n"
 
     // Closing with corrections, drops, exports off the window's thread, actions without a picture.
     {"Niewyeksportowane poprawki", "Corrections not exported"},
@@ -373,6 +363,16 @@ inline constexpr TextPair EN_TEXT_PAIRS[] = {
      "Import: wait until the current work has finished, then drop the file again."},
     {"Nie udało się otworzyć folderu z logami — otwórz go ręcznie: {path}",
      "Could not open the log folder — open it yourself: {path}"},
+    {"  (przed przeliczeniem)", "  (before recalculation)"},
+    {"↶  Cofnięto pociągnięcie (zostało: {n})", "↶  Stroke undone (remaining: {n})"},
+    {"Wyczyść poprawki", "Clear corrections"},
+    {"Usunąć wszystkie poprawki ({n})?\nTej operacji nie da się cofnąć.", "Remove all corrections ({n})?\nThis cannot be undone."},
+    {"✕  Usunięto wszystkie poprawki", "✕  All corrections removed"},
+    {"Wyspa = fragment materiału wewnątrz wycięcia — po wycięciu wypadnie.\nW podglądzie świeci na czerwono. Połącz ją mostkiem (✏ Mostki).",
+     "Island = a piece of material inside a cut-out — it will fall out after cutting.\nIt glows red on the preview. Connect it with a bridge (✏ Bridges)."},
+    {"Osobny element = kawałek materiału niepołączony z główną grafiką —\npo wycięciu będzie luzem. W podglądzie świeci na żółto.\n"
+     "Jeśli ma być jedną częścią z grafiką, połącz go mostkiem.",
+     "Separate part = a piece of material not connected to the main graphic —\nit will be loose after cutting. It glows yellow on the preview.\n"
      "If it should be one piece with the graphic, connect it with a bridge."},
     {"Materiał: biały (zmiana w pasku mostków).", "Material: white (change it in the bridge bar)."},
     {"Materiał: czarny (zmiana w pasku mostków).", "Material: black (change it in the bridge bar)."},
