@@ -258,6 +258,12 @@ private slots:
                                              << "obraz za duży: 15000 × 15000 px (najwyżej 2048 MB)";
         QTest::newRow("TIFF claiming 12 000²") << "big.tif" << test::tiff_claiming(12000, 12000)
                                                << "obraz za duży: 12000 × 12000 px (najwyżej 2048 MB)";
+        QByteArray jpeg;
+        QBuffer jpeg_buf(&jpeg);
+        jpeg_buf.open(QIODevice::WriteOnly);
+        img.save(&jpeg_buf, "JPEG");
+        QTest::newRow("JPEG claiming 12 000²") << "big.jpg" << test::jpeg_claiming(jpeg, 12000, 12000)
+                                               << "obraz za duży: 12000 × 12000 px (najwyżej 2048 MB)";
     }
     void bad_files_give_the_decoders_message()
     {
