@@ -1,6 +1,7 @@
 #include "corrections/islands.h"
 
 #include "common/language.h"
+#include "common/polish_plural.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -25,15 +26,6 @@ RegionPolygon region_of(int i, const std::vector<std::vector<cv::Point>>& contou
     return r;
 }
 
-enum class PluralForm { One, Few, Many };
-
-PluralForm polish_form(int n)
-{
-    if (n == 1) return PluralForm::One;
-    const int d = n % 10, h = n % 100;
-    if (d >= 2 && d <= 4 && !(h >= 12 && h <= 14)) return PluralForm::Few;
-    return PluralForm::Many;
-}
 }  // namespace
 
 namespace {
@@ -283,10 +275,10 @@ QString islands_text(int n)
     const QString num = QString::number(n);
     if (ui_lang() != QLatin1String("pl"))
         return n == 1 ? QStringLiteral("1 island will fall out after cutting") : num + QStringLiteral(" islands will fall out after cutting");
-    switch (polish_form(n)) {
-    case PluralForm::One: return QStringLiteral("1 wyspa wypadnie po wycięciu");
-    case PluralForm::Few: return num + QStringLiteral(" wyspy wypadną po wycięciu");
-    case PluralForm::Many: break;
+    switch (polish_plural_form(n)) {
+    case PolishPluralForm::One: return QStringLiteral("1 wyspa wypadnie po wycięciu");
+    case PolishPluralForm::Few: return num + QStringLiteral(" wyspy wypadną po wycięciu");
+    case PolishPluralForm::Many: break;
     }
     return num + QStringLiteral(" wysp wypadnie po wycięciu");
 }
@@ -296,10 +288,10 @@ QString parts_text(int n)
     const QString num = QString::number(n);
     if (ui_lang() != QLatin1String("pl"))
         return n == 1 ? QStringLiteral("1 separate part") : num + QStringLiteral(" separate parts");
-    switch (polish_form(n)) {
-    case PluralForm::One: return QStringLiteral("1 osobny element");
-    case PluralForm::Few: return num + QStringLiteral(" osobne elementy");
-    case PluralForm::Many: break;
+    switch (polish_plural_form(n)) {
+    case PolishPluralForm::One: return QStringLiteral("1 osobny element");
+    case PolishPluralForm::Few: return num + QStringLiteral(" osobne elementy");
+    case PolishPluralForm::Many: break;
     }
     return num + QStringLiteral(" osobnych elementów");
 }
