@@ -1,6 +1,7 @@
 // velmora-trace in process: outputs by extension and by folder, a batch with a bad input, usage
 // errors, the JSON summary and parameter options.
 #include "cli/trace_cli.h"
+#include "cli_run.h"
 #include "common/texts.h"
 #include "pdf_fixture.h"
 #include "presets/presets_file.h"
@@ -19,19 +20,7 @@
 using namespace velmora;
 
 namespace {
-struct Result {
-    int status;
-    QString out;
-    QString err;
-};
-
-Result trace(const QStringList& args)
-{
-    QString out, err;
-    QTextStream o(&out), e(&err);
-    const int status = run_trace_cli(args, o, e);
-    return {status, out, err};
-}
+using Result = CliResult;
 
 QString picture(const QString& name)
 {

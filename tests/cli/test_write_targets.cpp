@@ -4,6 +4,7 @@
 // through. A disk that stops the write part-way is named; a converter input beyond the size gate
 // is refused unread.
 #include "cli/trace_cli.h"
+#include "cli_run.h"
 #include "dxf/spline_converter.h"
 #include "file_size_limit.h"
 #include "test_main.h"
@@ -22,19 +23,7 @@ namespace {
 const QByteArray SPLINES = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
                            "0\nSPLINE\n5\nA2\n8\nCut\n70\n8\n71\n1\n10\n0\n20\n0\n10\n5\n20\n5\n0\nENDSEC\n0\nEOF\n";
 
-struct Result {
-    int status;
-    QString out;
-    QString err;
-};
-
-Result trace(const QStringList& args)
-{
-    QString out, err;
-    QTextStream o(&out), e(&err);
-    const int status = run_trace_cli(args, o, e);
-    return {status, out, err};
-}
+using Result = CliResult;
 
 QString write(const QString& path, const QByteArray& bytes)
 {
