@@ -46,15 +46,15 @@ Decoded success(cv::Mat bgr)
     return d;
 }
 
-bool fits_budget(qint64 w, qint64 h)
+bool fits_budget(qint64 w, qint64 h, qint64 max_pixels = MAX_PICTURE_PIXELS)
 {
-    return w > 0 && h > 0 && w <= MAX_PICTURE_PIXELS / h;
+    return w > 0 && h > 0 && w <= max_pixels / h;
 }
 
-Decoded too_large(qint64 w, qint64 h)
+Decoded too_large(qint64 w, qint64 h, qint64 max_pixels = MAX_PICTURE_PIXELS)
 {
     return failure(T("obraz za duży: {w} × {h} px (najwyżej {mb} MB)",
-                     {{"w", static_cast<long long>(w)}, {"h", static_cast<long long>(h)}, {"mb", PICTURE_ALLOCATION_LIMIT_MB}}));
+                     {{"w", static_cast<long long>(w)}, {"h", static_cast<long long>(h)}, {"mb", max_pixels * PICTURE_RUN_BYTES_PER_PIXEL >> 20}}));
 }
 
 // PNG colour types 0 (grey) and 2 (RGB) may name one colour transparent (a tRNS chunk). Qt gives
@@ -151,13 +151,13 @@ std::optional<std::pair<quint32, quint32>> claimed_avif_size(const QByteArray& b
     return std::make_pair(be32(at + 8), be32(at + 12));
 }
 
-Decoded decode_avif(const QString& path)
+Decoded decode_avif(const QString& path, qint64 max_pixels)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return failure(f.errorString());
     const QByteArray bytes = f.readAll();
-    if (const auto claimed = claimed_avif_size(bytes); claimed && !fits_budget(claimed->first, claimed->second))
-        return too_large(claimed->first, claimed->second);
+    if (const auto claimed = claimed_avif_size(bytes); claimed && !fits_budget(claimed->first, claimed->second, max_pixels))
+        return too_large(claimed->first, claimed->second, max_pixels);
     std::unique_ptr<avifDecoder, decltype(&avifDecoderDestroy)> decoder(avifDecoderCreate(), &avifDecoderDestroy);
     if (!decoder) throw std::bad_alloc();
     avifResult r = avifDecoderSetIOMemory(decoder.get(), reinterpret_cast<const uint8_t*>(bytes.constData()),
@@ -165,8 +165,8 @@ Decoded decode_avif(const QString& path)
     if (r == AVIF_RESULT_OK) r = avifDecoderParse(decoder.get());
     // The size is known once the header is read: a picture past the budget is refused before
     // anything is decoded.
-    if (r == AVIF_RESULT_OK && !fits_budget(decoder->image->width, decoder->image->height))
-        return too_large(decoder->image->width, decoder->image->height);
+    if (r == AVIF_RESULT_OK && !fits_budget(decoder->image->width, decoder->image->height, max_pixels))
+        return too_large(decoder->image->width, decoder->image->height, max_pixels);
     if (r == AVIF_RESULT_OK) r = avifDecoderNextImage(decoder.get());
     if (r != AVIF_RESULT_OK) return failure(QStringLiteral("AVIF: ") + QString::fromUtf8(avifResultToString(r)));
 
@@ -231,7 +231,7 @@ private:
 
 }  // namespace
 
-Decoded decode_picture(const QString& path)
+Decoded decode_picture(const QString& path, qint64 max_pixels)
 {
     try {
         QFile f(path);
@@ -239,11 +239,11 @@ Decoded decode_picture(const QString& path)
         if (f.size() == 0) return failure(T("plik jest pusty"));
         const QByteArray head = f.read(4096);
         f.close();
-        if (is_avif(head)) return decode_avif(path);
+        if (is_avif(head)) return decode_avif(path, max_pixels);
 
         // Qt's own limit, for formats that do not tell their size before decoding: the largest
         // picture allowed in the widest form Qt decodes to (16-bit RGBA, 8 bytes a pixel).
-        QImageReader::setAllocationLimit(static_cast<int>((MAX_PICTURE_PIXELS * 8 >> 20) + 1));
+        QImageReader::setAllocationLimit(static_cast<int>((max_pixels * 8 >> 20) + 1));
         QImageReader reader(path);
         reader.setDecideFormatFromContent(true);
         reader.setAutoTransform(false);  // the orientation tag is not applied: used as stored
@@ -251,11 +251,12 @@ Decoded decode_picture(const QString& path)
         // Most formats tell their size from the header: a picture past the budget is refused
         // before anything is decoded.
         const QSize size = reader.size();
-        if (size.isValid() && !fits_budget(size.width(), size.height())) return too_large(size.width(), size.height());
+        if (size.isValid() && !fits_budget(size.width(), size.height(), max_pixels))
+            return too_large(size.width(), size.height(), max_pixels);
         const QImage image = reader.read();
         if (image.isNull()) return failure(reader.errorString());
         // A format that does not tell its size first is held to the same limit once it is read.
-        if (!fits_budget(image.width(), image.height())) return too_large(image.width(), image.height());
+        if (!fits_budget(image.width(), image.height(), max_pixels)) return too_large(image.width(), image.height(), max_pixels);
         return success(from_qimage(image, colour_keyed_png(head)));
     } catch (const std::bad_alloc&) {
         return failure(T("za mało pamięci na ten obraz"));

@@ -22,11 +22,6 @@ struct Decoded {
 // format found from the content.
 Decoded decode_asset(const QString& path);
 
-// Pictures through Qt's image readers (JPEG, PNG, BMP, GIF, TIFF, WebP …) and libavif for AVIF.
-// Transparent and partly transparent pixels are blended onto white; every other mode (grey,
-// bi-level, palette, 16-bit, CMYK) becomes 8-bit colour. The first frame of multi-frame files.
-Decoded decode_picture(const QString& path);
-
 // The longest a PDF page may take to render: a page of 44 million tiny fills (1.1 MB packed,
 // 570 MB unpacked) rendered for 32 s; an A4 page of text or a drawing takes well under a second.
 inline constexpr int PDF_RENDER_TIME_LIMIT_MS = 8000;
@@ -46,5 +41,12 @@ inline constexpr int PICTURE_RUN_BYTES_PER_PIXEL = 16;
 // So a picture may have at most about 134 million pixels (11 585 × 11 585, or an A0 page at 280
 // dpi); one of 23 000² took 5.2 GB at the peak when the limit was set by its pixels alone.
 inline constexpr qint64 MAX_PICTURE_PIXELS = (qint64(PICTURE_ALLOCATION_LIMIT_MB) << 20) / PICTURE_RUN_BYTES_PER_PIXEL;
+
+// Pictures through Qt's image readers (JPEG, PNG, BMP, GIF, TIFF, WebP …) and libavif for AVIF.
+// Transparent and partly transparent pixels are blended onto white; every other mode (grey,
+// bi-level, palette, 16-bit, CMYK) becomes 8-bit colour. The first frame of multi-frame files.
+// A picture of more than max_pixels is refused (the fuzzing harness asks for less, so that a
+// 36-byte GIF claiming a 32 264-pixel-wide canvas does not cost seconds an input).
+Decoded decode_picture(const QString& path, qint64 max_pixels = MAX_PICTURE_PIXELS);
 
 }  // namespace velmora

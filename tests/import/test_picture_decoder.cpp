@@ -288,6 +288,18 @@ private slots:
         QVERIFY(MAX_PICTURE_PIXELS < qint64(12000) * 12000);
     }
 
+    // A caller may ask for fewer pixels than the import allows (the fuzzing harness does).
+    void a_smaller_pixel_limit_is_kept()
+    {
+        QImage img(64, 64, QImage::Format_RGB32);
+        img.fill(Qt::blue);
+        QVERIFY(img.save(tmp("limit.png"), "PNG"));
+        QVERIFY(decode_picture(tmp("limit.png"), 64 * 64).ok());
+        const Decoded d = decode_picture(tmp("limit.png"), 64 * 64 - 1);
+        QVERIFY(!d.ok());
+        QVERIFY2(d.error.startsWith(QStringLiteral("obraz za duży: 64 × 64 px")), qPrintable(d.error));
+    }
+
     // Pictures taller than the band in which they are converted: every row lands where it belongs,
     // blended or not.
     void pictures_convert_band_by_band_data()
