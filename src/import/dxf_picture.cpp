@@ -58,6 +58,15 @@ private:
     cv::Mat m;
 };
 
+// The kinds not drawn, with their counts, as the import reports them.
+std::vector<std::pair<QString, long long>> skipped_of(const dxf::DrawingShapes& shapes)
+{
+    std::vector<std::pair<QString, long long>> out;
+    for (const auto& [name, n] : shapes.skipped())
+        out.emplace_back(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())), n);
+    return out;
+}
+
 }  // namespace
 
 QString skipped_notice(const std::vector<std::pair<QString, long long>>& skipped)
@@ -86,7 +95,12 @@ Decoded dxf_picture(const QByteArray& bytes)
             length += std::hypot(p.path.back().x() - p.path.front().x(), p.path.back().y() - p.path.front().y());
     });
     if (!error.isEmpty()) return {{}, error, {}};
-    if (!(min_x <= max_x)) return {{}, T("DXF nie zawiera geometrii"), {}};
+    if (!(min_x <= max_x)) {
+        // A drawing of only kinds we do not draw (a hatch, text) says which they were.
+        QString why = T("DXF nie zawiera geometrii");
+        if (const QString notice = skipped_notice(skipped_of(shapes)); !notice.isEmpty()) why += QStringLiteral(" (") + notice + u')';
+        return {{}, why, {}};
+    }
     double span_x = max_x - min_x, span_y = max_y - min_y;
     if (!std::isfinite(span_x) || !std::isfinite(span_y)) return {{}, T("DXF: współrzędne poza zakresem"), {}};
     if (span_x == 0) span_x = 1.0;
@@ -122,10 +136,7 @@ Decoded dxf_picture(const QByteArray& bytes)
         for (std::size_t i = 1; i < path->size(); ++i) canvas.line(px((*path)[i - 1]), px((*path)[i]));
         if (closed && path->size() > 1) canvas.line(px(path->back()), px(path->front()));
     });
-    Decoded out{canvas.bgr(), {}, {}};
-    for (const auto& [name, n] : shapes.skipped())
-        out.skipped.emplace_back(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())), n);
-    return out;
+    return {canvas.bgr(), {}, skipped_of(shapes)};
 }
 
 Decoded decode_dxf(const QString& path)

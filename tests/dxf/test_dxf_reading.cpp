@@ -122,7 +122,8 @@ private slots:
     void text_or_hatch_alone_is_no_geometry()
     {
         const Decoded d = dxf_picture(drawing("0\nTEXT\n8\n0\n10\n1\n20\n1\n40\n2\n1\nHallo\n0\nHATCH\n8\n0\n"));
-        QCOMPARE(d.error, QStringLiteral("DXF nie zawiera geometrii"));
+        // The kinds it does hold are named, so that the user knows why nothing came.
+        QCOMPARE(d.error, QStringLiteral("DXF nie zawiera geometrii (pominięto: 1 × HATCH, 1 × TEXT)"));
         QCOMPARE(dxf_picture(drawing({})).error, QStringLiteral("DXF nie zawiera geometrii"));
     }
 
@@ -511,8 +512,16 @@ private slots:
             const QString path = it.next();
             ++files;
             const Decoded d = decode_dxf(path);
-            if (d.ok()) ++drawn;
-            else if (d.error != QLatin1String("DXF nie zawiera geometrii")) failed << path + QStringLiteral(": ") + d.error;
+            if (d.ok()) {
+                ++drawn;
+                continue;
+            }
+            // Only a drawing with nothing we draw may be refused, and only as empty.
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            static const QRegularExpression drawn_kind(QStringLiteral("(^|\\n)\\s*0\\r?\\n(LINE|LWPOLYLINE|POLYLINE|CIRCLE|ARC|ELLIPSE|SPLINE)\\r?\\n"));
+            if (!d.error.startsWith(QLatin1String("DXF nie zawiera geometrii")) || drawn_kind.match(QString::fromLatin1(f.readAll())).hasMatch())
+                failed << path + QStringLiteral(": ") + d.error;
         }
         qInfo("%d files, %d drawn", files, drawn);
         QVERIFY(files > 0);
