@@ -2,6 +2,8 @@
 // failure, the rate-limited error dialog, the previous-crash dialog and the log folder.
 #pragma once
 
+#include <functional>
+
 #include <QString>
 
 namespace velmora {
@@ -22,7 +24,8 @@ void _recover_ui();
 void _show_error_dialog(const QString& report, const QString& short_text);
 // Shows the previous-crash dialog when the previous run did not end cleanly.
 void report_previous_crash();
-// Opens the log folder in the file manager; false when no file manager could be started.
-bool open_log_folder();
+// Opens the log folder in the file manager. on_failure runs on the GUI thread, at once or later,
+// when no file manager could be started or the opener says it found none (xdg-open's exit code).
+void open_log_folder(std::function<void()> on_failure = {});
 
 }  // namespace velmora

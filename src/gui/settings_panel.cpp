@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -519,9 +520,12 @@ QPushButton* SettingsPanel::_build_log_button()
     btn_logs->setToolTip(T("Otwiera folder z plikami {tag}_error.log i {tag}_crash.log.\nPrzy problemach wyślij je na {email}.",
                            {{"email", QString::fromUtf8(config::SUPPORT_EMAIL)}, {"tag", config::PRODUCT_TAG}}));
     connect(btn_logs, &QPushButton::clicked, this, [this] {
-        if (!open_log_folder())
-            emit message(T("Nie udało się otworzyć folderu z logami — otwórz go ręcznie: {path}", {{"path", QDir::toNativeSeparators(log_dir())}}),
-                         10000);
+        open_log_folder([panel = QPointer<SettingsPanel>(this)] {
+            if (!panel) return;
+            emit panel->message(T("Nie udało się otworzyć folderu z logami — otwórz go ręcznie: {path}",
+                                  {{"path", QDir::toNativeSeparators(log_dir())}}),
+                                10000);
+        });
     });
     return btn_logs;
 }

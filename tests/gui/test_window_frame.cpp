@@ -180,23 +180,35 @@ private slots:
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("message");
-        QTest::newRow("remove noise") << "btn_denoise" << "Usuń szum: najpierw wczytaj grafikę (📂 Importuj).";
-        QTest::newRow("restore") << "btn_full_img" << "Przywróć cały obraz: najpierw wczytaj grafikę (📂 Importuj).";
-        QTest::newRow("log folder, no file manager") << "btn_logs" << "Nie udało się otworzyć folderu z logami — otwórz go ręcznie: ";
+        QTest::addColumn<int>("opener");  // the exit code of an xdg-open on the search path; -1: none there
+        QTest::newRow("remove noise") << "btn_denoise" << "Usuń szum: najpierw wczytaj grafikę (📂 Importuj)." << -1;
+        QTest::newRow("restore") << "btn_full_img" << "Przywróć cały obraz: najpierw wczytaj grafikę (📂 Importuj)." << -1;
+        const char* log_message = "Nie udało się otworzyć folderu z logami — otwórz go ręcznie: ";
+        QTest::newRow("log folder, no opener") << "btn_logs" << log_message << -1;
+        QTest::newRow("log folder, no file manager") << "btn_logs" << log_message << 3;  // xdg-open: no tool found
+        QTest::newRow("log folder, the action failed") << "btn_logs" << log_message << 4;
     }
     void buttons_without_a_picture_say_why()
     {
         QFETCH(QString, button);
         QFETCH(QString, message);
-        // No program to open a folder with: nothing on the search path.
+        QFETCH(int, opener);
+        // Nothing on the search path but, in some rows, an opener that finds no file manager.
         QTemporaryDir empty;
+        if (opener >= 0) {
+            QFile script(empty.filePath(QStringLiteral("xdg-open")));
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\nexit " + QByteArray::number(opener) + "\n");
+            script.close();
+            QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
         const QByteArray path = qgetenv("PATH");
         qputenv("PATH", empty.path().toLocal8Bit());
         const auto restore_path = qScopeGuard([&] { qputenv("PATH", path); });
         Velmora w;
         w.show();
         test::part<QPushButton>(w, button.toLatin1().constData())->click();
-        QVERIFY2(w.statusBar()->currentMessage().startsWith(message), qPrintable(w.statusBar()->currentMessage()));
+        QTRY_VERIFY2(w.statusBar()->currentMessage().startsWith(message), qPrintable(w.statusBar()->currentMessage()));
         QCOMPARE(w.cycle().requests(), 0);
     }
 
