@@ -265,7 +265,7 @@ Decoded decode_picture(const QString& path, qint64 max_pixels)
     }
 }
 
-Decoded decode_pdf_first_page(const QString& path, double dpi, int time_limit_ms)
+Decoded decode_pdf_first_page(const QString& path, double dpi, int time_limit_ms, qint64 max_pixels)
 {
     {
         QFileInfo info(path);
@@ -304,7 +304,7 @@ Decoded decode_pdf_first_page(const QString& path, double dpi, int time_limit_ms
         // The picture's size before it is drawn: a page past the budget is refused at once.
         const fz_irect box = fz_round_rect(fz_transform_rect(fz_bound_page(ctx, page), ctm));
         const qint64 w = qint64(box.x1) - box.x0, h = qint64(box.y1) - box.y0;
-        if (fits_budget(w, h)) {
+        if (fits_budget(w, h, max_pixels)) {
             // As fz_new_pixmap_from_page draws, with the cookie passed on.
             pix = fz_new_pixmap_with_bbox(ctx, fz_device_rgb(ctx), box, nullptr, 0);
             fz_clear_pixmap_with_value(ctx, pix, 0xff);

@@ -26,10 +26,6 @@ Decoded decode_asset(const QString& path);
 // 570 MB unpacked) rendered for 32 s; an A4 page of text or a drawing takes well under a second.
 inline constexpr int PDF_RENDER_TIME_LIMIT_MS = 8000;
 
-// The first page of a PDF rendered by MuPDF at `dpi`, on white. Rendering is stopped after
-// time_limit_ms, and the page then fails with a message.
-Decoded decode_pdf_first_page(const QString& path, double dpi = 300.0, int time_limit_ms = PDF_RENDER_TIME_LIMIT_MS);
-
 // The memory one picture may cost from decoding to the last outline, in megabytes: a 300-dpi A1
 // scan (7000 × 9900) must load.
 inline constexpr int PICTURE_ALLOCATION_LIMIT_MB = 2048;
@@ -48,5 +44,11 @@ inline constexpr qint64 MAX_PICTURE_PIXELS = (qint64(PICTURE_ALLOCATION_LIMIT_MB
 // A picture of more than max_pixels is refused (the fuzzing harness asks for less, so that a
 // 36-byte GIF claiming a 32 264-pixel-wide canvas does not cost seconds an input).
 Decoded decode_picture(const QString& path, qint64 max_pixels = MAX_PICTURE_PIXELS);
+
+// The first page of a PDF rendered by MuPDF at `dpi`, on white. Rendering is stopped after
+// time_limit_ms, and the page then fails with a message; a page of more than max_pixels at that
+// resolution is refused before it is drawn.
+Decoded decode_pdf_first_page(const QString& path, double dpi = 300.0, int time_limit_ms = PDF_RENDER_TIME_LIMIT_MS,
+                              qint64 max_pixels = MAX_PICTURE_PIXELS);
 
 }  // namespace velmora

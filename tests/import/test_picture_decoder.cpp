@@ -298,6 +298,10 @@ private slots:
         const Decoded d = decode_picture(tmp("limit.png"), 64 * 64 - 1);
         QVERIFY(!d.ok());
         QVERIFY2(d.error.startsWith(QStringLiteral("obraz za duży: 64 × 64 px")), qPrintable(d.error));
+        write_bytes(tmp("limit.pdf"), make_pdf({0.0}));  // 200 × 100 pt: 834 × 417 px at 300 dpi
+        QVERIFY(decode_pdf_first_page(tmp("limit.pdf"), 300.0, PDF_RENDER_TIME_LIMIT_MS, 834 * 417).ok());
+        QCOMPARE(decode_pdf_first_page(tmp("limit.pdf"), 300.0, PDF_RENDER_TIME_LIMIT_MS, 834 * 417 - 1).error,
+                 QStringLiteral("strona za duża przy 300 dpi: 834 × 417 px"));
     }
 
     // Pictures taller than the band in which they are converted: every row lands where it belongs,
