@@ -67,6 +67,7 @@ inline constexpr TextPair EN_TEXT_PAIRS[] = {
     {"DXF: plik binarny; zapisz rysunek jako DXF ASCII", "DXF: a binary DXF file; save the drawing as ASCII DXF"},
     {"DXF: rysunek ma więcej niż {n} odcinków (po rozwinięciu bloków)",
      "DXF: the drawing has more than {n} segments (with block references expanded)"},
+    {"DXF: krzywe spline wymagają więcej niż {n} obliczeń punktów", "DXF: the splines need more than {n} evaluations of their curves"},
     {"DXF: rysunek ma więcej niż {n} wstawień bloków (po rozwinięciu)",
      "DXF: the drawing has more than {n} block placements (expanded)"},
     {"DXF nie zawiera geometrii", "The DXF holds no geometry"},

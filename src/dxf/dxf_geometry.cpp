@@ -115,6 +115,11 @@ QString placements_message(std::size_t n)
 
 }  // namespace
 
+QString spline_work_message(std::size_t evaluations)
+{
+    return T("DXF: krzywe spline wymagają więcej niż {n} obliczeń punktów", {{"n", static_cast<unsigned long long>(evaluations)}});
+}
+
 // Entities to shapes, as the reader hands them over or from a drawing already read.
 class ShapesBuilder : public DrawingSink {
 public:
@@ -172,7 +177,7 @@ public:
             const auto pts = e.spline ? flatten_spline(*e.spline, SPLINE_TOL, 100'000, &work) : std::nullopt;
             spline_work += work;
             if (spline_work > 4 * max_segments) {
-                stop = segments_message(max_segments);
+                stop = spline_work_message(4 * max_segments);
                 return false;
             }
             if (!pts) {  // a spline that cannot be flattened is left out, and named

@@ -34,6 +34,12 @@ struct Primitive {
 // shapes kept while reading count against the segment budget too.
 inline constexpr std::size_t MAX_SEGMENTS = 20'000'000;
 inline constexpr std::size_t MAX_PLACEMENTS = 2'000'000;
+// Evaluations of the splines' curves, four a segment of the budget: a spline that gives up
+// costs its evaluations (up to 400 000, 17 ms) and draws nothing, so the segments alone would
+// let thousands of them through (3000 wild splines: 54 s of CPU).
+inline constexpr std::size_t MAX_SPLINE_EVALUATIONS = 4 * MAX_SEGMENTS;
+// Says that the splines needed more than `evaluations` evaluations of their curves.
+QString spline_work_message(std::size_t evaluations);
 
 // A drawing reduced to what drawing it takes, in 16 bytes a shape and 16 a point kept (a LINE of
 // 40 bytes in the file keeps 48), with block references resolved.

@@ -4,6 +4,7 @@
 #include "common/polish_plural.h"
 #include "common/texts.h"
 #include "dxf/dxf_drawing.h"
+#include "dxf/dxf_geometry.h"
 #include "dxf/spline_flattening.h"
 #include "import/dxf_picture.h"
 
@@ -211,7 +212,12 @@ qint64 max_converted_bytes()
     return MAX_DXF_BYTES;
 }
 
-Conversion convert_splines(const QByteArray& bytes, qint64 max_output)
+std::size_t default_spline_work()
+{
+    return MAX_SPLINE_EVALUATIONS;
+}
+
+Conversion convert_splines(const QByteArray& bytes, qint64 max_output, std::size_t max_work)
 {
     const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     const bool crlf = text.find("\r\n") != std::string_view::npos;
@@ -242,15 +248,21 @@ Conversion convert_splines(const QByteArray& bytes, qint64 max_output)
         // Flattening and writing the polylines is nearly all the work (a 10 MB file of wide
         // splines took 46 s on one core): done on every core, the results in file order. Their
         // text is held until the file is put together, so all workers stop once together they
-        // have made more than the output may hold.
+        // have made more than the output may hold. A spline that gives up makes nothing yet costs
+        // its evaluations (up to 400 000, 17 ms): those are budgeted as when importing, so that
+        // 3000 wild splines (8.7 MB) are refused in 4.6 s rather than converted in 81 (54 s CPU).
         std::atomic<qint64> made{0};
+        std::atomic<std::size_t> spent{0};
         const int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
         auto polylines = in_chunks(splines.size(), jobs, 64, [&](std::size_t b, std::size_t e) {
             std::vector<std::optional<std::string>> out;
             out.reserve(e - b);
-            for (std::size_t k = b; k < e && made.load(std::memory_order_relaxed) <= max_output; ++k) {
+            for (std::size_t k = b;
+                 k < e && made.load(std::memory_order_relaxed) <= max_output && spent.load(std::memory_order_relaxed) <= max_work; ++k) {
                 const Entity& s = *splines[k];
-                const auto pts = s.spline ? flatten_spline(*s.spline) : std::nullopt;
+                std::size_t work = 0;
+                const auto pts = s.spline ? flatten_spline(*s.spline, SPLINE_TOL, 100'000, &work) : std::nullopt;
+                spent += work;
                 if (!pts || pts->size() < 2) {  // a spline that cannot be flattened stays
                     out.emplace_back();
                     continue;
@@ -261,6 +273,7 @@ Conversion convert_splines(const QByteArray& bytes, qint64 max_output)
             }
             return out;
         });
+        if (spent > max_work) return {{}, 0, spline_work_message(max_work)};
         if (made > max_output) return too_large(max_output);
         std::size_t k = 0;
         for (auto& chunk : polylines) {

@@ -10,6 +10,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
+
 namespace velmora::dxf {
 
 struct Conversion {
@@ -23,8 +25,12 @@ struct Conversion {
 // R2007-or-later file makes up to 7 bytes of each character (a 201 MB file of Polish text would
 // need 2.96 GB to convert at once).
 qint64 max_converted_bytes();
+// The import's budget of spline evaluations (MAX_SPLINE_EVALUATIONS).
+std::size_t default_spline_work();
 
-Conversion convert_splines(const QByteArray& dxf, qint64 max_output = max_converted_bytes());
+// Refused, with the import's message, when the splines need more than max_work evaluations of
+// their curves (the import's budget).
+Conversion convert_splines(const QByteArray& dxf, qint64 max_output = max_converted_bytes(), std::size_t max_work = default_spline_work());
 
 // The file at path, refused beyond the importer's file-size gate before it is read.
 Conversion convert_spline_file(const QString& path);

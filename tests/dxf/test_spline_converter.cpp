@@ -6,6 +6,7 @@
 #include "dxf/dxf_drawing.h"
 #include "dxf/dxf_tag_reader.h"
 #include "dxf/spline_converter.h"
+#include "dxf/spline_flattening.h"
 #include "test_main.h"
 
 #include <QJsonArray>
@@ -333,6 +334,59 @@ private slots:
         QCOMPARE(c.error.isEmpty(), !refused);
         QCOMPARE(c.text.isEmpty(), refused);
         if (!refused) QVERIFY(c.text.size() <= budget);
+    }
+
+    // The work is bounded too: a spline that gives up when flattened makes no output, yet costs
+    // its evaluations. The splines here are alike, so each costs the same; a budget short of them
+    // all by one evaluation refuses the file with the import's message, and a good spline ahead of
+    // them does not change that.
+    void splines_beyond_the_work_budget_are_refused_data()
+    {
+        QTest::addColumn<int>("wild");
+        QTest::addColumn<bool>("good_first");
+        QTest::addColumn<int>("short_by");
+        QTest::newRow("three, budget for three") << 3 << false << 0;
+        QTest::newRow("three, one evaluation short") << 3 << false << 1;
+        QTest::newRow("a good one and three, one short") << 3 << true << 1;
+        QTest::newRow("one, one evaluation short") << 1 << false << 1;
+    }
+    void splines_beyond_the_work_budget_are_refused()
+    {
+        QFETCH(int, wild);
+        QFETCH(bool, good_first);
+        QFETCH(int, short_by);
+        // Sixty control points zigzagging across a hundred million units: flattened within 0.1 it would
+        // need more points than a spline may have, so it gives up.
+        dxf::SplineData data;
+        QByteArray spline = "0\nSPLINE\n8\n0\n70\n8\n71\n3\n";
+        for (int k = 0; k < 60; ++k) {
+            const QPointF q((k * 7919) % 1000 * 100000.0, (k * 104729) % 997 * 100000.0);
+            data.control.push_back(q);
+            spline += "10\n" + QByteArray::number(q.x()) + "\n20\n" + QByteArray::number(q.y()) + "\n";
+        }
+        std::size_t each = 0;
+        QVERIFY(!dxf::flatten_spline(data, dxf::SPLINE_TOL, 100'000, &each));
+        QVERIFY(each > 0);
+        const QByteArray in = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1024\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" +
+                              (good_first ? QByteArray(BEZIER_SPLINE) : QByteArray()) + spline.repeated(wild) + "0\nENDSEC\n0\nEOF\n";
+        std::size_t good = 0;
+        if (good_first) {
+            const QByteArray alone = "0\nSECTION\n2\nENTITIES\n" + QByteArray(BEZIER_SPLINE) + "0\nENDSEC\n0\nEOF\n";
+            const dxf::ReadResult read = dxf::read_drawing(std::string_view(alone.constData(), std::size_t(alone.size())));
+            QVERIFY(read.drawing && read.drawing->model.size() == 1);
+            QVERIFY(dxf::flatten_spline(*read.drawing->model[0].spline, dxf::SPLINE_TOL, 100'000, &good));
+        }
+        const std::size_t budget = good + each * std::size_t(wild) - std::size_t(short_by);
+        const dxf::Conversion c = dxf::convert_splines(in, dxf::max_converted_bytes(), budget);
+        if (short_by == 0) {
+            QVERIFY2(c.error.isEmpty(), qPrintable(c.error));
+            QCOMPARE(c.converted, 0);
+            return;
+        }
+        QVERIFY(c.text.isEmpty());
+        QVERIFY(!c.too_large);  // the input is what costs: a reading failure, not a writing one
+        QCOMPARE(c.error, QStringLiteral("DXF: krzywe spline wymagają więcej niż %1 obliczeń punktów").arg(budget));
+        QCOMPARE(dxf::default_spline_work(), std::size_t(80'000'000));  // the import's: four a segment
     }
 
     void a_file_beyond_the_gate_is_not_read()
