@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -18,6 +19,11 @@ int main(int argc, char** argv)
 {
     using namespace velmora;
 
+#if !defined(Q_OS_WIN) && defined(SIGXFSZ)
+    // Past the file-size limit write() then fails with EFBIG, which the save reports; by default
+    // the signal killed the program before that message could be given.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     std::setlocale(LC_ALL, "");
 
     std::string advice;

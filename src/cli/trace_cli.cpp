@@ -1,5 +1,6 @@
 #include "cli/trace_cli.h"
 
+#include "common/input_file.h"
 #include "common/language.h"
 #include "common/product.h"
 #include "common/texts.h"
@@ -28,6 +29,7 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -63,6 +65,10 @@ const char* const USAGE =
 // After a usage error: the message, and where to look; the 20-line help buried the message.
 const char* const SEE_HELP = "velmora-trace --help lists the options and the ranges of the settings\n";
 
+// Repaired preset values and preset names listed on the error stream before "… and N more".
+constexpr std::size_t MAX_WARNINGS_LISTED = 10;
+constexpr qsizetype MAX_NAMES_LISTED = 20;
+
 // More tracers than this only cost memory: bands get too thin to pay for a process.
 constexpr int MAX_JOBS = 64;
 
@@ -96,10 +102,20 @@ std::vector<UserPreset> user_presets(QTextStream& err)
     if (loaded.error)
         err << "velmora-trace: warning: " << presets_file_path() << " cannot be read (" << *loaded.error
             << "); only the built-in presets are offered" << Qt::endl;
-    for (const PresetRepair& r : loaded.repaired)
+    if (loaded.ignored)
+        err << "velmora-trace: warning: " << presets_file_path() << " is not read (" << *loaded.ignored
+            << "); only the built-in presets are offered" << Qt::endl;
+    // The first few repairs, then their number: 1000 damaged presets gave 3000 lines a run.
+    const std::size_t shown = std::min(loaded.repaired.size(), MAX_WARNINGS_LISTED);
+    for (std::size_t k = 0; k < shown; ++k) {
+        const PresetRepair& r = loaded.repaired[k];
         err << "velmora-trace: warning: " << presets_file_path() << ": preset " << r.name << ": " << r.setting.range.key << " "
             << r.setting.stored << " is outside " << r.setting.range.min << " … " << r.setting.range.max << "; "
             << r.setting.kept << " is used" << Qt::endl;
+    }
+    if (loaded.repaired.size() > shown)
+        err << "velmora-trace: warning: " << presets_file_path() << ": … and " << (loaded.repaired.size() - shown)
+            << " more values outside their ranges" << Qt::endl;
     if (loaded.beyond_cap > 0)
         err << "velmora-trace: warning: " << presets_file_path() << " holds more than " << PRESETS_MAX << " presets; the last "
             << loaded.beyond_cap << " are not read" << Qt::endl;
@@ -123,6 +139,28 @@ QStringList preset_names(const std::vector<UserPreset>& users)
         names << QString::fromUtf8(p.name) + QStringLiteral(" / ") + EN_TEXTS.value(QString::fromUtf8(p.name));
     for (const UserPreset& p : users) names << p.name;
     return names;
+}
+
+// What is wrong with one entry of a parameter file, as --set would say it of the same value; empty
+// when it is sound. Values that normalize_params would quietly drop ("1e6", [1000000], a key
+// misspelt) or cut to the int range (1e300 read as 2147483647) are named here as written.
+QString file_setting_error(const QString& key, const QJsonValue& value)
+{
+    QString text;
+    if (value.isString()) {
+        text = value.toString();
+    } else if (value.isBool()) {
+        text = value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    } else if (value.isDouble()) {
+        const double d = value.toDouble();
+        // A whole number as digits, so that 2147483647 reads as such; anything else as written.
+        text = std::trunc(d) == d && std::abs(d) < 1e15 ? QString::number(static_cast<qint64>(d)) : QString::number(d);
+    } else {
+        text = QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).chopped(1).mid(1));
+    }
+    // A whole number given as text ("15") is taken, as the window's stored sets take it.
+    QJsonValue parsed;
+    return parse_setting(key, text, &parsed);
 }
 
 // Fills o from args; an error text on bad usage.
@@ -154,6 +192,7 @@ QString parse(const QStringList& args, Options& o)
             o.sets.insert(QStringLiteral("path_mode"), v);
         } else if (a == QLatin1String("--params")) {
             if (!next(v)) return QStringLiteral("--params needs a file");
+            if (const QString why = not_a_regular_input(v); !why.isEmpty()) return QStringLiteral("cannot read ") + v + QStringLiteral(": ") + why;
             QFile f(v);
             if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("cannot read ") + v + QStringLiteral(": ") + f.errorString();
             QJsonParseError parse_error;
@@ -162,6 +201,8 @@ QString parse(const QStringList& args, Options& o)
                 return v + QStringLiteral(" is not valid JSON: ") + parse_error.errorString();
             if (!doc.isObject()) return v + QStringLiteral(" does not hold a parameter set (a JSON object)");
             o.file = doc.object();
+            for (auto it = o.file.begin(); it != o.file.end(); ++it)
+                if (const QString why = file_setting_error(it.key(), it.value()); !why.isEmpty()) return v + QStringLiteral(": ") + why;
             // A file's values are held to the ranges --set allows: a blur of 10^6 ran for minutes
             // at 3.2 GB, a block of 10^9 threw, and 2·blur+1 overflowed.
             VectorParams from_file = normalize_params(o.file);
@@ -183,6 +224,7 @@ QString parse(const QStringList& args, Options& o)
             o.material_white = v == QLatin1String("white");
         } else if (a == QLatin1String("--edits")) {
             if (!next(v)) return QStringLiteral("--edits needs a file");
+            if (const QString why = not_a_regular_input(v); !why.isEmpty()) return QStringLiteral("cannot read ") + v + QStringLiteral(": ") + why;
             QFile f(v);
             if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("cannot read ") + v + QStringLiteral(": ") + f.errorString();
             EditStrokesFile read = parse_edit_strokes(f.readAll());
@@ -498,8 +540,10 @@ int run_trace_cli(const QStringList& args, QTextStream& out, QTextStream& err, c
         const std::vector<UserPreset> users = user_presets(err);
         const std::optional<VectorParams> preset = find_preset(o.preset_name, users);
         if (!preset) {
-            err << "velmora-trace: no preset " << o.preset_name << "; there are: " << preset_names(users).join(QStringLiteral("; "))
-                << "\n" << SEE_HELP;
+            const QStringList names = preset_names(users);
+            err << "velmora-trace: no preset " << o.preset_name << "; there are: " << names.first(std::min(names.size(), MAX_NAMES_LISTED)).join(QStringLiteral("; "));
+            if (names.size() > MAX_NAMES_LISTED) err << "; … and " << (names.size() - MAX_NAMES_LISTED) << " more (--list-presets lists them all)";
+            err << "\n" << SEE_HELP;
             err.flush();
             return TRACE_USAGE;
         }

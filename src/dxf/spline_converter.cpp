@@ -1,5 +1,6 @@
 #include "dxf/spline_converter.h"
 
+#include "common/input_file.h"
 #include "common/parallel_chunks.h"
 #include "common/polish_plural.h"
 #include "common/texts.h"
@@ -333,6 +334,7 @@ Conversion convert_splines(const QByteArray& bytes, qint64 max_output, std::size
 
 Conversion convert_spline_file(const QString& path)
 {
+    if (QString why = not_a_regular_input(path); !why.isEmpty()) return {{}, 0, why};
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {{}, 0, f.errorString()};
     // The importer's gate: a larger file is refused before it is read. A pipe, whose size is not

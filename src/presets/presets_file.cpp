@@ -1,5 +1,6 @@
 #include "presets/presets_file.h"
 
+#include "common/input_file.h"
 #include "common/product.h"
 #include "common/safe_save.h"
 #include "common/texts.h"
@@ -16,6 +17,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <new>
+
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
@@ -29,9 +33,30 @@ QString presets_file_path()
     return QDir(user_data_dir()).filePath(QStringLiteral("presets.json"));
 }
 
+namespace {
+LoadedPresets read_user_presets(const QString& path);
+}
+
 LoadedPresets load_user_presets(const QString& path)
 {
+    try {
+        return read_user_presets(path);
+    } catch (const std::bad_alloc&) {
+        LoadedPresets out;
+        out.error = T("za mało pamięci, by wczytać presety");
+        return out;
+    }
+}
+
+namespace {
+LoadedPresets read_user_presets(const QString& path)
+{
     LoadedPresets out;
+    // Checked before opening: open() of a FIFO waits for a writer, and a device never ends.
+    if (QString why = not_a_regular_input(path); !why.isEmpty()) {
+        out.ignored = std::move(why);
+        return out;
+    }
     QFile f(path);
     if (!f.exists()) return out;
     const auto fail = [&](const QString& why) {
@@ -40,8 +65,13 @@ LoadedPresets load_user_presets(const QString& path)
         return out;
     };
     if (!f.open(QIODevice::ReadOnly)) return fail(f.errorString());
+    // Read to one byte past the cap: the file may have grown since its size was asked.
+    const QByteArray bytes = f.read(PRESETS_FILE_MAX_BYTES + 1);
+    if (bytes.size() > PRESETS_FILE_MAX_BYTES || f.size() > PRESETS_FILE_MAX_BYTES)
+        return fail(T("plik ma {size} MB; presety czyta się z pliku do {max} MB",
+                      {{"size", (std::max<qint64>(f.size(), bytes.size()) + (1 << 20) - 1) >> 20}, {"max", PRESETS_FILE_MAX_BYTES >> 20}}));
     QJsonParseError parse_error;
-    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &parse_error);
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parse_error);
     if (parse_error.error != QJsonParseError::NoError) return fail(parse_error.errorString());
     if (!doc.isObject()) return fail(QStringLiteral("the document is not a JSON object"));
     const QJsonValue list = doc.object().value(QLatin1String("presets"));
@@ -70,10 +100,12 @@ LoadedPresets load_user_presets(const QString& path)
     }
     return out;
 }
+}  // namespace
 
 QStringList presets_log_lines(const LoadedPresets& loaded)
 {
     QStringList lines;
+    if (loaded.ignored) lines << QStringLiteral("presets.json: nie jest zwykłym plikiem, pominięto: ") + *loaded.ignored;
     for (const PresetRepair& r : loaded.repaired)
         lines << QStringLiteral("presets.json: preset „%1”: ").arg(r.name) + clamped_log_text(r.setting);
     if (loaded.beyond_cap > 0)

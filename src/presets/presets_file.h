@@ -17,6 +17,9 @@ inline constexpr int PRESET_NAME_MAX = 40;
 // The most presets read from the file. The window lists them all in one box at start; a file of
 // 100 000 (4.3 MB) is no one's collection.
 inline constexpr int PRESETS_MAX = 1000;
+// The largest presets.json read: PRESETS_MAX presets take about 600 KB; past this the file is
+// damaged, and reading it whole (a link to an endless device took 2.1 GB) would hurt the window.
+inline constexpr qint64 PRESETS_FILE_MAX_BYTES = qint64(16) << 20;
 
 struct UserPreset {
     QString name;
@@ -37,10 +40,14 @@ struct PresetRepair {
 struct LoadedPresets {
     std::vector<UserPreset> presets;
     std::optional<QString> error;  // the file could not be read: nothing of it is used
+    // The path is not a regular file (a FIFO, a device): it is not opened, and, unlike a damaged
+    // file, never set aside, as renaming a device node would move a system's node.
+    std::optional<QString> ignored;
     std::vector<PresetRepair> repaired;
     int beyond_cap = 0;  // presets past PRESETS_MAX, not read
 };
-// No file: no presets and no error. Each entry's name is trimmed and cut to 40 characters; an
+// No file: no presets and no error. A file larger than PRESETS_FILE_MAX_BYTES, or one that cannot
+// be held in memory, is an error. Each entry's name is trimmed and cut to 40 characters; an
 // empty name, a name already taken (ignoring case) or a built-in Polish name is skipped. Values
 // outside their ranges are brought into them, and only the first PRESETS_MAX presets are kept.
 LoadedPresets load_user_presets(const QString& path = presets_file_path());

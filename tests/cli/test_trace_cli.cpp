@@ -355,6 +355,16 @@ private slots:
                                        << "bw_method takes a whole number from 0 to 4; 9 is outside";
         QTest::newRow("brightness below") << QByteArray(R"({"brightness": -101})")
                                           << "brightness takes a whole number from -100 to 100; -101 is outside";
+        // Values that used to be dropped without a word (the default ran, exit 0), and one that was
+        // reported as the int limit instead of the file's own value.
+        QTest::newRow("blur beyond int") << QByteArray(R"({"blur": 1e300})") << "blur takes a whole number from 0 to 15, not 1e+300";
+        QTest::newRow("blur in exponent text") << QByteArray(R"({"blur": "1e6"})") << "blur takes a whole number from 0 to 15, not 1e6";
+        QTest::newRow("blur as NaN text") << QByteArray(R"({"blur": "NaN"})") << "blur takes a whole number from 0 to 15, not NaN";
+        QTest::newRow("blur in a list") << QByteArray(R"({"blur": [1000000]})") << "blur takes a whole number from 0 to 15, not [1000000]";
+        QTest::newRow("fraction") << QByteArray(R"({"smooth": 2.5})") << "smooth takes a whole number from 0 to 100, not 2.5";
+        QTest::newRow("misspelt key") << QByteArray(R"({"blurr": 3})") << "no setting blurr; the settings are: blur, thresh";
+        QTest::newRow("unknown path mode") << QByteArray(R"({"path_mode": "zigzag"})") << "path_mode is arcs or lines";
+        QTest::newRow("switch as a number") << QByteArray(R"({"invert": 1})") << "invert is true or false";
     }
     void parameter_files_are_held_to_the_ranges()
     {

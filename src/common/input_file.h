@@ -1,0 +1,15 @@
+// Reading a file the user names: only a regular file is opened. A FIFO blocks in open() until
+// someone writes to it, and a device such as /dev/zero never ends: MuPDF spent over 60 s
+// repairing one, and presets.json read from it took 2.1 GB before bad_alloc.
+#pragma once
+
+#include <QString>
+
+namespace velmora {
+
+// Empty when path does not exist or is a regular file (through any links): the caller opens it
+// and reports what opening says. Otherwise why it is not read (a device, a FIFO, a socket, a
+// folder), without opening it.
+QString not_a_regular_input(const QString& path);
+
+}  // namespace velmora
