@@ -7,6 +7,7 @@
 #include "cli_run.h"
 #include "common/input_file.h"
 #include "common/texts.h"
+#include "fifo_poker.h"
 #include "presets/builtin_presets.h"
 #include "presets/presets_file.h"
 #include "test_main.h"
@@ -18,15 +19,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <atomic>
-#include <chrono>
 #include <csignal>
-#include <thread>
 
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 using namespace velmora;
 
@@ -46,33 +42,7 @@ bool is_fifo(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
 }
 
-// Opens the FIFO's writing end now and then and closes it at once: a reader blocked in open()
-// then reads an empty file and fails with another message, so that a reader that opens the FIFO
-// fails its test instead of hanging it.
-class FifoPoker {
-public:
-    explicit FifoPoker(const QString& path) : _path(QFile::encodeName(path))
-    {
-        _thread = std::thread([this] {
-            while (!_stop) {
-                if (const int fd = ::open(_path.constData(), O_WRONLY | O_NONBLOCK); fd >= 0) ::close(fd);
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            }
-        });
-    }
-    ~FifoPoker()
-    {
-        _stop = true;
-        _thread.join();
-    }
-    FifoPoker(const FifoPoker&) = delete;
-    FifoPoker& operator=(const FifoPoker&) = delete;
-
-private:
-    QByteArray _path;
-    std::atomic<bool> _stop{false};
-    std::thread _thread;
-};
+using test::FifoPoker;
 
 QString write(const QString& path, const QByteArray& bytes)
 {

@@ -4,6 +4,7 @@
 #include "common/settings_store.h"
 #include "gui/message_box.h"
 #include "gui/velmora.h"
+#include "fifo_poker.h"
 #include "log_reader.h"
 #include "presets/presets_file.h"
 #include "test_main.h"
@@ -19,6 +20,8 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace velmora;
 
@@ -207,6 +210,26 @@ private slots:
         QVERIFY(older.open(QIODevice::ReadOnly));
         QCOMPARE(older.readAll(), QByteArray("{ the first damaged file"));
         QCOMPARE(load_user_presets().presets.size(), std::size_t(1));
+    }
+
+    // presets.json that is a FIFO (standing for a device): the window starts without opening it,
+    // never moves it aside, and a save is refused with a message; the node stays.
+    void a_presets_file_that_is_no_regular_file_is_left_alone()
+    {
+        QDir().mkpath(QFileInfo(presets_file_path()).absolutePath());
+        QVERIFY(::mkfifo(QFile::encodeName(presets_file_path()).constData(), 0600) == 0);
+        {
+            test::FifoPoker poker(presets_file_path());
+            Velmora w;
+            QVERIFY(!w.statusBar()->currentMessage().contains(QStringLiteral("presets.json")));
+            typed = QStringLiteral("Nowy");
+            test::part<QPushButton>(w, "btn_preset_save")->click();
+        }
+        QVERIFY(!QFileInfo::exists(presets_file_path() + QStringLiteral(".uszkodzony")));
+        struct stat st {};
+        QVERIFY(::lstat(QFile::encodeName(presets_file_path()).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+        QVERIFY2(boxes.join(u'\n').contains(QStringLiteral("Nie udało się zapisać pliku presetów")), qPrintable(boxes.join(u'\n')));
+        QVERIFY(QFile::remove(presets_file_path()));
     }
 
     void factory_settings_keep_the_width()
