@@ -45,6 +45,14 @@ constexpr std::size_t MAX_KIND_NAME = 40;
 // A circle counts as the pieces of its polygon.
 constexpr std::size_t CIRCLE_SEGMENTS = 32;
 
+// The unit circle as arc_points draws a whole one (180 pieces), made once: a stretched circle is
+// drawn from it, not from 181 sines and cosines in each pass.
+const std::vector<QPointF>& unit_ring()
+{
+    static const std::vector<QPointF> ring = arc_points(QPointF(), 1, 0, 360);
+    return ring;
+}
+
 enum ShapeKind : std::uint8_t { PATH, CIRCLE, ARC, ELLIPSE, INSERT };
 enum ShapeFlag : std::uint8_t { CLOSED = 1, MIRRORED = 2 };
 
@@ -370,20 +378,25 @@ private:
             p.extent = p.path;
             break;
         case CIRCLE: {
-            if (!spend(CIRCLE_SEGMENTS)) return;
             const QPointF c = pts[0];
             const double r = pts[1].x();
+            double scale = 1;
+            const bool round = similar(t, &scale);
+            // Stretched by a block reference, it is an ellipse drawn as the polygon's 180 pieces,
+            // and counts as those: counted as 32, 620 000 of them (a 14 KB MINSERT) passed the
+            // budget and took 46 s; now refused in 0.3 s.
+            const std::vector<QPointF>& unit = unit_ring();
+            if (!spend(round ? CIRCLE_SEGMENTS : unit.size() - 1)) return;
             const std::vector<QPointF> ext = circle_extent(c, r);
             map_into(p.extent, ext.data(), ext.size(), t);
-            double scale = 1;
-            if (similar(t, &scale)) {
+            if (round) {
                 p.circle = true;
                 p.centre = t.map(c);
                 p.radius = std::abs(r) * scale;
                 p.path.clear();
-            } else {  // stretched by a block reference: an ellipse, drawn as a polygon
-                const std::vector<QPointF> ring = arc_points(c, r, 0, 360);
-                map_into(p.path, ring.data(), ring.size(), t);
+            } else {
+                p.path.resize(unit.size());
+                for (std::size_t i = 0; i < unit.size(); ++i) p.path[i] = t.map(c + r * unit[i]);
                 p.closed = true;
             }
             break;
@@ -476,6 +489,28 @@ DrawingShapes shapes_of(const Drawing& drawing)
     return builder.finish();
 }
 
+namespace {
+
+// (cos, sin) of first + k·step for k = 0 … n − 1 handed to put, and of last for k = n: a unit
+// vector turned by step each time: two sines and cosines in all, where one of each a point made
+// a run of 109 000 ellipses of 181 points take 10.8 s (now 4.3, nearly all tracing). The turns
+// drift by about n ulps (n ≤ 180 here); the end is computed, so that an arc ends where it should.
+template <class Put>
+void turned(double first, double step, double last, int n, Put&& put)
+{
+    const double cs = std::cos(step), sn = std::sin(step);
+    double x = std::cos(first), y = std::sin(first);
+    for (int k = 0; k < n; ++k) {
+        put(x, y);
+        const double nx = x * cs - y * sn;
+        y = y * cs + x * sn;
+        x = nx;
+    }
+    put(std::cos(last), std::sin(last));
+}
+
+}  // namespace
+
 std::vector<QPointF> arc_points(QPointF c, double r, double sa, double ea)
 {
     if (ea < sa) ea += 360.0;
@@ -485,10 +520,8 @@ std::vector<QPointF> arc_points(QPointF c, double r, double sa, double ea)
     const int steps = std::max(32, static_cast<int>((ea - sa) / 2.0));
     std::vector<QPointF> pts;
     pts.reserve(static_cast<std::size_t>(steps) + 1);
-    for (int i = 0; i <= steps; ++i) {
-        const double a = (sa + (ea - sa) * i / steps) * M_PI / 180.0;
-        pts.emplace_back(c.x() + r * std::cos(a), c.y() + r * std::sin(a));
-    }
+    turned(sa * M_PI / 180.0, (ea - sa) / steps * M_PI / 180.0, (sa + (ea - sa)) * M_PI / 180.0, steps,
+           [&](double x, double y) { pts.emplace_back(c.x() + r * x, c.y() + r * y); });
     return pts;
 }
 
@@ -508,10 +541,7 @@ std::vector<QPointF> ellipse_points(QPointF c, QPointF major, double ratio, doub
     const QPointF minor(-major.y() * ratio * side, major.x() * ratio * side);
     std::vector<QPointF> pts;
     pts.reserve(static_cast<std::size_t>(steps) + 1);
-    for (int i = 0; i <= steps; ++i) {
-        const double a = start + sweep * i / steps;
-        pts.push_back(c + major * std::cos(a) + minor * std::sin(a));
-    }
+    turned(start, sweep / steps, start + sweep, steps, [&](double x, double y) { pts.push_back(c + major * x + minor * y); });
     return pts;
 }
 

@@ -58,6 +58,47 @@ private:
     cv::Mat m;
 };
 
+// The length of the lines, summed so that it cannot overflow: a drawing near the largest numbers
+// (a square 1e308 across has 4e308 of perimeter) would sum to infinity in its own units. Pieces
+// longer than 2^500 are summed scaled by 2^-512, the others as they are: within the segment
+// budget neither sum comes near the limit.
+class Length {
+public:
+    void add(double dx, double dy)
+    {
+        if (std::max(std::abs(dx), std::abs(dy)) > 0x1p500) large += std::hypot(dx * 0x1p-512, dy * 0x1p-512);
+        else small += std::hypot(dx, dy);
+    }
+    void add_circle(double r)
+    {
+        if (r > 0x1p500) large += 2 * M_PI * (r * 0x1p-512);
+        else small += 2 * M_PI * r;
+    }
+    // In pixels, at this many pixels a unit.
+    // (scale · 2^512 is finite whenever a large piece was met: the drawing is then 2^499 across.)
+    double times(double scale) const { return small * scale + (large > 0 ? large * (scale * 0x1p512) : 0.0); }
+
+private:
+    double small = 0, large = 0;
+};
+
+// The unit circle in n pieces, made again only when n changes: a block of circles placed 600 000
+// times draws them all with the same n (600 000 circles: 0.8 s for the whole run, was 4.3 s).
+class UnitRing {
+public:
+    const std::vector<QPointF>& of(int n)
+    {
+        if (n != static_cast<int>(ring.size())) {
+            ring.resize(static_cast<std::size_t>(n));
+            for (int k = 0; k < n; ++k) ring[static_cast<std::size_t>(k)] = QPointF(std::cos(2 * M_PI * k / n), std::sin(2 * M_PI * k / n));
+        }
+        return ring;
+    }
+
+private:
+    std::vector<QPointF> ring;
+};
+
 // The kinds not drawn, with their counts, as the import reports them.
 std::vector<std::pair<QString, long long>> skipped_of(const dxf::DrawingShapes& shapes)
 {
@@ -83,16 +124,15 @@ Decoded dxf_picture(const QByteArray& bytes)
     if (!read.shapes) return {{}, read.error, {}};
     const dxf::DrawingShapes& shapes = *read.shapes;
     double min_x = std::numeric_limits<double>::infinity(), max_x = -min_x, min_y = min_x, max_y = -min_x;
-    double length = 0;  // of the lines, in drawing units
+    Length length;
     const QString error = shapes.for_each_primitive([&](const dxf::Primitive& p) {
         for (const QPointF& q : p.extent) {
             min_x = std::min(min_x, q.x()), max_x = std::max(max_x, q.x());
             min_y = std::min(min_y, q.y()), max_y = std::max(max_y, q.y());
         }
-        if (p.circle) length += 2 * M_PI * p.radius;
-        for (std::size_t i = 1; i < p.path.size(); ++i) length += std::hypot(p.path[i].x() - p.path[i - 1].x(), p.path[i].y() - p.path[i - 1].y());
-        if (p.closed && p.path.size() > 1)
-            length += std::hypot(p.path.back().x() - p.path.front().x(), p.path.back().y() - p.path.front().y());
+        if (p.circle) length.add_circle(p.radius);
+        for (std::size_t i = 1; i < p.path.size(); ++i) length.add(p.path[i].x() - p.path[i - 1].x(), p.path[i].y() - p.path[i - 1].y());
+        if (p.closed && p.path.size() > 1) length.add(p.path.back().x() - p.path.front().x(), p.path.back().y() - p.path.front().y());
     });
     if (!error.isEmpty()) return {{}, error, {}};
     if (!(min_x <= max_x)) {
@@ -109,7 +149,7 @@ Decoded dxf_picture(const QByteArray& bytes)
     // A drawing 1e-306 units across (or denormal) has no finite scale: every pixel position
     // would be out of range for an int.
     if (!std::isfinite(scale)) return {{}, T("DXF: rysunek jest za mały, by go przeskalować (rozpiętość bliska zeru)"), {}};
-    if (length * scale > MAX_DRAWN_PX || !std::isfinite(length * scale))
+    if (const double drawn = length.times(scale); drawn > MAX_DRAWN_PX || !std::isfinite(drawn))
         return {{}, T("DXF: linie rysunku miałyby razem ponad {n} pikseli", {{"n", static_cast<long long>(MAX_DRAWN_PX)}}), {}};
     // Halves to the even neighbour (the default rounding mode).
     const int w = static_cast<int>(std::nearbyint(span_x * scale)) + 2 * MARGIN;
@@ -119,6 +159,7 @@ Decoded dxf_picture(const QByteArray& bytes)
     const auto px = [&](QPointF q) {
         return cv::Point(static_cast<int>((q.x() - min_x) * scale + MARGIN), static_cast<int>((max_y - q.y()) * scale + MARGIN));
     };
+    UnitRing unit;
     std::vector<QPointF> ring;
     shapes.for_each_primitive([&](const dxf::Primitive& p) {
         const std::vector<QPointF>* path = &p.path;
@@ -127,9 +168,9 @@ Decoded dxf_picture(const QByteArray& bytes)
             // A polygon within a quarter pixel of the circle, radius at least 1 px.
             const double r = std::max(1.0, std::trunc(std::min(p.radius * scale, 1e6))) / scale;
             const int n = std::max(32, static_cast<int>(std::ceil(M_PI * std::sqrt(2 * r * scale))));
-            ring.resize(static_cast<std::size_t>(n));
-            for (int k = 0; k < n; ++k)
-                ring[static_cast<std::size_t>(k)] = p.centre + r * QPointF(std::cos(2 * M_PI * k / n), std::sin(2 * M_PI * k / n));
+            const std::vector<QPointF>& u = unit.of(n);
+            ring.resize(u.size());
+            for (std::size_t k = 0; k < u.size(); ++k) ring[k] = p.centre + r * u[k];
             path = &ring;
             closed = true;
         }

@@ -60,6 +60,29 @@ bool black_near(const cv::Mat& m, int x, int y, int d = 2)
     return false;
 }
 
+// Sixty control points zigzagging across a hundred million units: flattened within 0.1 it would need
+// more points than a spline may have, so it gives up, having spent its evaluations.
+dxf::SplineData wild_spline_data()
+{
+    dxf::SplineData s;
+    for (int k = 0; k < 60; ++k) s.control.emplace_back((k * 7919) % 1000 * 100000.0, (k * 104729) % 997 * 100000.0);
+    return s;
+}
+
+QByteArray wild_spline()
+{
+    QByteArray out = "0\nSPLINE\n8\n0\n70\n8\n71\n3\n";
+    for (const QPointF& q : wild_spline_data().control) out += "10\n" + QByteArray::number(q.x()) + "\n20\n" + QByteArray::number(q.y()) + "\n";
+    return out;
+}
+
+QByteArray closed_polyline(const std::vector<QPointF>& pts)
+{
+    QByteArray out = "0\nLWPOLYLINE\n8\n0\n70\n1\n";
+    for (const QPointF& q : pts) out += "10\n" + QByteArray::number(q.x(), 'g', 17) + "\n20\n" + QByteArray::number(q.y(), 'g', 17) + "\n";
+    return out;
+}
+
 double distance_to_polyline(QPointF q, const std::vector<QPointF>& pts)
 {
     double best = 1e300;
@@ -483,6 +506,110 @@ private slots:
         const Decoded d = dxf_picture(text);
         QVERIFY(!d.ok());
         QVERIFY2(d.error.contains(message), qPrintable(d.error));
+    }
+
+    // The segment budget charges what is drawn: a circle stretched by its block reference is a
+    // polygon of 180 pieces, not the 32 a round one counts as. A hundred circles, each way.
+    void segments_are_charged_as_drawn_data()
+    {
+        QTest::addColumn<double>("yscale");
+        QTest::addColumn<int>("budget");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("stretched, 180 each") << 3.0 << 18000 << false;
+        QTest::newRow("stretched, one short") << 3.0 << 17999 << true;
+        QTest::newRow("round, 32 each") << 1.0 << 3200 << false;
+        QTest::newRow("round, one short") << 1.0 << 3199 << true;
+    }
+    void segments_are_charged_as_drawn()
+    {
+        QFETCH(double, yscale);
+        QFETCH(int, budget);
+        QFETCH(bool, refused);
+        const QByteArray array = "0\nINSERT\n2\nA\n10\n0\n20\n0\n41\n1\n42\n" + QByteArray::number(yscale) + "\n70\n10\n71\n10\n44\n1\n45\n3\n";
+        const QByteArray text = drawing(array, block("A", "0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n0.4\n"));
+        dxf::ShapesRead read = dxf::read_shapes(std::string_view(text.constData(), std::size_t(text.size())), std::size_t(budget));
+        QVERIFY2(read.shapes, qPrintable(read.error));
+        int circles = 0;
+        const QString error = read.shapes->for_each_primitive([&](const dxf::Primitive&) { ++circles; }, std::size_t(budget));
+        QCOMPARE(error.isEmpty(), !refused);
+        if (refused) QCOMPARE(error, QStringLiteral("DXF: rysunek ma więcej niż %1 odcinków (po rozwinięciu bloków)").arg(budget));
+        else QCOMPARE(circles, 100);
+    }
+
+    // Splines that give up when flattened stop the reading at the budget of their evaluations,
+    // and say so: it is not the drawing's segments that are too many.
+    void the_spline_budget_has_its_own_message()
+    {
+        std::size_t each = 0;
+        QVERIFY(!dxf::flatten_spline(wild_spline_data(), dxf::SPLINE_TOL, 100'000, &each));
+        const std::size_t max_segments = each / 4;  // four evaluations a segment: one spline's worth
+        const QByteArray text = drawing(wild_spline() + wild_spline());
+        const dxf::ShapesRead read = dxf::read_shapes(std::string_view(text.constData(), std::size_t(text.size())), max_segments);
+        QVERIFY(!read.shapes);
+        QCOMPARE(read.error, dxf::spline_work_message(4 * max_segments));
+        QCOMPARE(read.error, QStringLiteral("DXF: krzywe spline wymagają więcej niż %1 obliczeń punktów").arg(4 * max_segments));
+    }
+
+    // Arc and ellipse points are made by turning one point step by step: each still lies on its
+    // curve at its own angle, and the last is the end.
+    void arc_and_ellipse_points_lie_on_their_curves_data()
+    {
+        QTest::addColumn<double>("start");
+        QTest::addColumn<double>("end");
+        QTest::newRow("whole") << 0.0 << 360.0;
+        QTest::newRow("through zero") << 350.0 << 10.0;
+        QTest::newRow("odd") << 12.345 << 301.7;
+        QTest::newRow("large angles") << 7200.5 << 7300.25;
+    }
+    void arc_and_ellipse_points_lie_on_their_curves()
+    {
+        QFETCH(double, start);
+        QFETCH(double, end);
+        const QPointF c(1000, -20);
+        const double r = 250;
+        const std::vector<QPointF> arc = dxf::arc_points(c, r, start, end);
+        const double sweep = (end < start ? end + 360 : end) - start;
+        for (std::size_t i = 0; i < arc.size(); ++i) {
+            const double a = (start + sweep * double(i) / double(arc.size() - 1)) * M_PI / 180;
+            const QPointF want = c + r * QPointF(std::cos(a), std::sin(a));
+            QVERIFY2(std::hypot(arc[i].x() - want.x(), arc[i].y() - want.y()) < 1e-9, qPrintable(QString::number(i)));
+        }
+        const double a = (start + sweep) * M_PI / 180;
+        QCOMPARE(arc.back(), c + r * QPointF(std::cos(a), std::sin(a)));
+        // An ellipse of the same sweep in radians, its major axis turned.
+        const QPointF major(150, 200);
+        const double s0 = start * M_PI / 180, s1 = end * M_PI / 180;
+        const std::vector<QPointF> curve = dxf::ellipse_points(c, major, 0.5, s0, s1, false);
+        const QPointF minor(-major.y() * 0.5, major.x() * 0.5);
+        double turn = std::fmod(s1 - s0, 2 * M_PI);
+        if (turn < 0) turn += 2 * M_PI;
+        if (turn < 1e-12 || turn > 2 * M_PI - 1e-12) turn = 2 * M_PI;
+        for (std::size_t i = 0; i < curve.size(); ++i) {
+            const double t = s0 + turn * double(i) / double(curve.size() - 1);
+            const QPointF want = c + major * std::cos(t) + minor * std::sin(t);
+            QVERIFY2(std::hypot(curve[i].x() - want.x(), curve[i].y() - want.y()) < 1e-9, qPrintable(QString::number(i)));
+        }
+    }
+
+    // Drawings near the ends of the numbers are drawn: their lines' length in drawing units
+    // would pass the largest number (a square 1e308 across has 4e308 of perimeter).
+    void extreme_extents_are_drawn_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("a square 1e308 across") << drawing(closed_polyline({{0, 0}, {1e308, 0}, {1e308, 1e308}, {0, 1e308}}));
+        QTest::newRow("a circle of radius 4e307") << drawing("0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n4e307\n");
+        QTest::newRow("a square 1e-300 across") << drawing(closed_polyline({{0, 0}, {1e-300, 0}, {1e-300, 1e-300}, {0, 1e-300}}));
+    }
+    void extreme_extents_are_drawn()
+    {
+        QFETCH(QByteArray, text);
+        const Decoded d = dxf_picture(text);
+        QVERIFY2(d.ok(), qPrintable(d.error));
+        QCOMPARE(d.bgr.cols, 2048);
+        QCOMPARE(d.bgr.rows, 2048);
+        QVERIFY(black_near(d.bgr, 40, 1024, 3));  // the left edge
+        QVERIFY(black_near(d.bgr, 2008, 1024, 3));  // the right edge
+        QVERIFY(!black_near(d.bgr, 1024, 1024, 100));
     }
 
     // The file gate, before anything is read (a sparse file of the size).
