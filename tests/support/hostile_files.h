@@ -124,32 +124,4 @@ inline QByteArray jpeg_claiming(QByteArray jpeg, quint16 w, quint16 h)
     return jpeg;
 }
 
-// A PNG of w × h one-bit pixels in a one-pixel checkerboard: a few kilobytes that hold w·h/2
-// separate squares.
-inline QByteArray checkerboard_png(quint32 w, quint32 h)
-{
-    const auto be32 = [](quint32 v) {
-        QByteArray b;
-        for (int s = 24; s >= 0; s -= 8) b.append(static_cast<char>((v >> s) & 0xff));
-        return b;
-    };
-    const auto chunk = [&](const char* type, const QByteArray& data) {
-        const QByteArray body = QByteArray(type) + data;
-        const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.constData()), static_cast<uInt>(body.size()));
-        return be32(static_cast<quint32>(data.size())) + body + be32(static_cast<quint32>(crc));
-    };
-    const qsizetype row_bytes = (w + 7) / 8;
-    QByteArray raw;
-    raw.reserve((row_bytes + 1) * h);
-    for (quint32 y = 0; y < h; ++y) raw += '\0' + QByteArray(row_bytes, y % 2 ? '\x55' : '\xaa');
-    QByteArray packed(static_cast<qsizetype>(compressBound(static_cast<uLong>(raw.size()))), '\0');
-    uLongf packed_size = static_cast<uLongf>(packed.size());
-    compress2(reinterpret_cast<Bytef*>(packed.data()), &packed_size, reinterpret_cast<const Bytef*>(raw.constData()),
-              static_cast<uLong>(raw.size()), Z_BEST_COMPRESSION);
-    packed.resize(static_cast<qsizetype>(packed_size));
-    QByteArray ihdr = be32(w) + be32(h);
-    ihdr.append("\x01\x00\x00\x00\x00", 5);  // one bit, grey
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", packed) + chunk("IEND", {});
-}
-
 }  // namespace velmora::test
