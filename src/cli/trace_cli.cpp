@@ -65,8 +65,8 @@ const char* const USAGE =
 // After a usage error: the message, and where to look; the 20-line help buried the message.
 const char* const SEE_HELP = "velmora-trace --help lists the options and the ranges of the settings\n";
 
-// Repaired preset values and preset names listed on the error stream before "… and N more".
-constexpr std::size_t MAX_WARNINGS_LISTED = 10;
+// Preset names listed on the error stream before "… and N more" (repaired values: as many as
+// the log takes, PRESET_REPAIRS_LOGGED).
 constexpr qsizetype MAX_NAMES_LISTED = 20;
 
 // More tracers than this only cost memory: bands get too thin to pay for a process.
@@ -106,7 +106,7 @@ std::vector<UserPreset> user_presets(QTextStream& err)
         err << "velmora-trace: warning: " << presets_file_path() << " is not read (" << *loaded.ignored
             << "); only the built-in presets are offered" << Qt::endl;
     // The first few repairs, then their number: 1000 damaged presets gave 3000 lines a run.
-    const std::size_t shown = std::min(loaded.repaired.size(), MAX_WARNINGS_LISTED);
+    const std::size_t shown = std::min(loaded.repaired.size(), PRESET_REPAIRS_LOGGED);
     for (std::size_t k = 0; k < shown; ++k) {
         const PresetRepair& r = loaded.repaired[k];
         err << "velmora-trace: warning: " << presets_file_path() << ": preset " << r.name << ": " << r.setting.range.key << " "

@@ -106,8 +106,13 @@ QStringList presets_log_lines(const LoadedPresets& loaded)
 {
     QStringList lines;
     if (loaded.ignored) lines << QStringLiteral("presets.json: nie jest zwykłym plikiem, pominięto: ") + *loaded.ignored;
-    for (const PresetRepair& r : loaded.repaired)
-        lines << QStringLiteral("presets.json: preset „%1”: ").arg(r.name) + clamped_log_text(r.setting);
+    // The first few repairs, then their number: the window reads the file at every start, and
+    // 1 000 damaged presets gave 3 000 lines each time.
+    const std::size_t shown = std::min<std::size_t>(loaded.repaired.size(), PRESET_REPAIRS_LOGGED);
+    for (std::size_t k = 0; k < shown; ++k)
+        lines << QStringLiteral("presets.json: preset „%1”: ").arg(loaded.repaired[k].name) + clamped_log_text(loaded.repaired[k].setting);
+    if (loaded.repaired.size() > shown)
+        lines << QStringLiteral("presets.json: … i jeszcze %1 wartości poza zakresem").arg(loaded.repaired.size() - shown);
     if (loaded.beyond_cap > 0)
         lines << QStringLiteral("presets.json: więcej niż %1 presetów, pominięto ostatnie %2").arg(PRESETS_MAX).arg(loaded.beyond_cap);
     return lines;

@@ -51,7 +51,9 @@ struct LoadedPresets {
 // empty name, a name already taken (ignoring case) or a built-in Polish name is skipped. Values
 // outside their ranges are brought into them, and only the first PRESETS_MAX presets are kept.
 LoadedPresets load_user_presets(const QString& path = presets_file_path());
-// What reading repaired, as lines for the error log.
+// What reading repaired, as lines for the error log: the first PRESET_REPAIRS_LOGGED repairs, then
+// their number.
+inline constexpr std::size_t PRESET_REPAIRS_LOGGED = 10;
 QStringList presets_log_lines(const LoadedPresets& loaded);
 
 // The document: "app", "version", "presets" with name and the 16 parameters in their order;

@@ -290,6 +290,21 @@ private slots:
                               QStringLiteral("presets.json: preset „Dzika”: smooth 400000 poza zakresem 0 … 100, przyjęto 100")}));
     }
 
+    void many_repairs_give_a_few_log_lines()
+    {
+        // The window reads the file at every start: 300 damaged presets must not flood the log.
+        QByteArray doc = R"({"presets": [)";
+        for (int i = 0; i < 300; ++i) doc += QStringLiteral(R"({"name": "P%1", "params": {"blur": 99, "smooth": -5}}, )").arg(i).toUtf8();
+        doc += R"({"name": "Ostatni"}]})";
+        const LoadedPresets r = load_user_presets(write_file(QStringLiteral("damaged.json"), doc));
+        QVERIFY(!r.error);
+        QCOMPARE(r.repaired.size(), std::size_t(600));
+        const QStringList lines = presets_log_lines(r);
+        QCOMPARE(lines.size(), qsizetype(PRESET_REPAIRS_LOGGED) + 1);
+        QCOMPARE(lines.first(), QStringLiteral("presets.json: preset „P0”: blur 99 poza zakresem 0 … 15, przyjęto 15"));
+        QCOMPARE(lines.last(), QStringLiteral("presets.json: … i jeszcze 590 wartości poza zakresem"));
+    }
+
     void only_so_many_presets_are_read()
     {
         // Names differing only in case count once, also past the cap; an entry that is not an
