@@ -11,23 +11,38 @@
 
 namespace velmora {
 
-QString not_a_regular_input(const QString& path)
+FileNode file_node(const QString& path)
 {
 #ifdef Q_OS_WIN
     const QFileInfo info(path);
-    if (!info.exists() || info.isFile()) return {};
-    if (info.isDir()) return T("wejście jest folderem, nie zwykłym plikiem");
-    return T("wejście nie jest zwykłym plikiem");
+    if (!info.exists()) return FileNode::Absent;
+    if (info.isFile()) return FileNode::Regular;
+    return info.isDir() ? FileNode::Folder : FileNode::Other;
 #else
-    // stat, not lstat: a link to a regular file is read; a link to a device is not.
+    // stat, not lstat: a link to a regular file is a regular file; a link to a device is not.
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode)) return {};
-    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return T("wejście jest urządzeniem, nie zwykłym plikiem");
-    if (S_ISFIFO(st.st_mode)) return T("wejście jest kolejką FIFO, nie zwykłym plikiem");
-    if (S_ISSOCK(st.st_mode)) return T("wejście jest gniazdem, nie zwykłym plikiem");
-    if (S_ISDIR(st.st_mode)) return T("wejście jest folderem, nie zwykłym plikiem");
-    return T("wejście nie jest zwykłym plikiem");
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return FileNode::Absent;
+    if (S_ISREG(st.st_mode)) return FileNode::Regular;
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return FileNode::Device;
+    if (S_ISFIFO(st.st_mode)) return FileNode::Fifo;
+    if (S_ISSOCK(st.st_mode)) return FileNode::Socket;
+    if (S_ISDIR(st.st_mode)) return FileNode::Folder;
+    return FileNode::Other;
 #endif
+}
+
+QString not_a_regular_input(const QString& path)
+{
+    switch (file_node(path)) {
+    case FileNode::Absent:
+    case FileNode::Regular: return {};
+    case FileNode::Device: return T("wejście jest urządzeniem, nie zwykłym plikiem");
+    case FileNode::Fifo: return T("wejście jest kolejką FIFO, nie zwykłym plikiem");
+    case FileNode::Socket: return T("wejście jest gniazdem, nie zwykłym plikiem");
+    case FileNode::Folder: return T("wejście jest folderem, nie zwykłym plikiem");
+    case FileNode::Other: break;
+    }
+    return T("wejście nie jest zwykłym plikiem");
 }
 
 }  // namespace velmora

@@ -7,6 +7,10 @@
 
 namespace velmora {
 
+// What a path names, through any links; Absent also when it cannot be looked at.
+enum class FileNode { Absent, Regular, Device, Fifo, Socket, Folder, Other };
+FileNode file_node(const QString& path);
+
 // Empty when path does not exist or is a regular file (through any links): the caller opens it
 // and reports what opening says. Otherwise why it is not read (a device, a FIFO, a socket, a
 // folder), without opening it.

@@ -1,9 +1,8 @@
 #include "common/safe_save.h"
 
+#include "common/input_file.h"
 #include "common/texts.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -13,7 +12,6 @@
 #ifdef Q_OS_WIN
 #include <io.h>
 #else
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -60,20 +58,16 @@ bool write_all(int fd, const QByteArray& bytes)
 // not written over.
 QString not_a_regular_file(const QString& path)
 {
-#ifdef Q_OS_WIN
-    const QFileInfo info(path);
-    if (!info.exists() || info.isFile()) return {};
-    if (info.isDir()) return T("cel jest folderem, nie zwykłym plikiem; nic nie zapisano");
+    switch (file_node(path)) {
+    case FileNode::Absent:
+    case FileNode::Regular: return {};
+    case FileNode::Device: return T("cel jest urządzeniem, nie zwykłym plikiem; nic nie zapisano");
+    case FileNode::Fifo: return T("cel jest kolejką FIFO, nie zwykłym plikiem; nic nie zapisano");
+    case FileNode::Socket: return T("cel jest gniazdem, nie zwykłym plikiem; nic nie zapisano");
+    case FileNode::Folder: return T("cel jest folderem, nie zwykłym plikiem; nic nie zapisano");
+    case FileNode::Other: break;
+    }
     return T("cel nie jest zwykłym plikiem; nic nie zapisano");
-#else
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode)) return {};
-    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return T("cel jest urządzeniem, nie zwykłym plikiem; nic nie zapisano");
-    if (S_ISFIFO(st.st_mode)) return T("cel jest kolejką FIFO, nie zwykłym plikiem; nic nie zapisano");
-    if (S_ISSOCK(st.st_mode)) return T("cel jest gniazdem, nie zwykłym plikiem; nic nie zapisano");
-    if (S_ISDIR(st.st_mode)) return T("cel jest folderem, nie zwykłym plikiem; nic nie zapisano");
-    return T("cel nie jest zwykłym plikiem; nic nie zapisano");
-#endif
 }
 }  // namespace
 

@@ -95,6 +95,27 @@ double distance_to_polyline(QPointF q, const std::vector<QPointF>& pts)
     }
     return best;
 }
+
+// A drawing made by a fixture script with ezdxf, and the true curves it wrote beside it; nothing
+// when the script failed.
+struct EzdxfFixture {
+    QString path;
+    QByteArray text;
+    QJsonArray truth;
+};
+std::optional<EzdxfFixture> ezdxf_fixture(const char* script, const QTemporaryDir& dir)
+{
+    const QString path = dir.filePath(QStringLiteral("drawing.dxf")), truth_path = dir.filePath(QStringLiteral("truth.json"));
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(VELMORA_SOURCE_DIR "/tests/dxf/") + QLatin1String(script), path, truth_path});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        qWarning("%s", p.readAllStandardError().constData());
+        return std::nullopt;
+    }
+    QFile f(path), t(truth_path);
+    if (!f.open(QIODevice::ReadOnly) || !t.open(QIODevice::ReadOnly)) return std::nullopt;
+    return EzdxfFixture{path, f.readAll(), QJsonDocument::fromJson(t.readAll()).array()};
+}
 }  // namespace
 
 class TestDxfReading : public QObject {
@@ -430,15 +451,10 @@ private slots:
     void ellipses_follow_the_curves_ezdxf_computes()
     {
         const QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("ellipses.dxf")), truth_path = dir.filePath(QStringLiteral("ellipses.json"));
-        QProcess p;
-        p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(VELMORA_SOURCE_DIR "/tests/dxf/make_ellipse_fixture.py"), path, truth_path});
-        QVERIFY(p.waitForFinished(60000));
-        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
-        QFile f(path), t(truth_path);
-        QVERIFY(f.open(QIODevice::ReadOnly) && t.open(QIODevice::ReadOnly));
-        const QByteArray text = f.readAll();
-        const QJsonArray truth = QJsonDocument::fromJson(t.readAll()).array();
+        const std::optional<EzdxfFixture> fixture = ezdxf_fixture("make_ellipse_fixture.py", dir);
+        QVERIFY(fixture);
+        const QByteArray& text = fixture->text;
+        const QJsonArray& truth = fixture->truth;
         const dxf::ReadResult read = dxf::read_drawing(std::string_view(text.constData(), std::size_t(text.size())));
         QVERIFY2(read.drawing, qPrintable(read.error));
         const dxf::Expanded shapes = dxf::model_primitives(*read.drawing);
@@ -452,7 +468,7 @@ private slots:
             for (const QPointF& q : ours) worst = std::max(worst, distance_to_polyline(q, curve));
             QVERIFY2(worst <= 0.1, qPrintable(QStringLiteral("ellipse %1: %2 off").arg(i).arg(worst)));
         }
-        QVERIFY(decode_dxf(path).ok());
+        QVERIFY(decode_dxf(fixture->path).ok());
     }
 
     // Kinds that are not drawn are named with their counts; an entity of a block counts once
@@ -679,16 +695,11 @@ private slots:
 
     void splines_lie_within_the_tolerance_of_the_true_curves()
     {
-        const QString dir = QDir::tempPath();
-        const QString path = dir + QStringLiteral("/splines.dxf"), truth_path = dir + QStringLiteral("/splines.json");
-        QProcess p;
-        p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(VELMORA_SOURCE_DIR "/tests/dxf/make_spline_fixture.py"), path, truth_path});
-        QVERIFY(p.waitForFinished(60000));
-        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
-        QFile f(path), t(truth_path);
-        QVERIFY(f.open(QIODevice::ReadOnly) && t.open(QIODevice::ReadOnly));
-        const QByteArray text = f.readAll();
-        const QJsonArray truth = QJsonDocument::fromJson(t.readAll()).array();
+        const QTemporaryDir dir;
+        const std::optional<EzdxfFixture> fixture = ezdxf_fixture("make_spline_fixture.py", dir);
+        QVERIFY(fixture);
+        const QByteArray& text = fixture->text;
+        const QJsonArray& truth = fixture->truth;
         const dxf::ReadResult read = dxf::read_drawing(std::string_view(text.constData(), std::size_t(text.size())));
         QVERIFY2(read.drawing, qPrintable(read.error));
         std::vector<const dxf::Entity*> splines;
@@ -706,7 +717,7 @@ private slots:
             QVERIFY2(worst <= dxf::SPLINE_TOL, qPrintable(QStringLiteral("spline %1: %2 off").arg(i).arg(worst)));
         }
         // The whole drawing draws, the block's spline with it.
-        QVERIFY(decode_dxf(path).ok());
+        QVERIFY(decode_dxf(fixture->path).ok());
     }
 };
 

@@ -37,6 +37,15 @@ std::optional<QByteArray> run_python(const QStringList& args)
     return p.readAllStandardOutput();
 }
 
+// ezdxf's verdict on a converted file against the true curves (tests/dxf/converted_check.py);
+// empty when the check could not run.
+QJsonObject ezdxf_check(const QString& converted, const QString& truth)
+{
+    return QJsonDocument::fromJson(
+               run_python({QStringLiteral(VELMORA_SOURCE_DIR "/tests/dxf/converted_check.py"), converted, truth}).value_or(QByteArray()))
+        .object();
+}
+
 QByteArray read_file(const QString& path)
 {
     QFile f(path);
@@ -92,9 +101,7 @@ private slots:
         const QString out = temp(QStringLiteral("converted-%1.dxf").arg(version));
         write_file(out, c.text);
 
-        const QJsonObject r =
-            QJsonDocument::fromJson(run_python({QStringLiteral(VELMORA_SOURCE_DIR "/tests/dxf/converted_check.py"), out, truth}).value_or(QByteArray()))
-                .object();
+        const QJsonObject r = ezdxf_check(out, truth);
         QVERIFY(!r.isEmpty());
         QCOMPARE(r.value("version").toString(), QStringLiteral("AC1018"));
         QVERIFY2(r.value("errors").toArray().isEmpty(), qPrintable(QJsonDocument(r).toJson()));
@@ -231,9 +238,7 @@ private slots:
         const QString truth = temp(QStringLiteral("legacy-truth.json")), out = temp(QStringLiteral("legacy-converted.dxf"));
         write_file(truth, QJsonDocument(QJsonArray{QJsonObject{{"points", points}, {"layer", "Cut"}}}).toJson());
         write_file(out, c.text);
-        const QJsonObject r =
-            QJsonDocument::fromJson(run_python({QStringLiteral(VELMORA_SOURCE_DIR "/tests/dxf/converted_check.py"), out, truth}).value_or(QByteArray()))
-                .object();
+        const QJsonObject r = ezdxf_check(out, truth);
         QVERIFY(!r.isEmpty());
         QCOMPARE(r.value("version").toString(), QStringLiteral("AC1018"));
         QVERIFY2(r.value("errors").toArray().isEmpty(), qPrintable(QJsonDocument(r).toJson()));

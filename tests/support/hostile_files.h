@@ -2,6 +2,8 @@
 // benchmark: each must end in a clear message, quickly and without taking the memory it claims.
 #pragma once
 
+#include "pdf_fixture.h"
+
 #include <QByteArray>
 #include <QList>
 
@@ -88,23 +90,12 @@ inline QByteArray pdf_of_many_operators(const QByteArray& op, int times)
         if (last) break;
     }
     deflateEnd(&z);
-    const QList<QByteArray> objects{
+    return pdf_of_objects({
         "<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R >>",
         "<< /Length " + QByteArray::number(packed.size()) + " /Filter /FlateDecode >>\nstream\n" + packed + "\nendstream",
-    };
-    QByteArray pdf = "%PDF-1.4\n";
-    QList<qsizetype> offsets;
-    for (int i = 0; i < objects.size(); ++i) {
-        offsets << pdf.size();
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const qsizetype xref = pdf.size();
-    pdf += "xref\n0 5\n0000000000 65535 f \n";
-    for (qsizetype o : offsets) pdf += QByteArray::number(o).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-    return pdf;
+    });
 }
 
 // A small JPEG (any) whose frame header is made to claim w × h pixels; the data that follows is
