@@ -3,10 +3,10 @@
 // cost and vertices), and what the checked export adds to an export.
 //   bench_export PICTURE... [--width MM]
 #include "dxf/dxf_document.h"
-#include "export/bulge_arc.h"
+#include "geometry/bulge_arc.h"
 #include "export/export_check.h"
 #include "export/export_formats.h"
-#include "export/export_geometry.h"
+#include "geometry/export_geometry.h"
 #include "export/plt_writer.h"
 #include "common/safe_save.h"
 #include "export/svg_writer.h"

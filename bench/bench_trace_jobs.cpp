@@ -8,7 +8,7 @@
 #include "vectorize/banded_trace.h"
 #include "vectorize/bmp_writer.h"
 #include "vectorize/pipeline.h"
-#include "vectorize/potrace_locator.h"
+#include "common/potrace_locator.h"
 #include "vectorize/preprocess.h"
 
 #include <QCoreApplication>

@@ -8,7 +8,7 @@
 #include "export/export_check.h"
 #include "export/export_confirmation.h"
 #include "export/export_formats.h"
-#include "export/export_geometry.h"
+#include "geometry/export_geometry.h"
 #include "common/safe_save.h"
 #include "corrections/edit_strokes_file.h"
 #include "corrections/islands.h"

@@ -7,7 +7,7 @@
 #include "diagnostics/failure.h"
 #include "diagnostics/log.h"
 #include "diagnostics/stream_to_log.h"
-#include "vectorize/potrace_locator.h"
+#include "common/potrace_locator.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

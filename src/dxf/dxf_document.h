@@ -1,7 +1,7 @@
 // A complete R2000 (AC1015) drawing in millimetres with one closed LWPOLYLINE per outline.
 #pragma once
 
-#include "export/export_geometry.h"
+#include "geometry/export_geometry.h"
 
 #include <QByteArray>
 

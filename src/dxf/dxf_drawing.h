@@ -19,6 +19,13 @@
 
 namespace velmora::dxf {
 
+// Reading keeps the file's text and the shapes drawn from it (16 bytes a shape and 16 a point,
+// within the segment budget). Measured peak of a whole run, as a multiple of the file: 2.5 for
+// 250 MB of LINEs (653 MB) and for 180 MB of polyline vertices (476 MB), 1.1 for 497 MB of TEXT;
+// 2.3 for 497 MB of LINEs, which the segment budget stops. So a file within a quarter of the
+// picture budget peaks within two thirds of it; a larger one is refused before it is read.
+inline constexpr qint64 MAX_DXF_BYTES = qint64(512) << 20;
+
 struct SplineData {
     int degree = 3;
     int flags = 0;  // 1 closed, 2 periodic, 4 rational

@@ -3,7 +3,7 @@
 #include "common/parallel_chunks.h"
 #include "dxf/dxf_document.h"
 #include "dxf/dxf_tag_writer.h"
-#include "export/bulge_arc.h"
+#include "geometry/bulge_arc.h"
 
 #include <algorithm>
 #include <limits>

@@ -2,7 +2,7 @@
 // closed POLYLINE of VERTEX entities with their bulges, ended by SEQEND, in millimetres.
 #pragma once
 
-#include "export/export_geometry.h"
+#include "geometry/export_geometry.h"
 
 #include <QByteArray>
 

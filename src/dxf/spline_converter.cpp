@@ -7,7 +7,6 @@
 #include "dxf/dxf_drawing.h"
 #include "dxf/dxf_geometry.h"
 #include "dxf/spline_flattening.h"
-#include "import/dxf_picture.h"
 
 #include <QFile>
 

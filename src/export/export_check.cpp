@@ -3,7 +3,7 @@
 #include "common/parallel_chunks.h"
 #include "common/texts.h"
 #include "dxf/dxf_drawing.h"
-#include "export/bulge_arc.h"
+#include "geometry/bulge_arc.h"
 #include "export/hpgl_reader.h"
 #include "export/plt_writer.h"
 #include "export/svg_writer.h"

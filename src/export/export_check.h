@@ -3,7 +3,7 @@
 #pragma once
 
 #include "export/export_formats.h"
-#include "export/export_geometry.h"
+#include "geometry/export_geometry.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,9 +1,9 @@
 // The confirmation after an export: "✔  DXF zapisano: path   (12 konturów, łuki: 340)".
 #pragma once
 
-#include "export/bulge_polyline.h"
+#include "geometry/bulge_polyline.h"
 #include "export/export_check.h"
-#include "export/export_profile.h"
+#include "geometry/export_profile.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 // The export formats, one row each: what the window's export buttons and velmora-trace share.
 #pragma once
 
-#include "export/export_geometry.h"
+#include "geometry/export_geometry.h"
 
 #include <QByteArray>
 #include <QString>

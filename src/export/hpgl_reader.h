@@ -3,7 +3,7 @@
 // millimetres.
 #pragma once
 
-#include "export/bulge_polyline.h"
+#include "geometry/bulge_polyline.h"
 
 #include <QString>
 

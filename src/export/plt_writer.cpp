@@ -3,7 +3,7 @@
 #include "common/number_text.h"
 #include "common/parallel_chunks.h"
 #include "common/text_buffer.h"
-#include "export/bulge_arc.h"
+#include "geometry/bulge_arc.h"
 #include "common/text_lines.h"
 
 #include <algorithm>

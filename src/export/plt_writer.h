@@ -2,7 +2,7 @@
 // absolute arcs, in plotter units of 0.025 mm.
 #pragma once
 
-#include "export/export_geometry.h"
+#include "geometry/export_geometry.h"
 
 #include <QByteArray>
 

@@ -1,8 +1,8 @@
 // The export geometry as an SVG document in millimetres, arcs as elliptical-arc commands.
 #pragma once
 
-#include "export/bulge_arc.h"
-#include "export/export_geometry.h"
+#include "geometry/bulge_arc.h"
+#include "geometry/export_geometry.h"
 
 #include <QByteArray>
 #include <QPointF>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "export/export_check.h"
-#include "export/export_geometry.h"
+#include "geometry/export_geometry.h"
 #include "vectorize/contour.h"
 #include "vectorize/trace_geometry.h"
 

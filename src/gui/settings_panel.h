@@ -2,7 +2,7 @@
 // parameter set, and says when the user changed one; what a change means is the window's business.
 #pragma once
 
-#include "export/export_profile.h"
+#include "geometry/export_profile.h"
 #include "vectorize/vector_params.h"
 
 #include <QFrame>

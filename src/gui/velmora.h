@@ -5,7 +5,7 @@
 
 #include "corrections/mask_edit.h"
 #include "export/export_check.h"
-#include "export/export_geometry.h"
+#include "geometry/export_geometry.h"
 #include "import/picture_decoder.h"
 #include "vectorize/contour.h"
 #include "vectorize/pipeline.h"

@@ -3,6 +3,7 @@
 // width at export.
 #pragma once
 
+#include "dxf/dxf_drawing.h"
 #include "import/picture_decoder.h"
 
 #include <QByteArray>
@@ -13,12 +14,9 @@
 
 namespace velmora {
 
-// Reading keeps the file's text and the shapes drawn from it (16 bytes a shape and 16 a point,
-// within the segment budget). Measured peak of a whole run, as a multiple of the file: 2.5 for
-// 250 MB of LINEs (653 MB) and for 180 MB of polyline vertices (476 MB), 1.1 for 497 MB of TEXT;
-// 2.3 for 497 MB of LINEs, which the segment budget stops. So a file within a quarter of the
-// picture budget peaks within two thirds of it; a larger one is refused before it is read.
-inline constexpr qint64 MAX_DXF_BYTES = qint64(PICTURE_ALLOCATION_LIMIT_MB / 4) << 20;
+// The largest DXF file read (dxf/dxf_drawing.h) is a quarter of the picture budget.
+using dxf::MAX_DXF_BYTES;
+static_assert(MAX_DXF_BYTES == qint64(PICTURE_ALLOCATION_LIMIT_MB / 4) << 20);
 
 // Lines drawn, in pixels of the picture, at most: the picture holds 4 million pixels, so this
 // covers each of them hundreds of times over, and takes about a second to draw. 2 million lines

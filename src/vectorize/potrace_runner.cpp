@@ -4,7 +4,7 @@
 #include "common/texts.h"
 #include "diagnostics/failure.h"
 #include "vectorize/bmp_writer.h"
-#include "vectorize/potrace_locator.h"
+#include "common/potrace_locator.h"
 #include "vectorize/svg_path_reader.h"
 
 #include <QDir>

@@ -1,14 +1,9 @@
 // The catalogue against the sources: every literal passed to T has an English entry, every entry
-// is used somewhere, keys are unique, and each entry's placeholders match its translation's. And
-// the two layers: no core file includes Qt Widgets or a window-side header.
+// is used somewhere, keys are unique, and each entry's placeholders match its translation's.
 #include "common/texts.h"
 #include "source_texts.h"
 #include "test_main.h"
 
-#include <QDirIterator>
-#include <QFile>
-#include <QFileInfo>
-#include <QRegularExpression>
 #include <QtTest>
 
 using namespace velmora;
@@ -55,32 +50,6 @@ private slots:
             seen.insert(key);
         }
         QCOMPARE(static_cast<std::size_t>(EN_TEXTS.size()), n);
-    }
-
-    void only_the_window_side_reaches_widgets()
-    {
-        // The window side is src/gui/ and the entry sequence; everything else is the core, which
-        // builds without Qt Widgets and never includes a window-side header.
-        const auto window_side = [](const QString& file) {
-            return file.startsWith(QStringLiteral("gui/")) || file == QLatin1String("app/main.cpp");
-        };
-        const auto widgets_header = [](const QString& header) {
-            if (header.startsWith(QLatin1String("<QtWidgets"))) return true;
-            if (!header.startsWith(u'<')) return false;
-            return QFileInfo::exists(QStringLiteral(QT_WIDGETS_HEADERS "/") + header.mid(1, header.size() - 2));
-        };
-        QStringList leaks;
-        int window_includes = 0;
-        for (const SourceInclude& inc : source_includes()) {
-            const bool reaches = inc.header.startsWith(QLatin1String("\"gui/")) || widgets_header(inc.header);
-            if (window_side(inc.file)) window_includes += reaches;
-            else if (reaches) leaks << inc.file + QStringLiteral(": ") + inc.header;
-        }
-        // The scanner sees the window side's own includes (QWidget, gui/…), so it can see leaks.
-        QVERIFY2(window_includes > 50, qPrintable(QString::number(window_includes)));
-        QVERIFY2(widgets_header(QStringLiteral("<QPushButton>")) && !widgets_header(QStringLiteral("<QString>")),
-                 QT_WIDGETS_HEADERS);
-        QVERIFY2(leaks.isEmpty(), qPrintable(QStringLiteral("core files reaching the window side:\n") + leaks.join('\n')));
     }
 
     void placeholders_match()

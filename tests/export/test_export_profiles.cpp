@@ -5,8 +5,8 @@
 #include "test_main.h"
 
 #include "common/safe_save.h"
-#include "export/arc_refinement.h"
-#include "export/bulge_arc.h"
+#include "geometry/arc_refinement.h"
+#include "geometry/bulge_arc.h"
 #include "export/export_check.h"
 #include "export/export_confirmation.h"
 #include "export/export_formats.h"

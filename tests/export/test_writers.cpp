@@ -1,10 +1,10 @@
 // SVG and PLT documents, checked against the formats' rules, an independent SVG renderer and a
 // small HPGL reader; and saving that never leaves a broken file behind.
-#include "export/export_geometry.h"
+#include "geometry/export_geometry.h"
 #include "export/plt_writer.h"
 #include "common/safe_save.h"
 #include "export/svg_writer.h"
-#include "export/bulge_arc.h"
+#include "geometry/bulge_arc.h"
 #include "file_size_limit.h"
 #include "test_main.h"
 

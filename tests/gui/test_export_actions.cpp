@@ -10,7 +10,7 @@
 #include "window_parts.h"
 #include "vectorize/vectorizer_worker.h"
 #include "export/export_formats.h"
-#include "export/export_geometry.h"
+#include "geometry/export_geometry.h"
 #include "gui/spinner_overlay.h"
 
 #include <QCheckBox>

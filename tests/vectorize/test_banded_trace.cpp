@@ -7,7 +7,7 @@
 
 #include "diagnostics/failure.h"
 #include "vectorize/banded_trace.h"
-#include "vectorize/potrace_locator.h"
+#include "common/potrace_locator.h"
 
 #include <QDir>
 #include <QElapsedTimer>

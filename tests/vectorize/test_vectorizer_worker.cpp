@@ -5,7 +5,7 @@
 #include "fake_potrace.h"
 #include "test_main.h"
 #include "vectorize/bmp_writer.h"
-#include "vectorize/potrace_locator.h"
+#include "common/potrace_locator.h"
 #include "vectorize/potrace_runner.h"
 #include "vectorize/vectorizer_worker.h"
 

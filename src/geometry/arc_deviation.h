@@ -4,7 +4,7 @@
 // a tip the curve does not follow (a 268° arc 0.14 mm off a thin line's end).
 #pragma once
 
-#include "export/bulge_polyline.h"
+#include "geometry/bulge_polyline.h"
 
 #include <QPointF>
 

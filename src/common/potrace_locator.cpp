@@ -1,4 +1,4 @@
-#include "vectorize/potrace_locator.h"
+#include "common/potrace_locator.h"
 
 #include "common/program_dirs.h"
 

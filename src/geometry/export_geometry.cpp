@@ -1,10 +1,10 @@
-#include "export/export_geometry.h"
+#include "geometry/export_geometry.h"
 
 #include "common/parallel_chunks.h"
-#include "export/arc_deviation.h"
-#include "export/arc_refinement.h"
-#include "export/biarc.h"
-#include "export/curve_flattening.h"
+#include "geometry/arc_deviation.h"
+#include "geometry/arc_refinement.h"
+#include "geometry/biarc.h"
+#include "geometry/curve_flattening.h"
 
 #include <algorithm>
 

@@ -3,9 +3,9 @@
 // the simplified contours as straight segments, as the export profile asks.
 #pragma once
 
-#include "export/bulge_polyline.h"
-#include "export/export_profile.h"
-#include "export/outline_sources.h"
+#include "geometry/bulge_polyline.h"
+#include "geometry/export_profile.h"
+#include "geometry/outline_sources.h"
 #include "vectorize/contour.h"
 #include "vectorize/trace_geometry.h"
 

@@ -1,6 +1,6 @@
-#include "export/biarc.h"
+#include "geometry/biarc.h"
 
-#include "export/arc_deviation.h"
+#include "geometry/arc_deviation.h"
 
 #include <algorithm>
 #include <array>

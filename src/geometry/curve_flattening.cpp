@@ -1,4 +1,4 @@
-#include "export/curve_flattening.h"
+#include "geometry/curve_flattening.h"
 
 #include <algorithm>
 #include <cmath>

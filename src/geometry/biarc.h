@@ -2,9 +2,9 @@
 // they stay within a tolerance, so that cutters run true arcs instead of many short lines.
 #pragma once
 
-#include "export/bulge_arc.h"
-#include "export/bulge_polyline.h"
-#include "export/outline_sources.h"
+#include "geometry/bulge_arc.h"
+#include "geometry/bulge_polyline.h"
+#include "geometry/outline_sources.h"
 #include "vectorize/trace_geometry.h"
 
 #include <QPointF>

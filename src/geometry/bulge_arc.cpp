@@ -1,4 +1,4 @@
-#include "export/bulge_arc.h"
+#include "geometry/bulge_arc.h"
 
 #include <algorithm>
 #include <cmath>

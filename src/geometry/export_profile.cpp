@@ -1,4 +1,4 @@
-#include "export/export_profile.h"
+#include "geometry/export_profile.h"
 
 #include "common/texts.h"
 

@@ -4,7 +4,7 @@
 // every wobble of the curve.
 #pragma once
 
-#include "export/bulge_polyline.h"
+#include "geometry/bulge_polyline.h"
 
 #include <QPointF>
 

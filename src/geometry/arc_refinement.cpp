@@ -1,7 +1,7 @@
-#include "export/arc_refinement.h"
+#include "geometry/arc_refinement.h"
 
-#include "export/arc_deviation.h"
-#include "export/biarc.h"
+#include "geometry/arc_deviation.h"
+#include "geometry/biarc.h"
 
 #include <algorithm>
 #include <cmath>

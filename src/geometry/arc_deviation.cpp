@@ -1,6 +1,6 @@
-#include "export/arc_deviation.h"
+#include "geometry/arc_deviation.h"
 
-#include "export/bulge_arc.h"
+#include "geometry/bulge_arc.h"
 #include "vectorize/segment.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "export/outline_sources.h"
+#include "geometry/outline_sources.h"
 
 #include <algorithm>
 #include <cmath>

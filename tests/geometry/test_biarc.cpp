@@ -1,8 +1,8 @@
 // Biarc fitting: straight, circular and degenerate cubics, the bulge limit, sub-paths, and a traced
 // disc exported as arcs that stay on the circle.
-#include "export/arc_deviation.h"
-#include "export/biarc.h"
-#include "export/export_geometry.h"
+#include "geometry/arc_deviation.h"
+#include "geometry/biarc.h"
+#include "geometry/export_geometry.h"
 #include "curve_fixtures.h"
 #include "test_main.h"
 #include "vectorize/pipeline.h"

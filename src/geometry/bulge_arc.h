@@ -2,7 +2,7 @@
 // out in one place. An edge runs from (x0, y0) to (x1, y1); its bulge is tan(sweep/4).
 #pragma once
 
-#include "export/bulge_polyline.h"
+#include "geometry/bulge_polyline.h"
 
 #include <limits>
 

@@ -2,8 +2,8 @@
 // cutters and files that take no arcs.
 #pragma once
 
-#include "export/bulge_polyline.h"
-#include "export/outline_sources.h"
+#include "geometry/bulge_polyline.h"
+#include "geometry/outline_sources.h"
 
 namespace velmora {
 
