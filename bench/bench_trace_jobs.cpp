@@ -60,7 +60,10 @@ int main(int argc, char** argv)
     const VectorParams params = normalize_params(QJsonObject{});
     const cv::Mat mask = mask_from_grey(equalized_grey(bgr, params), params);
     const QString mask_bmp = dir.filePath(QStringLiteral("mask.bmp"));
-    write_mask_bmp(mask, mask_bmp);
+    if (const Outcome<void> written = write_mask_bmp(mask, mask_bmp); !written) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(mask_bmp), qPrintable(written.error()));
+        return 1;
+    }
     const int turdsize = std::max(0, params.min_area / 10);
 
     std::printf("dense page 2480 x 3508, %d cores\n", default_jobs());

@@ -136,18 +136,15 @@ double one_way(const std::vector<QPointF>& from, const std::vector<QPointF>& to,
     return std::sqrt(worst2);
 }
 
-// The file's outlines, in the export's millimetres; nullopt with the reason when unreadable.
-std::optional<std::vector<BulgePolyline>> read_back(const ExportFormat& format, const QByteArray& bytes,
-                                                    const ExportGeometry& geometry, double sample_error, QString* why)
+// The file's outlines, in the export's millimetres; a failure saying why when unreadable.
+Outcome<std::vector<BulgePolyline>> read_back(const ExportFormat& format, const QByteArray& bytes, const ExportGeometry& geometry,
+                                              double sample_error)
 {
     const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     std::vector<BulgePolyline> out;
     if (std::strcmp(format.extension, "dxf") == 0) {
         const dxf::ReadResult read = dxf::read_drawing(text);
-        if (!read.drawing) {
-            *why = read.error;
-            return std::nullopt;
-        }
+        if (!read.drawing) return Failure{read.error};
         for (const dxf::Entity& e : read.drawing->model) {
             if (e.kind != dxf::Entity::Kind::LwPolyline && e.kind != dxf::Entity::Kind::Polyline) continue;
             BulgePolyline poly;
@@ -158,8 +155,8 @@ std::optional<std::vector<BulgePolyline>> read_back(const ExportFormat& format, 
         return out;
     }
     if (std::strcmp(format.extension, "svg") == 0) {
-        const auto paths = read_svg_paths_from(text, why);
-        if (!paths) return std::nullopt;
+        const auto paths = read_svg_paths_from(text);
+        if (!paths) return Failure{paths.error()};
         // Back from the document's frame (y down from the top of the outlines' box).
         const SvgFrame frame = svg_frame(geometry);
         for (const PotracePath& path : *paths) {
@@ -178,7 +175,7 @@ std::optional<std::vector<BulgePolyline>> read_back(const ExportFormat& format, 
         }
         return out;
     }
-    return read_hpgl(text, why);
+    return read_hpgl(text);
 }
 
 }  // namespace
@@ -222,11 +219,10 @@ ExportCheck check_export(const ExportFormat& format, const QByteArray& bytes, co
 {
     ExportCheck check;
     check.allowed_mm = geometry.tolerance_mm + format_resolution_mm(format);
-    QString why;
     const double sample_error = std::min(ARC_SAMPLE_ERROR_MM, check.allowed_mm / ALLOWANCE_PER_SAMPLE_ERROR);
-    const auto file = read_back(format, bytes, geometry, sample_error, &why);
+    const auto file = read_back(format, bytes, geometry, sample_error);
     if (!file) {
-        check.error = why;
+        check.error = file.error();
         return check;
     }
     for (const BulgePolyline& poly : *file) {

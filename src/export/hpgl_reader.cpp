@@ -10,16 +10,13 @@
 
 namespace velmora {
 
-std::optional<std::vector<BulgePolyline>> read_hpgl(std::string_view text, QString* error)
+Outcome<std::vector<BulgePolyline>> read_hpgl(std::string_view text)
 {
     std::vector<BulgePolyline> outlines;
     BulgePolyline current;
     bool drawn = false;  // the pen went down since the last PU
     double px = 0, py = 0;
-    const auto fail = [&](const QString& why) -> std::optional<std::vector<BulgePolyline>> {
-        if (error) *error = why;
-        return std::nullopt;
-    };
+    const auto fail = [](const QString& why) { return Failure{why}; };
     const auto finish = [&] {
         // Our outlines end back at their start: the closing edge is the polyline's own. One smaller
         // than a plotter unit is drawn on one spot, and is still an outline.

@@ -3,19 +3,19 @@
 // millimetres.
 #pragma once
 
+#include "common/outcome.h"
 #include "geometry/bulge_polyline.h"
 
 #include <QString>
 
-#include <optional>
 #include <string_view>
 #include <vector>
 
 namespace velmora {
 
 // The outlines as vertices and bulges, arcs as a plotter draws them: an AA arc becomes straight
-// chords of at most its chord angle (5° when it gives none). nullopt, with the reason, on an unknown instruction or a
+// chords of at most its chord angle (5° when it gives none). A failure saying why on an unknown instruction or a
 // malformed number. Relative moves (PR) are not used by our writer and are refused.
-std::optional<std::vector<BulgePolyline>> read_hpgl(std::string_view text, QString* error = nullptr);
+Outcome<std::vector<BulgePolyline>> read_hpgl(std::string_view text);
 
 }  // namespace velmora

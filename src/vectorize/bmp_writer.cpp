@@ -20,7 +20,7 @@ void put32(std::vector<uint8_t>& b, uint32_t v)
 }
 }  // namespace
 
-bool write_mask_bmp(const cv::Mat& mask, const QString& path, QString* error, int white_rows_below)
+Outcome<void> write_mask_bmp(const cv::Mat& mask, const QString& path, int white_rows_below)
 {
     CV_Assert(mask.type() == CV_8UC1 && white_rows_below >= 0);
     const uint32_t w = static_cast<uint32_t>(mask.cols);
@@ -70,11 +70,9 @@ bool write_mask_bmp(const cv::Mat& mask, const QString& path, QString* error, in
 
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        f.write(reinterpret_cast<const char*>(out.data()), static_cast<qint64>(out.size())) != static_cast<qint64>(out.size())) {
-        if (error) *error = f.errorString();
-        return false;
-    }
-    return true;
+        f.write(reinterpret_cast<const char*>(out.data()), static_cast<qint64>(out.size())) != static_cast<qint64>(out.size()))
+        return Failure{f.errorString()};
+    return {};
 }
 
 }  // namespace velmora

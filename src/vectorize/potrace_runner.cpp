@@ -60,8 +60,8 @@ std::optional<std::vector<PotracePath>> run_potrace_child(const cv::Mat& mask, d
     if (!dir.isValid()) throw Error(T("Nie można utworzyć folderu tymczasowego: {why}", {{"why", dir.errorString()}}));
     const QString bmp = dir.filePath(QStringLiteral("img.bmp"));
     const QString svg = dir.filePath(QStringLiteral("img.svg"));
-    QString why;
-    if (!write_mask_bmp(mask, bmp, &why, white_rows_below)) throw Error(T("Nie można zapisać pliku {path}: {why}", {{"path", bmp}, {"why", why}}));
+    if (const Outcome<void> written = write_mask_bmp(mask, bmp, white_rows_below); !written)
+        throw Error(T("Nie można zapisać pliku {path}: {why}", {{"path", bmp}, {"why", written.error()}}));
     if (timing) timing->write_ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
 
     clock.restart();
@@ -128,9 +128,10 @@ std::optional<std::vector<PotracePath>> run_potrace_child(const cv::Mat& mask, d
     if (!QFileInfo(svg).isFile()) return std::nullopt;
 
     clock.restart();
-    auto paths = read_svg_paths(svg);
+    Outcome<std::vector<PotracePath>> paths = read_svg_paths(svg);
     if (timing) timing->read_ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-    return paths;
+    if (!paths) return std::nullopt;  // unreadable output: the fallback tracer takes over
+    return std::move(paths).value();
 }
 
 }  // namespace velmora

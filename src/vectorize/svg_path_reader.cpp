@@ -21,7 +21,7 @@ public:
         _segments.reserve(d.size() / 20 + 1);
     }
 
-    std::optional<PotracePath> parse(QString* error)
+    Outcome<PotracePath> parse()
     {
         char cmd = 0;
         while (skip_separators(), _i < _d.size()) {
@@ -34,9 +34,9 @@ public:
                     continue;
                 }
             } else if (cmd == 0 || cmd == 'Z' || cmd == 'z') {
-                return fail(error, QStringLiteral("liczba bez polecenia"));
+                return fail(QStringLiteral("liczba bez polecenia"));
             }
-            if (!command(cmd)) return fail(error, _error);
+            if (!command(cmd)) return fail(_error);
             // After a move, further coordinate pairs are lines.
             if (cmd == 'M') cmd = 'L';
             else if (cmd == 'm') cmd = 'l';
@@ -45,10 +45,9 @@ public:
     }
 
 private:
-    std::optional<PotracePath> fail(QString* error, const QString& why)
+    Failure fail(const QString& why) const
     {
-        if (error) *error = QStringLiteral("błędne dane ścieżki SVG przy znaku %1: %2").arg(_i).arg(why);
-        return std::nullopt;
+        return Failure{QStringLiteral("błędne dane ścieżki SVG przy znaku %1: %2").arg(_i).arg(why)};
     }
 
     void skip_separators()
@@ -242,9 +241,9 @@ private:
 
 }  // namespace
 
-std::optional<PotracePath> parse_path_data(std::string_view d, QString* error)
+Outcome<PotracePath> parse_path_data(std::string_view d)
 {
-    return PathParser(d).parse(error);
+    return PathParser(d).parse();
 }
 
 namespace {
@@ -273,26 +272,20 @@ std::optional<std::string_view> attribute(std::string_view tag, std::string_view
 
 }  // namespace
 
-std::optional<std::vector<PotracePath>> read_svg_paths(const QString& file, QString* error)
+Outcome<std::vector<PotracePath>> read_svg_paths(const QString& file)
 {
     // A direct scan of the bytes: potrace's SVG of a halftone page is tens of megabytes in one
     // attribute, which an XML reader would copy twice (halftone page: 630 ms against 290 ms here,
     // most of it the parsing of the numbers).
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error) *error = f.errorString();
-        return std::nullopt;
-    }
+    if (!f.open(QIODevice::ReadOnly)) return Failure{f.errorString()};
     const QByteArray bytes = f.readAll();
-    return read_svg_paths_from(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), error);
+    return read_svg_paths_from(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
-std::optional<std::vector<PotracePath>> read_svg_paths_from(std::string_view text, QString* error)
+Outcome<std::vector<PotracePath>> read_svg_paths_from(std::string_view text)
 {
-    if (text.find("<svg") == std::string_view::npos) {
-        if (error) *error = QStringLiteral("brak elementu svg");
-        return std::nullopt;
-    }
+    if (text.find("<svg") == std::string_view::npos) return Failure{QStringLiteral("brak elementu svg")};
     std::vector<PotracePath> paths;
     std::size_t pos = 0;
     while ((pos = text.find("<path", pos)) != std::string_view::npos) {
@@ -315,14 +308,11 @@ std::optional<std::vector<PotracePath>> read_svg_paths_from(std::string_view tex
                 break;
             }
         }
-        if (end >= text.size()) {
-            if (error) *error = QStringLiteral("niedokończony element path");
-            return std::nullopt;
-        }
+        if (end >= text.size()) return Failure{QStringLiteral("niedokończony element path")};
         const std::string_view tag = text.substr(after - 1, end - after + 1);
         const auto d = attribute(tag, "d");
-        auto path = parse_path_data(d.value_or(std::string_view()), error);
-        if (!path) return std::nullopt;
+        auto path = parse_path_data(d.value_or(std::string_view()));
+        if (!path) return Failure{path.error()};
         paths.push_back(std::move(*path));
         pos = end;
     }

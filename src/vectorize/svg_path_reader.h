@@ -3,6 +3,7 @@
 // exactly as they stand; transforms on enclosing groups are not applied.
 #pragma once
 
+#include "common/outcome.h"
 #include "vectorize/trace_geometry.h"
 
 #include <QString>
@@ -15,14 +16,14 @@ namespace velmora {
 
 // The segments of one path's "d" attribute. M/m, L/l, H/h, V/v, C/c, S/s, Q/q, T/t, A/a and Z/z;
 // quadratic pieces become the equal cubics, arcs cubics of at most 30° (within 4·10⁻⁷ of the
-// radius). nullopt, with the reason in error, on malformed data or an unknown command. A closing
+// radius). A failure saying why on malformed data or an unknown command. A closing
 // Z adds a line only when the path is not closed yet.
-std::optional<PotracePath> parse_path_data(std::string_view d, QString* error = nullptr);
+Outcome<PotracePath> parse_path_data(std::string_view d);
 
-// Every path element of an SVG file, in document order; nullopt when the file cannot be read or
+// Every path element of an SVG file, in document order; a failure when the file cannot be read or
 // parsed.
-std::optional<std::vector<PotracePath>> read_svg_paths(const QString& file, QString* error = nullptr);
+Outcome<std::vector<PotracePath>> read_svg_paths(const QString& file);
 // The same from the file's bytes.
-std::optional<std::vector<PotracePath>> read_svg_paths_from(std::string_view text, QString* error = nullptr);
+Outcome<std::vector<PotracePath>> read_svg_paths_from(std::string_view text);
 
 }  // namespace velmora

@@ -59,7 +59,7 @@ private slots:
         QFETCH(QByteArray, d);
         QFETCH(PotracePath, expected);
         const auto got = parse_path_data(std::string_view(d.constData(), static_cast<std::size_t>(d.size())));
-        QVERIFY(got.has_value());
+        QVERIFY2(got.ok(), qPrintable(got.error()));
         QCOMPARE(got->size(), expected.size());
         for (std::size_t i = 0; i < expected.size(); ++i) QVERIFY2((*got)[i] == expected[i], qPrintable(QString::number(i)));
     }
@@ -85,7 +85,7 @@ private slots:
         QFETCH(double, radius);
         QFETCH(double, below);
         const auto path = parse_path_data(std::string_view(d.constData(), static_cast<std::size_t>(d.size())));
-        QVERIFY(path.has_value());
+        QVERIFY2(path.ok(), qPrintable(path.error()));
         QVERIFY(!path->empty());
         QCOMPARE(path->back().end(), QPointF(10, 0));
         bool side_seen = false;
@@ -113,9 +113,9 @@ private slots:
     void rejects()
     {
         QFETCH(QByteArray, d);
-        QString error;
-        QVERIFY(!parse_path_data(std::string_view(d.constData(), static_cast<std::size_t>(d.size())), &error));
-        QVERIFY(!error.isEmpty());
+        const auto got = parse_path_data(std::string_view(d.constData(), static_cast<std::size_t>(d.size())));
+        QVERIFY(!got);
+        QVERIFY(got.error().startsWith(QStringLiteral("błędne dane ścieżki SVG przy znaku ")));
     }
 
     void reads_files()
@@ -138,10 +138,11 @@ private slots:
         QCOMPARE((*paths)[1][1], L(55, 50, 55, 55));
 
         QVERIFY(read_svg_paths(write("empty.svg", "<svg></svg>"))->empty());
-        QVERIFY(!read_svg_paths(write("garbled.svg", "\x89PNG\r\n\x1a\n not an svg at all")));
-        QVERIFY(!read_svg_paths(write("truncated.svg", "<svg><path d=\"M0 0 L10 0 L0 10")));
-        QVERIFY(!read_svg_paths(write("bad.svg", "<svg><path d=\"M0 0 L10 q\"/></svg>")));
-        QVERIFY(!read_svg_paths(dir.filePath("missing.svg")));
+        // Each failure says why.
+        QCOMPARE(read_svg_paths(write("garbled.svg", "\x89PNG\r\n\x1a\n not an svg at all")).error(), QStringLiteral("brak elementu svg"));
+        QCOMPARE(read_svg_paths(write("truncated.svg", "<svg><path d=\"M0 0 L10 0 L0 10")).error(), QStringLiteral("niedokończony element path"));
+        QVERIFY(read_svg_paths(write("bad.svg", "<svg><path d=\"M0 0 L10 q\"/></svg>")).error().startsWith(QStringLiteral("błędne dane")));
+        QVERIFY(!read_svg_paths(dir.filePath("missing.svg")).error().isEmpty());
     }
 };
 

@@ -404,11 +404,13 @@ private slots:
         mask.at<uchar>(4, 12) = 0;
         mask.at<uchar>(2, 8) = 0;
         const QString path = QDir::temp().filePath(QStringLiteral("m.bmp"));
-        QVERIFY(write_mask_bmp(mask, path));
+        QVERIFY(write_mask_bmp(mask, path).ok());
         const cv::Mat back = cv::imread(path.toStdString(), cv::IMREAD_GRAYSCALE);
         QCOMPARE(back.size(), mask.size());
         QCOMPARE(cv::countNonZero(back != mask), 0);
-        QVERIFY(!write_mask_bmp(mask, QStringLiteral("/nonexistent-dir/m.bmp")));
+        const Outcome<void> refused = write_mask_bmp(mask, QStringLiteral("/nonexistent-dir/m.bmp"));
+        QVERIFY(!refused);
+        QVERIFY(!refused.error().isEmpty());
     }
 };
 
