@@ -64,7 +64,7 @@ int main(int argc, char** argv)
         const QByteArray text = drawing(100000, 0, piece);
         QElapsedTimer t;
         t.start();
-        const dxf::ReadResult read = dxf::read_drawing(std::string_view(text.constData(), std::size_t(text.size())));
+        const Outcome<dxf::Drawing> read = dxf::read_drawing(std::string_view(text.constData(), std::size_t(text.size())));
         std::printf("  reading alone %.0f ms\n", ms(t));
         t.restart();
         const Decoded d = dxf_picture(text);

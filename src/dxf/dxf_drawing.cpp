@@ -38,7 +38,7 @@ class Parser {
 public:
     Parser(std::string_view text, DrawingSink& sink) : text(text), r(text), sink(sink) {}
 
-    ReadResult run()
+    Outcome<Drawing> run()
     {
         Drawing d;
         d.version = "AC1009";
@@ -58,13 +58,13 @@ public:
             else if (section == "BLOCKS") closed = blocks();
             else if (section == "ENTITIES") closed = entities(false, "ENDSEC");
             else closed = skip_section();
-            if (stopped) return {};
+            if (stopped) return Failure{};
             if (!closed && error == Fault::None && r.error() == TagError::None) set_error(Fault::EndsEarly, r.line() - 1);
             if (error != Fault::None) break;
         }
-        if (r.error() != TagError::None) return {std::nullopt, tag_message(r.error(), r.error_line())};
-        if (error != Fault::None) return {std::nullopt, message()};
-        return {std::move(d), {}};
+        if (r.error() != TagError::None) return Failure{tag_message(r.error(), r.error_line())};
+        if (error != Fault::None) return Failure{message()};
+        return d;
     }
 
 private:
@@ -405,17 +405,17 @@ private:
     bool open = false;
 };
 
-ReadResult keeping(std::string_view text, const std::function<bool(const Entity&, bool)>* keep)
+Outcome<Drawing> keeping(std::string_view text, const std::function<bool(const Entity&, bool)>* keep)
 {
     Drawing kept;
     Keeper keeper(kept, keep);
-    ReadResult read = read_drawing(text, keeper);
-    if (!read.drawing) return read;
-    kept.version = read.drawing->version;
-    kept.handseed = read.drawing->handseed;
-    kept.version_tag = read.drawing->version_tag;
-    kept.handseed_tag = read.drawing->handseed_tag;
-    return {std::move(kept), {}};
+    Outcome<Drawing> read = read_drawing(text, keeper);
+    if (!read) return read;
+    kept.version = read->version;
+    kept.handseed = read->handseed;
+    kept.version_tag = read->version_tag;
+    kept.handseed_tag = read->handseed_tag;
+    return kept;
 }
 
 }  // namespace
@@ -427,18 +427,18 @@ bool Drawing::utf8() const
     return n && *n >= 1021;
 }
 
-ReadResult read_drawing(std::string_view text, DrawingSink& sink)
+Outcome<Drawing> read_drawing(std::string_view text, DrawingSink& sink)
 {
-    if (is_binary_dxf(text)) return {std::nullopt, T("DXF: plik binarny; zapisz rysunek jako DXF ASCII")};
+    if (is_binary_dxf(text)) return Failure{T("DXF: plik binarny; zapisz rysunek jako DXF ASCII")};
     return Parser(text, sink).run();
 }
 
-ReadResult read_drawing(std::string_view text)
+Outcome<Drawing> read_drawing(std::string_view text)
 {
     return keeping(text, nullptr);
 }
 
-ReadResult read_drawing(std::string_view text, const std::function<bool(const Entity&, bool in_block)>& keep)
+Outcome<Drawing> read_drawing(std::string_view text, const std::function<bool(const Entity&, bool in_block)>& keep)
 {
     return keeping(text, &keep);
 }

@@ -4,6 +4,7 @@
 // points) are never trusted: lists hold what the file really contains.
 #pragma once
 
+#include "common/outcome.h"
 #include "dxf/dxf_tag_reader.h"
 
 #include <QPointF>
@@ -82,22 +83,18 @@ struct Drawing {
     bool utf8() const;
 };
 
-struct ReadResult {
-    std::optional<Drawing> drawing;
-    QString error;  // what is wrong and on which line
-};
-
 // The text must stay alive as long as the drawing: every text in it is a view into it. A file cut
 // short (a section without its ENDSEC) is refused, saying where it ends: a part of a drawing cut
-// out of a sheet would be a wrong part without a word.
-ReadResult read_drawing(std::string_view text);
+// out of a sheet would be a wrong part without a word. A failure says what is wrong and on which
+// line.
+Outcome<Drawing> read_drawing(std::string_view text);
 // The same, keeping only the entities `keep` accepts (the others are read, checked and let go):
 // a drawing keeps about 250 bytes an entity, ten times a LINE's text, so a reader that needs a
 // few kinds keeps those.
-ReadResult read_drawing(std::string_view text, const std::function<bool(const Entity&, bool in_block)>& keep);
+Outcome<Drawing> read_drawing(std::string_view text, const std::function<bool(const Entity&, bool in_block)>& keep);
 
 // Reading without keeping: the blocks and model space are handed over entity by entity as the
-// file is read, and ReadResult's drawing holds the header only. An entity lives for its call
+// file is read, and the drawing read holds the header only. An entity lives for its call
 // (the sink may take its contents).
 class DrawingSink {
 public:
@@ -105,9 +102,9 @@ public:
     // A block definition begins; its entities follow with in_block true, up to block_ends.
     virtual void block_begins(std::string_view name, QPointF base) = 0;
     virtual void block_ends() = 0;
-    // false stops the reading: read_drawing then returns neither drawing nor message.
+    // false stops the reading: read_drawing then fails without a message of its own.
     virtual bool entity(Entity& e, bool in_block) = 0;
 };
-ReadResult read_drawing(std::string_view text, DrawingSink& sink);
+Outcome<Drawing> read_drawing(std::string_view text, DrawingSink& sink);
 
 }  // namespace velmora::dxf

@@ -432,9 +432,10 @@ private:
 
 }  // namespace
 
-QString DrawingShapes::for_each_primitive(const std::function<void(const Primitive&)>& sink, std::size_t max_segments) const
+Outcome<void> DrawingShapes::for_each_primitive(const std::function<void(const Primitive&)>& sink, std::size_t max_segments) const
 {
-    return Walker(*d, sink, max_segments).run();
+    if (QString why = Walker(*d, sink, max_segments).run(); !why.isEmpty()) return Failure{std::move(why)};
+    return {};
 }
 
 std::vector<std::pair<std::string, long long>> DrawingShapes::skipped() const
@@ -468,12 +469,13 @@ std::vector<std::pair<std::string, long long>> DrawingShapes::skipped() const
     return out;
 }
 
-ShapesRead read_shapes(std::string_view text, std::size_t max_segments)
+Outcome<DrawingShapes> read_shapes(std::string_view text, std::size_t max_segments)
 {
     ShapesBuilder builder(max_segments);
-    const ReadResult read = read_drawing(text, builder);
-    if (!read.drawing) return {std::nullopt, read.error.isEmpty() ? builder.stop : read.error};
-    return {builder.finish(), {}};
+    const Outcome<Drawing> read = read_drawing(text, builder);
+    // A budget stops the reading from the builder, which knows why.
+    if (!read) return Failure{read.error().isEmpty() ? builder.stop : read.error()};
+    return builder.finish();
 }
 
 DrawingShapes shapes_of(const Drawing& drawing)
@@ -556,15 +558,16 @@ QString skipped_list(const std::vector<std::pair<std::string, long long>>& skipp
     return parts.join(QStringLiteral(", "));
 }
 
-QString for_each_primitive(const Drawing& drawing, const std::function<void(const Primitive&)>& sink, std::size_t max_segments)
+Outcome<void> for_each_primitive(const Drawing& drawing, const std::function<void(const Primitive&)>& sink, std::size_t max_segments)
 {
     return shapes_of(drawing).for_each_primitive(sink, max_segments);
 }
 
-Expanded model_primitives(const Drawing& drawing, std::size_t max_segments)
+Outcome<std::vector<Primitive>> model_primitives(const Drawing& drawing, std::size_t max_segments)
 {
-    Expanded out;
-    out.error = for_each_primitive(drawing, [&](const Primitive& p) { out.primitives.push_back(p); }, max_segments);
+    std::vector<Primitive> out;
+    if (const Outcome<void> walked = for_each_primitive(drawing, [&](const Primitive& p) { out.push_back(p); }, max_segments); !walked)
+        return Failure{walked.error()};
     return out;
 }
 

@@ -51,9 +51,9 @@ public:
     DrawingShapes& operator=(DrawingShapes&&) noexcept;
 
     // Hands each primitive to sink in model-space order, without keeping any: a drawing is walked
-    // once to measure and once to draw. The error is empty unless the walk had to stop at a
-    // budget (max_segments; max_segments block placements too, at most MAX_PLACEMENTS).
-    QString for_each_primitive(const std::function<void(const Primitive&)>& sink, std::size_t max_segments = MAX_SEGMENTS) const;
+    // once to measure and once to draw. A failure when the walk had to stop at a budget
+    // (max_segments; max_segments block placements too, at most MAX_PLACEMENTS).
+    Outcome<void> for_each_primitive(const std::function<void(const Primitive&)>& sink, std::size_t max_segments = MAX_SEGMENTS) const;
 
     // The kinds of entity in model space and in the blocks it places that are not drawn (TEXT,
     // HATCH …, and splines that cannot be flattened), each with its count: an entity counts once
@@ -67,26 +67,18 @@ private:
     friend class ShapesBuilder;
 };
 
-struct ShapesRead {
-    std::optional<DrawingShapes> shapes;
-    QString error;
-};
 // Reads the DXF text straight into shapes, keeping no entity as read: what it holds is the text
 // (the caller's) and the shapes. Refused beyond the budgets while reading.
-ShapesRead read_shapes(std::string_view text, std::size_t max_segments = MAX_SEGMENTS);
+Outcome<DrawingShapes> read_shapes(std::string_view text, std::size_t max_segments = MAX_SEGMENTS);
 // The shapes of a drawing already read.
 DrawingShapes shapes_of(const Drawing& drawing);
 
 // The same walk over a drawing already read.
-QString for_each_primitive(const Drawing& drawing, const std::function<void(const Primitive&)>& sink,
+Outcome<void> for_each_primitive(const Drawing& drawing, const std::function<void(const Primitive&)>& sink,
                            std::size_t max_segments = MAX_SEGMENTS);
 
-struct Expanded {
-    std::vector<Primitive> primitives;
-    QString error;
-};
 // All of them at once (small drawings, tests).
-Expanded model_primitives(const Drawing& drawing, std::size_t max_segments = MAX_SEGMENTS);
+Outcome<std::vector<Primitive>> model_primitives(const Drawing& drawing, std::size_t max_segments = MAX_SEGMENTS);
 
 // The points of an arc from start to end angle (degrees, counterclockwise), at least 32 pieces
 // and one per 2° beyond 64°.

@@ -143,9 +143,9 @@ Outcome<std::vector<BulgePolyline>> read_back(const ExportFormat& format, const 
     const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     std::vector<BulgePolyline> out;
     if (std::strcmp(format.extension, "dxf") == 0) {
-        const dxf::ReadResult read = dxf::read_drawing(text);
-        if (!read.drawing) return Failure{read.error};
-        for (const dxf::Entity& e : read.drawing->model) {
+        const Outcome<dxf::Drawing> read = dxf::read_drawing(text);
+        if (!read) return Failure{read.error()};
+        for (const dxf::Entity& e : read->model) {
             if (e.kind != dxf::Entity::Kind::LwPolyline && e.kind != dxf::Entity::Kind::Polyline) continue;
             BulgePolyline poly;
             for (std::size_t i = 0; i < e.points.size(); ++i)

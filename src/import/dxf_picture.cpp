@@ -120,12 +120,12 @@ QString skipped_notice(const std::vector<std::pair<QString, long long>>& skipped
 
 Decoded dxf_picture(const QByteArray& bytes)
 {
-    dxf::ShapesRead read = dxf::read_shapes(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-    if (!read.shapes) return {{}, read.error, {}};
-    const dxf::DrawingShapes& shapes = *read.shapes;
+    const Outcome<dxf::DrawingShapes> read = dxf::read_shapes(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (!read) return {{}, read.error(), {}};
+    const dxf::DrawingShapes& shapes = *read;
     double min_x = std::numeric_limits<double>::infinity(), max_x = -min_x, min_y = min_x, max_y = -min_x;
     Length length;
-    const QString error = shapes.for_each_primitive([&](const dxf::Primitive& p) {
+    const Outcome<void> measured = shapes.for_each_primitive([&](const dxf::Primitive& p) {
         for (const QPointF& q : p.extent) {
             min_x = std::min(min_x, q.x()), max_x = std::max(max_x, q.x());
             min_y = std::min(min_y, q.y()), max_y = std::max(max_y, q.y());
@@ -134,7 +134,7 @@ Decoded dxf_picture(const QByteArray& bytes)
         for (std::size_t i = 1; i < p.path.size(); ++i) length.add(p.path[i].x() - p.path[i - 1].x(), p.path[i].y() - p.path[i - 1].y());
         if (p.closed && p.path.size() > 1) length.add(p.path.back().x() - p.path.front().x(), p.path.back().y() - p.path.front().y());
     });
-    if (!error.isEmpty()) return {{}, error, {}};
+    if (!measured) return {{}, measured.error(), {}};
     if (!(min_x <= max_x)) {
         // A drawing of only kinds we do not draw (a hatch, text) says which they were.
         QString why = T("DXF nie zawiera geometrii");
@@ -161,7 +161,8 @@ Decoded dxf_picture(const QByteArray& bytes)
     };
     UnitRing unit;
     std::vector<QPointF> ring;
-    shapes.for_each_primitive([&](const dxf::Primitive& p) {
+    // The walk that measured the drawing within the budgets draws it the same way.
+    (void)shapes.for_each_primitive([&](const dxf::Primitive& p) {
         const std::vector<QPointF>* path = &p.path;
         bool closed = p.closed;
         if (p.circle) {

@@ -212,13 +212,13 @@ private slots:
         const QByteArray blocks = block("LOOP", line(0, 0, 10, 0) + insert("LOOP", 0, 5) + insert("OTHER", 0, 10)) +
                                   block("OTHER", line(0, 0, 10, 10) + insert("LOOP", 0, 0));
         const QByteArray text = drawing(insert("LOOP", 0, 0), blocks);
-        const dxf::ReadResult read = dxf::read_drawing(std::string_view(text.constData(), std::size_t(text.size())));
-        QVERIFY(read.drawing);
-        const dxf::Expanded shapes = dxf::model_primitives(*read.drawing);
-        QVERIFY(shapes.error.isEmpty());
+        const Outcome<dxf::Drawing> read = dxf::read_drawing(std::string_view(text.constData(), std::size_t(text.size())));
+        QVERIFY2(read, qPrintable(read.error()));
+        const Outcome<std::vector<dxf::Primitive>> shapes = dxf::model_primitives(*read);
+        QVERIFY2(shapes, qPrintable(shapes.error()));
         // LOOP's line, the line of the LOOP inside it is not followed; OTHER's line and the LOOP in
         // OTHER is not followed either: two lines.
-        QCOMPARE(shapes.primitives.size(), std::size_t(2));
+        QCOMPARE(shapes->size(), std::size_t(2));
         QVERIFY(dxf_picture(text).ok());
     }
 
@@ -237,11 +237,12 @@ private slots:
         // it is centred at (50, 0) and runs from 90° to 180°.
         const QByteArray arc = "0\nARC\n8\n0\n10\n-50\n20\n0\n40\n10\n50\n0\n51\n90\n210\n0\n220\n0\n230\n-1\n";
         const QByteArray text = drawing(arc);
-        const dxf::ReadResult read = dxf::read_drawing(std::string_view(text.constData(), std::size_t(text.size())));
-        QVERIFY(read.drawing);
-        const dxf::Expanded shapes = dxf::model_primitives(*read.drawing);
-        QCOMPARE(shapes.primitives.size(), std::size_t(1));
-        const auto& path = shapes.primitives[0].path;
+        const Outcome<dxf::Drawing> read = dxf::read_drawing(std::string_view(text.constData(), std::size_t(text.size())));
+        QVERIFY2(read, qPrintable(read.error()));
+        const Outcome<std::vector<dxf::Primitive>> shapes = dxf::model_primitives(*read);
+        QVERIFY2(shapes, qPrintable(shapes.error()));
+        QCOMPARE(shapes->size(), std::size_t(1));
+        const auto& path = (*shapes)[0].path;
         QVERIFY((path.front() - QPointF(50, 10)).manhattanLength() < 1e-9);
         QVERIFY((path.back() - QPointF(40, 0)).manhattanLength() < 1e-9);
     }
@@ -303,14 +304,14 @@ private slots:
         const QByteArray spline = "0\nSPLINE\n8\n0\n70\n8\n71\n1\n10\n0\n20\n0\n10\n5\n20\n5\n";
         const QByteArray text = drawing(line(0, 0, 1, 1) + spline + line(2, 2, 3, 3), block("B", spline + line(0, 0, 1, 0)));
         const auto model_splines = [](const dxf::Entity& e, bool in_block) { return !in_block && e.kind == dxf::Entity::Kind::Spline; };
-        const dxf::ReadResult read = dxf::read_drawing(std::string_view(text.constData(), std::size_t(text.size())), model_splines);
-        QVERIFY(read.drawing);
-        QCOMPARE(read.drawing->model.size(), std::size_t(1));
-        QCOMPARE(read.drawing->model[0].type, std::string_view("SPLINE"));
-        QCOMPARE(read.drawing->blocks.size(), std::size_t(1));
-        QVERIFY(read.drawing->blocks[0].entities.empty());
+        const Outcome<dxf::Drawing> read = dxf::read_drawing(std::string_view(text.constData(), std::size_t(text.size())), model_splines);
+        QVERIFY2(read, qPrintable(read.error()));
+        QCOMPARE(read->model.size(), std::size_t(1));
+        QCOMPARE(read->model[0].type, std::string_view("SPLINE"));
+        QCOMPARE(read->blocks.size(), std::size_t(1));
+        QVERIFY(read->blocks[0].entities.empty());
         const QByteArray broken = drawing(line(0, 0, 1, 1) + "0\nLINE\n8\n0\n10\nx\n20\n0\n11\n1\n21\n1\n");
-        QVERIFY(!dxf::read_drawing(std::string_view(broken.constData(), std::size_t(broken.size())), model_splines).drawing);
+        QVERIFY(!dxf::read_drawing(std::string_view(broken.constData(), std::size_t(broken.size())), model_splines));
     }
 
     // Old Mac programs ended lines with CR alone: read as the same drawing.
@@ -428,14 +429,14 @@ private slots:
         const auto close = [](QPointF a, QPointF b) { return (a - b).manhattanLength() < 1e-6; };
         // In model space, and in a block placed at (100, 50).
         const QByteArray text = drawing(entity + insert("E", 100, 50), block("E", entity));
-        const dxf::ReadResult read = dxf::read_drawing(std::string_view(text.constData(), std::size_t(text.size())));
-        QVERIFY2(read.drawing, qPrintable(read.error));
-        const dxf::Expanded shapes = dxf::model_primitives(*read.drawing);
-        QVERIFY(shapes.error.isEmpty());
-        QCOMPARE(shapes.primitives.size(), std::size_t(2));
+        const Outcome<dxf::Drawing> read = dxf::read_drawing(std::string_view(text.constData(), std::size_t(text.size())));
+        QVERIFY2(read, qPrintable(read.error()));
+        const Outcome<std::vector<dxf::Primitive>> shapes = dxf::model_primitives(*read);
+        QVERIFY2(shapes, qPrintable(shapes.error()));
+        QCOMPARE(shapes->size(), std::size_t(2));
         for (int k = 0; k < 2; ++k) {
             const QPointF at = k == 0 ? QPointF() : QPointF(100, 50);
-            const std::vector<QPointF>& path = shapes.primitives[std::size_t(k)].path;
+            const std::vector<QPointF>& path = (*shapes)[std::size_t(k)].path;
             QVERIFY(path.size() >= 33);
             QVERIFY2(close(path.front(), first + at), qPrintable(QStringLiteral("%1 %2").arg(path.front().x()).arg(path.front().y())));
             QVERIFY2(close(path.back(), last + at), qPrintable(QStringLiteral("%1 %2").arg(path.back().x()).arg(path.back().y())));
@@ -455,14 +456,15 @@ private slots:
         QVERIFY(fixture);
         const QByteArray& text = fixture->text;
         const QJsonArray& truth = fixture->truth;
-        const dxf::ReadResult read = dxf::read_drawing(std::string_view(text.constData(), std::size_t(text.size())));
-        QVERIFY2(read.drawing, qPrintable(read.error));
-        const dxf::Expanded shapes = dxf::model_primitives(*read.drawing);
-        QCOMPARE(shapes.primitives.size(), std::size_t(truth.size()));
+        const Outcome<dxf::Drawing> read = dxf::read_drawing(std::string_view(text.constData(), std::size_t(text.size())));
+        QVERIFY2(read, qPrintable(read.error()));
+        const Outcome<std::vector<dxf::Primitive>> shapes = dxf::model_primitives(*read);
+        QVERIFY2(shapes, qPrintable(shapes.error()));
+        QCOMPARE(shapes->size(), std::size_t(truth.size()));
         for (qsizetype i = 0; i < truth.size(); ++i) {
             std::vector<QPointF> curve;
             for (const QJsonValue v : truth[i].toArray()) curve.emplace_back(v.toArray()[0].toDouble(), v.toArray()[1].toDouble());
-            const std::vector<QPointF>& ours = shapes.primitives[std::size_t(i)].path;
+            const std::vector<QPointF>& ours = (*shapes)[std::size_t(i)].path;
             double worst = 0;
             for (const QPointF& q : curve) worst = std::max(worst, distance_to_polyline(q, ours));
             for (const QPointF& q : ours) worst = std::max(worst, distance_to_polyline(q, curve));
@@ -543,12 +545,12 @@ private slots:
         QFETCH(bool, refused);
         const QByteArray array = "0\nINSERT\n2\nA\n10\n0\n20\n0\n41\n1\n42\n" + QByteArray::number(yscale) + "\n70\n10\n71\n10\n44\n1\n45\n3\n";
         const QByteArray text = drawing(array, block("A", "0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n0.4\n"));
-        dxf::ShapesRead read = dxf::read_shapes(std::string_view(text.constData(), std::size_t(text.size())), std::size_t(budget));
-        QVERIFY2(read.shapes, qPrintable(read.error));
+        const Outcome<dxf::DrawingShapes> read = dxf::read_shapes(std::string_view(text.constData(), std::size_t(text.size())), std::size_t(budget));
+        QVERIFY2(read, qPrintable(read.error()));
         int circles = 0;
-        const QString error = read.shapes->for_each_primitive([&](const dxf::Primitive&) { ++circles; }, std::size_t(budget));
-        QCOMPARE(error.isEmpty(), !refused);
-        if (refused) QCOMPARE(error, QStringLiteral("DXF: rysunek ma więcej niż %1 odcinków (po rozwinięciu bloków)").arg(budget));
+        const Outcome<void> walked = read->for_each_primitive([&](const dxf::Primitive&) { ++circles; }, std::size_t(budget));
+        QCOMPARE(walked.ok(), !refused);
+        if (refused) QCOMPARE(walked.error(), QStringLiteral("DXF: rysunek ma więcej niż %1 odcinków (po rozwinięciu bloków)").arg(budget));
         else QCOMPARE(circles, 100);
     }
 
@@ -560,10 +562,10 @@ private slots:
         QVERIFY(!dxf::flatten_spline(wild_spline_data(), dxf::SPLINE_TOL, 100'000, &each));
         const std::size_t max_segments = each / 4;  // four evaluations a segment: one spline's worth
         const QByteArray text = drawing(wild_spline() + wild_spline());
-        const dxf::ShapesRead read = dxf::read_shapes(std::string_view(text.constData(), std::size_t(text.size())), max_segments);
-        QVERIFY(!read.shapes);
-        QCOMPARE(read.error, dxf::spline_work_message(4 * max_segments));
-        QCOMPARE(read.error, QStringLiteral("DXF: krzywe spline wymagają więcej niż %1 obliczeń punktów").arg(4 * max_segments));
+        const Outcome<dxf::DrawingShapes> read = dxf::read_shapes(std::string_view(text.constData(), std::size_t(text.size())), max_segments);
+        QVERIFY(!read);
+        QCOMPARE(read.error(), dxf::spline_work_message(4 * max_segments));
+        QCOMPARE(read.error(), QStringLiteral("DXF: krzywe spline wymagają więcej niż %1 obliczeń punktów").arg(4 * max_segments));
     }
 
     // Arc and ellipse points are made by turning one point step by step: each still lies on its
@@ -683,9 +685,13 @@ private slots:
             QFile f(dir.filePath(name));
             QVERIFY(f.open(QIODevice::ReadOnly));
             const QByteArray bytes = f.readAll();
-            const dxf::ReadResult read = dxf::read_drawing(std::string_view(bytes.constData(), std::size_t(bytes.size())));
-            QVERIFY2(read.drawing || !read.error.isEmpty(), qPrintable(name));
-            if (read.drawing) QVERIFY(dxf::model_primitives(*read.drawing, 20000).primitives.size() <= 20000);
+            const Outcome<dxf::Drawing> read = dxf::read_drawing(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+            QVERIFY2(read || !read.error().isEmpty(), qPrintable(name));
+            if (read) {
+                // Within the budget, or stopped by it with a message.
+                const Outcome<std::vector<dxf::Primitive>> walked = dxf::model_primitives(*read, 20000);
+                QVERIFY2(walked ? walked->size() <= 20000 : !walked.error().isEmpty(), qPrintable(name));
+            }
             const dxf::Conversion c = dxf::convert_splines(bytes);
             QVERIFY2(!c.text.isEmpty() || !c.error.isEmpty(), qPrintable(name));
             const Decoded d = dxf_picture(bytes);
@@ -700,10 +706,10 @@ private slots:
         QVERIFY(fixture);
         const QByteArray& text = fixture->text;
         const QJsonArray& truth = fixture->truth;
-        const dxf::ReadResult read = dxf::read_drawing(std::string_view(text.constData(), std::size_t(text.size())));
-        QVERIFY2(read.drawing, qPrintable(read.error));
+        const Outcome<dxf::Drawing> read = dxf::read_drawing(std::string_view(text.constData(), std::size_t(text.size())));
+        QVERIFY2(read, qPrintable(read.error()));
         std::vector<const dxf::Entity*> splines;
-        for (const dxf::Entity& e : read.drawing->model)
+        for (const dxf::Entity& e : read->model)
             if (e.kind == dxf::Entity::Kind::Spline) splines.push_back(&e);
         QCOMPARE(splines.size(), std::size_t(truth.size()));
         for (std::size_t i = 0; i < splines.size(); ++i) {

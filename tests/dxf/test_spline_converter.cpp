@@ -223,11 +223,11 @@ private slots:
         if (crlf) QVERIFY(!c.text.contains("\n\n") && !QByteArray(c.text).replace("\r\n", "").contains('\n'));
 
         const std::string_view text(c.text.constData(), std::size_t(c.text.size()));
-        const dxf::ReadResult ours = dxf::read_drawing(text);
-        QVERIFY(ours.drawing);
-        QCOMPARE(QByteArray(ours.drawing->version.data(), qsizetype(ours.drawing->version.size())), QByteArray("AC1018"));
-        QCOMPARE(ours.drawing->model.size(), std::size_t(2));
-        QCOMPARE(ours.drawing->model[1].kind, dxf::Entity::Kind::LwPolyline);
+        const Outcome<dxf::Drawing> ours = dxf::read_drawing(text);
+        QVERIFY2(ours, qPrintable(ours.error()));
+        QCOMPARE(QByteArray(ours->version.data(), qsizetype(ours->version.size())), QByteArray("AC1018"));
+        QCOMPARE(ours->model.size(), std::size_t(2));
+        QCOMPARE(ours->model[1].kind, dxf::Entity::Kind::LwPolyline);
 
         // The true curve: the spline is the cubic Bézier of its four control points.
         QJsonArray points;
@@ -377,9 +377,9 @@ private slots:
         std::size_t good = 0;
         if (good_first) {
             const QByteArray alone = "0\nSECTION\n2\nENTITIES\n" + QByteArray(BEZIER_SPLINE) + "0\nENDSEC\n0\nEOF\n";
-            const dxf::ReadResult read = dxf::read_drawing(std::string_view(alone.constData(), std::size_t(alone.size())));
-            QVERIFY(read.drawing && read.drawing->model.size() == 1);
-            QVERIFY(dxf::flatten_spline(*read.drawing->model[0].spline, dxf::SPLINE_TOL, 100'000, &good));
+            const Outcome<dxf::Drawing> read = dxf::read_drawing(std::string_view(alone.constData(), std::size_t(alone.size())));
+            QVERIFY(read && read->model.size() == 1);
+            QVERIFY(dxf::flatten_spline(*read->model[0].spline, dxf::SPLINE_TOL, 100'000, &good));
         }
         const std::size_t budget = good + each * std::size_t(wild) - std::size_t(short_by);
         const dxf::Conversion c = dxf::convert_splines(in, dxf::max_converted_bytes(), budget);
@@ -402,10 +402,10 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         QVERIFY(f.resize(dxf::max_converted_bytes() + 1));  // sparse: nothing on the disk
         f.close();
-        const dxf::Conversion c = dxf::convert_spline_file(path);
-        QVERIFY(c.text.isEmpty());
+        const Outcome<dxf::Conversion> c = dxf::convert_spline_file(path);
+        QVERIFY(!c);
         const qint64 mb = dxf::max_converted_bytes() >> 20;
-        QCOMPARE(c.error, QStringLiteral("plik ma %1 MB; konwerter czyta najwyżej %2 MB").arg(mb + 1).arg(mb));
+        QCOMPARE(c.error(), QStringLiteral("plik ma %1 MB; konwerter czyta najwyżej %2 MB").arg(mb + 1).arg(mb));
     }
 
     void the_message_takes_the_plural_form_data()
