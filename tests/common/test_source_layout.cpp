@@ -29,14 +29,16 @@ const QMap<QString, QStringList>& allowed_dependencies()
          {QStringLiteral("common"), QStringLiteral("dxf"), QStringLiteral("geometry"), QStringLiteral("vectorize")}},
         {QStringLiteral("presets"), {QStringLiteral("common"), QStringLiteral("vectorize")}},
         {QStringLiteral("update"), {QStringLiteral("common"), QStringLiteral("diagnostics")}},
+        {QStringLiteral("session"),
+         {QStringLiteral("common"), QStringLiteral("corrections"), QStringLiteral("import"), QStringLiteral("vectorize")}},
         {QStringLiteral("cli"),
          {QStringLiteral("common"), QStringLiteral("corrections"), QStringLiteral("diagnostics"), QStringLiteral("dxf"),
           QStringLiteral("export"), QStringLiteral("geometry"), QStringLiteral("import"), QStringLiteral("presets"),
-          QStringLiteral("vectorize")}},
+          QStringLiteral("session"), QStringLiteral("vectorize")}},
         {QStringLiteral("gui"),
          {QStringLiteral("common"), QStringLiteral("corrections"), QStringLiteral("diagnostics"), QStringLiteral("dxf"),
           QStringLiteral("export"), QStringLiteral("geometry"), QStringLiteral("import"), QStringLiteral("presets"),
-          QStringLiteral("update"), QStringLiteral("vectorize")}},
+          QStringLiteral("session"), QStringLiteral("update"), QStringLiteral("vectorize")}},
         {QStringLiteral("app"), {QStringLiteral("common"), QStringLiteral("diagnostics"), QStringLiteral("gui")}},
     };
     return table;

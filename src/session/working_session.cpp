@@ -1,0 +1,114 @@
+#include "session/working_session.h"
+
+#include "import/working_picture.h"
+
+namespace velmora {
+
+RunParams run_params(const RasterParams& settings, const RunChoices& choices, const std::vector<EditStroke>& strokes,
+                     QPoint offset, int picture_width)
+{
+    RunParams p;
+    static_cast<RasterParams&>(p) = settings;
+    p.mm_width = choices.mm_width;
+    p.hide_bg = choices.hide_bg;
+    p.material_white = choices.material_white;
+    p.find_islands = choices.find_islands;
+    p.preview_contours = choices.preview_contours;
+    // The strokes keep their millimetres: their widths in pixels follow this picture and width.
+    if (!strokes.empty() && picture_width > 0)
+        p.edits = mask_edits(velmora::view_strokes(strokes, offset, px_per_mm(picture_width, choices.mm_width)),
+                             choices.material_white);
+    return p;
+}
+
+void WorkingSession::load(cv::Mat picture)
+{
+    _full = std::move(picture);
+    _strokes.clear();
+    ++_version;
+    _working.release();
+    restore();
+}
+
+bool WorkingSession::restore()
+{
+    if (_full.empty()) return false;
+    _working = _full.clone();
+    _offset = QPoint(0, 0);
+    return true;
+}
+
+bool WorkingSession::crop(cv::Size shown, cv::Rect band)
+{
+    if (_working.empty()) return false;
+    const std::optional<cv::Rect> cut = crop_rect(_working.size(), shown, band);
+    if (!cut) return false;
+    _working = _working(*cut).clone();
+    _offset += QPoint(cut->x, cut->y);
+    return true;
+}
+
+bool WorkingSession::denoise()
+{
+    if (_working.empty()) return false;
+    _working = denoised(_working);
+    return true;
+}
+
+bool WorkingSession::add_stroke(const QString& tool, const std::vector<QPointF>& working_pts, double w_mm)
+{
+    if (_working.empty() || working_pts.empty()) return false;
+    EditStroke stroke{tool, {}, w_mm};
+    stroke.pts.reserve(working_pts.size());
+    const QPointF off(_offset);
+    for (const QPointF& p : working_pts) stroke.pts.push_back(p + off);
+    _strokes.push_back(std::move(stroke));
+    ++_version;
+    return true;
+}
+
+bool WorkingSession::undo()
+{
+    if (_strokes.empty()) return false;
+    _strokes.pop_back();
+    ++_version;
+    return true;
+}
+
+bool WorkingSession::clear()
+{
+    if (_strokes.empty()) return false;
+    _strokes.clear();
+    ++_version;
+    return true;
+}
+
+void WorkingSession::set_strokes(std::vector<EditStroke> strokes)
+{
+    _strokes = std::move(strokes);
+    ++_version;
+}
+
+double WorkingSession::scale(double mm_width) const
+{
+    if (_working.empty()) return 0.0;
+    return px_per_mm(_working.cols, mm_width);
+}
+
+std::vector<ViewStroke> WorkingSession::view_strokes(double mm_width) const
+{
+    if (_strokes.empty() || _working.empty()) return {};
+    return velmora::view_strokes(_strokes, _offset, scale(mm_width));
+}
+
+RunParams WorkingSession::run_params(const RasterParams& settings, const RunChoices& choices) const
+{
+    return velmora::run_params(settings, choices, _strokes, _offset, _working.cols);
+}
+
+int WorkingSession::unexported_strokes() const
+{
+    return _exported_version == _version ? 0 : static_cast<int>(_strokes.size());
+}
+
+}  // namespace velmora
