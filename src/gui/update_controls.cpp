@@ -49,17 +49,14 @@ void UpdateControls::_check_updates(bool manual)
         btn_check_update->setEnabled(false);
         status->showMessage(T("Sprawdzam aktualizacje…"), 5000);
     }
-    struct Outcome {
-        std::optional<UpdateInfo> info;
-        QString error;
-    };
-    auto outcome = std::make_shared<Outcome>();
+    // What nothing expects (no memory) leaves the failure without a message of its own.
+    auto outcome = std::make_shared<Outcome<UpdateInfo>>(Failure{});
     QThread* thread = QThread::create([outcome, fetch = _fetch, english = ui_lang() == QLatin1String("en")] {
         run_guarded(QStringLiteral("ZEVO-update"), [&] {
             try {
-                outcome->info = fetch_update_info(fetch, english);
+                *outcome = fetch_update_info(fetch, english);
             } catch (const std::exception& e) {
-                outcome->error = QString::fromUtf8(e.what());
+                *outcome = Failure{QString::fromUtf8(e.what())};
             }
         });
     });
@@ -68,8 +65,7 @@ void UpdateControls::_check_updates(bool manual)
     // Queued to the bridge, which lives with the window: a result that comes after the window has
     // gone finds no receiver and is dropped. The thread itself keeps nothing alive at exit.
     connect(thread, &QThread::finished, _update_bridge, [bridge = _update_bridge, outcome] {
-        emit bridge->result(outcome->info ? QVariant::fromValue(*outcome->info) : QVariant(),
-                            outcome->info ? QString() : outcome->error);
+        emit bridge->result(*outcome ? QVariant::fromValue(**outcome) : QVariant(), outcome->error());
     });
     thread->start();
 }

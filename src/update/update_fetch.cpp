@@ -1,7 +1,6 @@
 #include "update/update_fetch.h"
 
 #include "common/product.h"
-#include "diagnostics/failure.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -12,7 +11,7 @@
 
 namespace velmora {
 
-UpdateInfo fetch_update_info(const UpdateFetchSettings& settings, bool english)
+Outcome<UpdateInfo> fetch_update_info(const UpdateFetchSettings& settings, bool english)
 {
     QNetworkAccessManager nam;
     QNetworkRequest request(QUrl(settings.source.url + QStringLiteral("?v=") + QString::fromUtf8(APP_VERSION) +
@@ -45,11 +44,11 @@ UpdateInfo fetch_update_info(const UpdateFetchSettings& settings, bool english)
     reply->deleteLater();
     if (!cut && error != QNetworkReply::NoError) {
         const bool timed_out = error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError;
-        throw Error((timed_out ? QStringLiteral("TimeoutError: ") : QStringLiteral("NetworkError: ")) + message);
+        return Failure{(timed_out ? QStringLiteral("TimeoutError: ") : QStringLiteral("NetworkError: ")) + message};
     }
-    ParsedUpdate parsed = parse_update_document(body, settings.source, QString::fromUtf8(APP_VERSION), english);
-    if (!parsed.info) throw Error(QStringLiteral("ValueError: ") + parsed.error);
-    return *parsed.info;
+    Outcome<UpdateInfo> parsed = parse_update_document(body, settings.source, QString::fromUtf8(APP_VERSION), english);
+    if (!parsed) return Failure{QStringLiteral("ValueError: ") + parsed.error()};
+    return parsed;
 }
 
 }  // namespace velmora

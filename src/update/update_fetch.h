@@ -15,8 +15,8 @@ struct UpdateFetchSettings {
 };
 
 // GET source.url?v=<version>&e=full with the program's User-Agent and no-cache, certificates
-// checked as the platform does; at most UPDATE_DOCUMENT_MAX bytes are read. Throws Error
-// ("kind: message") on a network failure, a time-out, an HTTP error or an unusable document.
-UpdateInfo fetch_update_info(const UpdateFetchSettings& settings, bool english);
+// checked as the platform does; at most UPDATE_DOCUMENT_MAX bytes are read. A failure ("kind:
+// message") on a network failure, a time-out, an HTTP error or an unusable document.
+Outcome<UpdateInfo> fetch_update_info(const UpdateFetchSettings& settings, bool english);
 
 }  // namespace velmora

@@ -70,14 +70,14 @@ UpdateSource vendor_update_source()
             QStringLiteral("https://") + domain + QStringLiteral("/zevo")};
 }
 
-ParsedUpdate parse_update_document(QByteArray body, const UpdateSource& source, const QString& my_version, bool english)
+Outcome<UpdateInfo> parse_update_document(QByteArray body, const UpdateSource& source, const QString& my_version, bool english)
 {
     body.truncate(UPDATE_DOCUMENT_MAX);
     if (body.startsWith("\xEF\xBB\xBF")) body.remove(0, 3);
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError) return {std::nullopt, error.errorString()};
-    if (!doc.isObject()) return {std::nullopt, QStringLiteral("zły format pliku wersji")};
+    if (error.error != QJsonParseError::NoError) return Failure{error.errorString()};
+    if (!doc.isObject()) return Failure{QStringLiteral("zły format pliku wersji")};
     const QJsonObject o = doc.object();
     // A number is taken as its text: the shortest that reads back as the same value (12.8, not the
     // 12.800000000000001 of 17 digits, which was newer than 12.8 at every start); a whole number
@@ -88,7 +88,7 @@ ParsedUpdate parse_update_document(QByteArray body, const UpdateSource& source, 
         return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
     };
     const QString version = text_of(o.value(QLatin1String("version"))).trimmed();
-    if (version.isEmpty()) return {std::nullopt, QStringLiteral("brak pola 'version'")};
+    if (version.isEmpty()) return Failure{QStringLiteral("brak pola 'version'")};
 
     UpdateInfo info;
     info.version = version.left(20);
@@ -105,7 +105,7 @@ ParsedUpdate parse_update_document(QByteArray body, const UpdateSource& source, 
         if (info.changes.size() == 12) break;
     }
     info.newer = version_newer(version, my_version);
-    return {info, {}};
+    return info;
 }
 
 }  // namespace velmora

@@ -2,6 +2,8 @@
 // comparison, the download-address rule and the parsed result. Pure functions.
 #pragma once
 
+#include "common/outcome.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -40,13 +42,9 @@ UpdateSource vendor_update_source();
 // that no test ever reaches outside this machine.
 void set_update_source_override(const UpdateSource& source);
 
-// The document read (at most 65536 bytes, a leading byte-order mark dropped): the result, or why
+// The document read (at most 65536 bytes, a leading byte-order mark dropped): the offer, or why
 // it cannot be used ("zły format pliku wersji", "brak pola 'version'", the JSON reader's message).
-struct ParsedUpdate {
-    std::optional<UpdateInfo> info;
-    QString error;
-};
-ParsedUpdate parse_update_document(QByteArray body, const UpdateSource& source, const QString& my_version, bool english);
+Outcome<UpdateInfo> parse_update_document(QByteArray body, const UpdateSource& source, const QString& my_version, bool english);
 
 inline constexpr qsizetype UPDATE_DOCUMENT_MAX = 65536;
 

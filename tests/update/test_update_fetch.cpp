@@ -1,6 +1,5 @@
 // Fetching the version document from a real HTTPS server on 127.0.0.1: the request the vendor's
 // server sees, a certificate the client does not trust, an oversized document.
-#include "diagnostics/failure.h"
 #include "https_test_server.h"
 #include "test_main.h"
 #include "update/update_fetch.h"
@@ -31,7 +30,9 @@ private slots:
     {
         server->answer("\xEF\xBB\xBF{\"version\": \"12.10\", \"full_url\": \"https://www.vantory.pl/zevo/12.10\","
                        " \"changes\": [\"Szybsze łuki\"]}");
-        const UpdateInfo info = fetch_update_info(settings(), false);
+        const Outcome<UpdateInfo> fetched = fetch_update_info(settings(), false);
+        QVERIFY2(fetched, qPrintable(fetched.error()));
+        const UpdateInfo& info = *fetched;
         QCOMPARE(info.version, QStringLiteral("12.10"));
         QVERIFY(info.newer);
         QCOMPARE(info.url, QStringLiteral("https://www.vantory.pl/zevo/12.10"));
@@ -45,18 +46,17 @@ private slots:
     void an_untrusted_certificate_fails()
     {
         server->answer(R"({"version": "13.0"})");
-        QVERIFY_THROWS_EXCEPTION(Error, fetch_update_info(settings(false), false));
+        const Outcome<UpdateInfo> fetched = fetch_update_info(settings(false), false);
+        QVERIFY(!fetched);
+        QVERIFY2(fetched.error().startsWith(QStringLiteral("NetworkError: ")), qPrintable(fetched.error()));
     }
 
     void a_huge_document_is_cut_and_fails()
     {
         server->answer("{\"version\": \"13.0\", \"pad\": \"" + QByteArray(10 * 1024 * 1024, 'x') + "\"}");
-        try {
-            fetch_update_info(settings(), false);
-            QFAIL("a 10 MB document was taken");
-        } catch (const Error& e) {
-            QVERIFY2(QString::fromUtf8(e.what()).startsWith(QStringLiteral("ValueError: ")), e.what());
-        }
+        const Outcome<UpdateInfo> fetched = fetch_update_info(settings(), false);
+        QVERIFY2(!fetched, "a 10 MB document was taken");
+        QVERIFY2(fetched.error().startsWith(QStringLiteral("ValueError: ")), qPrintable(fetched.error()));
     }
 
     void a_silent_server_times_out()
@@ -66,7 +66,8 @@ private slots:
         s.timeout_ms = 1000;
         QElapsedTimer t;
         t.start();
-        QVERIFY_THROWS_EXCEPTION(Error, fetch_update_info(s, false));
+        const Outcome<UpdateInfo> fetched = fetch_update_info(s, false);
+        QVERIFY2(fetched.error().startsWith(QStringLiteral("TimeoutError: ")), qPrintable(fetched.error()));
         QVERIFY2(t.elapsed() >= 900 && t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
     }
 };

@@ -14,7 +14,7 @@ const UpdateSource SOURCE{QStringLiteral("https://update.example/api/zevo_versio
                           {QStringLiteral("vantory.pl"), QStringLiteral("www.vantory.pl")},
                           QStringLiteral("https://vantory.pl/zevo")};
 
-ParsedUpdate parse(const QJsonObject& o, bool english = false)
+Outcome<UpdateInfo> parse(const QJsonObject& o, bool english = false)
 {
     return parse_update_document(QJsonDocument(o).toJson(), SOURCE, QStringLiteral("12.8"), english);
 }
@@ -76,28 +76,28 @@ private slots:
     {
         QJsonArray changes;
         for (int i = 0; i < 15; ++i) changes << (i == 3 || i == 7 ? QStringLiteral("  ") : QStringLiteral(" zmiana %1 ").arg(i));
-        ParsedUpdate p = parse({{"version", " 12.10 "}, {"date", "2026-12-01"}, {"full_url", "http://vantory.pl/a"},
+        Outcome<UpdateInfo> p = parse({{"version", " 12.10 "}, {"date", "2026-12-01"}, {"full_url", "http://vantory.pl/a"},
                                 {"page_url", "https://www.vantory.pl/b"}, {"changes", changes}, {"changes_en", QJsonArray()}},
                                true);
-        QVERIFY2(p.info, qPrintable(p.error));
-        QCOMPARE(p.info->version, QStringLiteral("12.10"));
-        QVERIFY(p.info->newer);
-        QCOMPARE(p.info->url, QStringLiteral("https://www.vantory.pl/b"));  // full_url over http: refused
-        QCOMPARE(p.info->changes.size(), 12);                               // two blank ones dropped
-        QCOMPARE(p.info->changes.first(), QStringLiteral("zmiana 0"));
-        QCOMPARE(p.info->changes.last(), QStringLiteral("zmiana 13"));      // English list empty: Polish ones
+        QVERIFY2(p, qPrintable(p.error()));
+        QCOMPARE(p->version, QStringLiteral("12.10"));
+        QVERIFY(p->newer);
+        QCOMPARE(p->url, QStringLiteral("https://www.vantory.pl/b"));  // full_url over http: refused
+        QCOMPARE(p->changes.size(), 12);                               // two blank ones dropped
+        QCOMPARE(p->changes.first(), QStringLiteral("zmiana 0"));
+        QCOMPARE(p->changes.last(), QStringLiteral("zmiana 13"));      // English list empty: Polish ones
 
         p = parse({{"version", 12.9}, {"full_url", "https://elsewhere.example/x"}, {"changes_en", QJsonArray{"new"}},
                    {"changes", QJsonArray{"nowe"}}},
                   true);
-        QCOMPARE(p.info->version, QStringLiteral("12.9"));  // a number is taken as its text
-        QCOMPARE(p.info->url, SOURCE.page);                 // no acceptable address: the product page
-        QCOMPARE(p.info->changes, QStringList({QStringLiteral("new")}));
+        QCOMPARE(p->version, QStringLiteral("12.9"));  // a number is taken as its text
+        QCOMPARE(p->url, SOURCE.page);                 // no acceptable address: the product page
+        QCOMPARE(p->changes, QStringList({QStringLiteral("new")}));
         p = parse({{"version", QString(30, u'9')}, {"date", QString(30, u'd')}, {"changes", QJsonArray{QString(300, u'c')}}});
-        QCOMPARE(p.info->version.size(), 20);
-        QCOMPARE(p.info->date.size(), 20);
-        QCOMPARE(p.info->changes.first().size(), 200);
-        QVERIFY(p.info->newer);  // compared in full
+        QCOMPARE(p->version.size(), 20);
+        QCOMPARE(p->date.size(), 20);
+        QCOMPARE(p->changes.first().size(), 200);
+        QVERIFY(p->newer);  // compared in full
     }
 
     // A number is read as the shortest text that gives the same value back: 12.8 is not
@@ -120,12 +120,12 @@ private slots:
         QFETCH(QByteArray, number);
         QFETCH(QString, text);
         QFETCH(bool, newer);
-        const ParsedUpdate p = parse_update_document("{\"version\": " + number + ", \"changes\": [" + number + ", 13.7, \"x\"]}", SOURCE,
+        const Outcome<UpdateInfo> p = parse_update_document("{\"version\": " + number + ", \"changes\": [" + number + ", 13.7, \"x\"]}", SOURCE,
                                                      QStringLiteral("12.8"), false);
-        QVERIFY2(p.info, qPrintable(p.error));
-        QCOMPARE(p.info->version, text);
-        QCOMPARE(p.info->newer, newer);
-        QCOMPARE(p.info->changes, QStringList({text, QStringLiteral("13.7"), QStringLiteral("x")}));
+        QVERIFY2(p, qPrintable(p.error()));
+        QCOMPARE(p->version, text);
+        QCOMPARE(p->newer, newer);
+        QCOMPARE(p->changes, QStringList({text, QStringLiteral("13.7"), QStringLiteral("x")}));
     }
 
     void unusable_documents_data()
@@ -142,17 +142,17 @@ private slots:
     {
         QFETCH(QByteArray, body);
         QFETCH(QString, error);
-        const ParsedUpdate p = parse_update_document(body, SOURCE, QStringLiteral("12.8"), false);
-        QVERIFY(!p.info);
-        if (!error.isEmpty()) QCOMPARE(p.error, error);
-        else QVERIFY(!p.error.isEmpty());
+        const Outcome<UpdateInfo> p = parse_update_document(body, SOURCE, QStringLiteral("12.8"), false);
+        QVERIFY(!p);
+        if (!error.isEmpty()) QCOMPARE(p.error(), error);
+        else QVERIFY(!p.error().isEmpty());
     }
 
     void a_byte_order_mark_is_dropped()
     {
-        const ParsedUpdate p = parse_update_document("\xEF\xBB\xBF{\"version\": \"12.9\"}", SOURCE, QStringLiteral("12.8"), false);
-        QVERIFY2(p.info, qPrintable(p.error));
-        QVERIFY(p.info->newer);
+        const Outcome<UpdateInfo> p = parse_update_document("\xEF\xBB\xBF{\"version\": \"12.9\"}", SOURCE, QStringLiteral("12.8"), false);
+        QVERIFY2(p, qPrintable(p.error()));
+        QVERIFY(p->newer);
     }
 };
 
