@@ -1,5 +1,6 @@
 #include "common/language.h"
 
+#include "common/settings_keys.h"
 #include "common/settings_store.h"
 #include "common/texts.h"
 
@@ -34,7 +35,7 @@ QString ui_lang_setting()
     const auto settings = open_settings();
     if (settings->status() != QSettings::NoError) return QStringLiteral("pl");
     // Only read: the locale's choice is not stored, the key stays absent until the user picks.
-    return choose_ui_lang(settings->value(QStringLiteral("ui/lang")), QLocale::system().name());
+    return choose_ui_lang(read_setting(*settings, SettingKey::UiLang), QLocale::system().name());
 }
 
 QHash<QString, QString> get_strings()

@@ -1,6 +1,6 @@
 #include "gui/bridge_bar.h"
 
-#include "common/settings_store.h"
+#include "common/settings_keys.h"
 #include "common/texts.h"
 #include "corrections/mask_edit.h"
 #include "gui/controls.h"
@@ -20,13 +20,6 @@
 #include <cmath>
 
 namespace velmora {
-
-namespace {
-const QString KEY_FREEHAND = QStringLiteral("bridge/freehand");
-const QString KEY_WIDTH = QStringLiteral("bridge/width_mm");
-const QString KEY_MATERIAL = QStringLiteral("bridge/material_white");
-const QString KEY_ISLANDS = QStringLiteral("bridge/show_islands");
-}  // namespace
 
 double stored_bridge_width(const QVariant& stored)
 {
@@ -79,7 +72,7 @@ BridgeBar::BridgeBar(QSettings& store, QWidget* parent) : QFrame(parent), settin
     grp_bridge_draw->setExclusive(true);
     grp_bridge_draw->addButton(btn_draw_line);
     grp_bridge_draw->addButton(btn_draw_free);
-    const bool free = setting_bool(settings, KEY_FREEHAND, false);
+    const bool free = read_setting_flag(settings, SettingKey::BridgeFreehand);
     (free ? btn_draw_free : btn_draw_line)->setChecked(true);
     row->addWidget(btn_draw_line);
     row->addWidget(btn_draw_free);
@@ -92,7 +85,7 @@ BridgeBar::BridgeBar(QSettings& store, QWidget* parent) : QFrame(parent), settin
     spin_bridge_w->setSingleStep(0.1);
     spin_bridge_w->setSuffix(QStringLiteral(" mm"));
     spin_bridge_w->setFixedSize(88, 30);
-    spin_bridge_w->setValue(stored_bridge_width(settings.value(KEY_WIDTH)));
+    spin_bridge_w->setValue(stored_bridge_width(read_setting(settings, SettingKey::BridgeWidthMm)));
     spin_bridge_w->setToolTip(T("Szerokość mostka / wycięcia / gumki w milimetrach — taka sama będzie w DXF.\nSkala = SZEROKOŚĆ (górny pasek) ÷ "
                                 "szerokość obrazu w px.\nDokładność ogranicza rozmiar piksela (obok: przeliczenie na px)."));
     spin_bridge_w->setStyleSheet(spin_qss(2));
@@ -105,7 +98,7 @@ BridgeBar::BridgeBar(QSettings& store, QWidget* parent) : QFrame(parent), settin
     // The last word is the one that matters ("czarny", "biały").
     combo_material = new ShrinkingComboBox(96, 0, Qt::ElideLeft, this);
     combo_material->addItems({T("Materiał: czarny"), T("Materiał: biały")});
-    combo_material->setCurrentIndex(setting_bool(settings, KEY_MATERIAL, false) ? 1 : 0);
+    combo_material->setCurrentIndex(read_setting_flag(settings, SettingKey::BridgeMaterialWhite) ? 1 : 0);
     combo_material->setFixedHeight(30);
     combo_material->setStyleSheet(combo_qss());
     combo_material->setToolTip(T("Który kolor grafiki zostaje jako materiał po wycięciu.\nCzarny (domyślnie): czarne = blacha, białe = wycięcia.\n"
@@ -114,7 +107,7 @@ BridgeBar::BridgeBar(QSettings& store, QWidget* parent) : QFrame(parent), settin
     row->addWidget(combo_material);
     chk_islands = new QCheckBox(T("Wyspy"), this);
     chk_islands->setStyleSheet(QString::fromLatin1(CHECK_QSS) + QStringLiteral("QCheckBox { margin-top: 0; }"));
-    chk_islands->setChecked(setting_bool(settings, KEY_ISLANDS, true));
+    chk_islands->setChecked(read_setting_flag(settings, SettingKey::BridgeShowIslands));
     chk_islands->setToolTip(T("Wykrywanie wysp — fragmentów materiału, które po wycięciu wypadną\n(np. środek litery O). W podglądzie świecą na "
                               "czerwono.\nNa żółto: osobne elementy — kawałki materiału niepołączone\nz główną (największą) grafiką."));
     row->addWidget(chk_islands);
@@ -150,19 +143,19 @@ BridgeBar::BridgeBar(QSettings& store, QWidget* parent) : QFrame(parent), settin
         if (on) emit tool_changed();
     });
     connect(btn_draw_free, &QPushButton::toggled, this, [this](bool on) {
-        settings.setValue(KEY_FREEHAND, on);
+        write_setting(settings, SettingKey::BridgeFreehand, on);
         emit input_changed(on);
     });
     connect(spin_bridge_w, &QDoubleSpinBox::valueChanged, this, [this](double mm) {
-        settings.setValue(KEY_WIDTH, mm);
+        write_setting(settings, SettingKey::BridgeWidthMm, mm);
         emit width_changed(mm);
     });
     connect(combo_material, &QComboBox::currentIndexChanged, this, [this](int idx) {
-        settings.setValue(KEY_MATERIAL, idx == 1);
+        write_setting(settings, SettingKey::BridgeMaterialWhite, idx == 1);
         emit material_changed(idx);
     });
     connect(chk_islands, &QCheckBox::toggled, this, [this](bool on) {
-        settings.setValue(KEY_ISLANDS, on);
+        write_setting(settings, SettingKey::BridgeShowIslands, on);
         emit islands_toggled(on);
     });
     connect(btn_bridge_apply, &QPushButton::clicked, this, &BridgeBar::apply_clicked);

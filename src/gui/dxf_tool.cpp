@@ -1,6 +1,7 @@
 // The spline converter of the Output tab: any DXF file, independent of the loaded picture, gets
 // its model-space splines replaced by polylines and is saved as a new file.
 #include "common/safe_save.h"
+#include "common/settings_keys.h"
 #include "common/texts.h"
 #include "diagnostics/breadcrumbs.h"
 #include "diagnostics/error_report.h"
@@ -33,7 +34,7 @@ void Velmora::_convert_dxf_splines()
     crumb(QStringLiteral("Konwersja spline→polilinia"));
     const QString filter = QStringLiteral("DXF (*.dxf);;") + T("Wszystkie pliki") + QStringLiteral(" (*.*)");
     const QString in = ask_open_file_name(this, T("Wybierz plik DXF do konwersji"),
-                                          settings->value(QStringLiteral("last_import_dir")).toString(), filter);
+                                          read_setting(*settings, SettingKey::LastImportDir).toString(), filter);
     if (in.isEmpty()) return;
     const QString out = ask_save_file_name(this, T("Zapisz skonwertowany DXF"), converted_name(in), filter);
     if (out.isEmpty()) return;
@@ -42,7 +43,7 @@ void Velmora::_convert_dxf_splines()
         if (!c.error.isEmpty()) throw std::runtime_error(c.error.toStdString());
         if (const QString why = save_file_atomically(out, c.text); !why.isEmpty()) throw std::runtime_error(why.toStdString());
         statusBar()->showMessage(dxf::conversion_message(QFileInfo(out).fileName(), c.converted), 8000);
-        settings->setValue(QStringLiteral("last_import_dir"), QFileInfo(out).absolutePath());
+        write_setting(*settings, SettingKey::LastImportDir, QFileInfo(out).absolutePath());
     } catch (const std::exception& e) {
         log_exception(QStringLiteral("Konwersja DXF spline→polilinia"));
         statusBar()->showMessage(T("Błąd konwersji DXF: {e}", {{"e", QString::fromUtf8(e.what())}}), 8000);

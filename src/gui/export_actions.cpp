@@ -3,6 +3,7 @@
 // written and checked on a thread of its own.
 #include "gui/export_task.h"
 #include "gui/file_dialogs.h"
+#include "common/settings_keys.h"
 #include "common/texts.h"
 #include "gui/velmora.h"
 #include "diagnostics/breadcrumbs.h"
@@ -51,7 +52,7 @@ QString failure_text(const ExportFormat& f, const QString& why)
 
 QString Velmora::_ask_export_path(const QString& title, const QString& default_name, const QString& filter)
 {
-    QString dir = settings->value(QStringLiteral("last_export_dir")).toString();
+    QString dir = read_setting(*settings, SettingKey::LastExportDir).toString();
     // The first export goes next to the imported file: the file system's root, proposed
     // otherwise, is not writable for most users.
     if (dir.isEmpty()) dir = _import_folder;
@@ -61,7 +62,7 @@ QString Velmora::_ask_export_path(const QString& title, const QString& default_n
 void Velmora::_export_finished(const QString& path, const QString& tag, const ExportGeometry& g,
                                const std::optional<ExportCheck>& check)
 {
-    settings->setValue(QStringLiteral("last_export_dir"), QFileInfo(path).absolutePath());
+    write_setting(*settings, SettingKey::LastExportDir, QFileInfo(path).absolutePath());
     statusBar()->showMessage(export_confirmation(tag, get_strings().value(QStringLiteral("ok_saved")), path, g.mode,
                                                  g.polylines, g.profile, check),
                              7000);

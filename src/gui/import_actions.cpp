@@ -2,6 +2,7 @@
 // from it (restore, crop, noise removal); hide or show the picture under the contours.
 #include "gui/file_dialogs.h"
 #include "gui/message_box.h"
+#include "common/settings_keys.h"
 #include "common/texts.h"
 #include "gui/velmora.h"
 #include "diagnostics/breadcrumbs.h"
@@ -83,7 +84,7 @@ void Velmora::load_asset()
                                           "WebP / AVIF (*.webp *.avif);;") +
                            T("Wszystkie pliki") + QStringLiteral(" (*.*)");
     const QString path =
-        ask_open_file_name(this, T("Otwórz plik"), settings->value(QStringLiteral("last_import_dir")).toString(), filter);
+        ask_open_file_name(this, T("Otwórz plik"), read_setting(*settings, SettingKey::LastImportDir).toString(), filter);
     if (path.isEmpty()) return;
     import_file(path);
 }
@@ -143,7 +144,7 @@ void Velmora::_import_finished(Decoded decoded, const QString& folder)
         if (!decoded.ok()) throw Error(decoded.error);
         _import_notice = skipped_notice(decoded.skipped);
         load_picture(std::move(decoded.bgr));
-        settings->setValue(QStringLiteral("last_import_dir"), folder);
+        write_setting(*settings, SettingKey::LastImportDir, folder);
         _import_folder = folder;
     } catch (const std::exception& e) {
         log_exception(QStringLiteral("Import pliku"));

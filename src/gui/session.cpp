@@ -2,6 +2,7 @@
 // window closes and read back once while it is built.
 #include "gui/velmora.h"
 
+#include "common/settings_keys.h"
 #include "diagnostics/log.h"
 #include "gui/preset_controls.h"
 #include "gui/settings_panel.h"
@@ -16,10 +17,10 @@ void Velmora::_save_session()
 {
     // Nothing here may keep the window from closing.
     try {
-        settings->setValue(QStringLiteral("session/state"),
-                           session_state_text(presets->_current_params(), top_bar->mm_width()));
-        settings->setValue(QStringLiteral("session/preset"), presets->current_key());
-        settings->setValue(QStringLiteral("ui/tab"), settings_panel->current_tab());
+        write_setting(*settings, SettingKey::SessionState,
+                      session_state_text(presets->_current_params(), top_bar->mm_width()));
+        write_setting(*settings, SettingKey::SessionPreset, presets->current_key());
+        write_setting(*settings, SettingKey::UiTab, settings_panel->current_tab());
         settings->sync();
     } catch (...) {
     }
@@ -28,11 +29,11 @@ void Velmora::_save_session()
 void Velmora::_restore_session()
 {
     const std::optional<SessionRecord> record =
-        parse_session_state(settings->value(QStringLiteral("session/state")).toString());
+        parse_session_state(read_setting(*settings, SettingKey::SessionState).toString());
     if (record) {
         for (const QString& line : session_log_lines(*record)) log_line(line);
         presets->_apply_params(record->params, record->mm_width);
-        presets->_select_preset_if_match(settings->value(QStringLiteral("session/preset")).toString());
+        presets->_select_preset_if_match(read_setting(*settings, SettingKey::SessionPreset).toString());
     } else {
         presets->_apply_params(DEFAULT_PARAMS, DEFAULT_MM_WIDTH);
         presets->_select_preset_if_match(first_builtin_key());

@@ -2,7 +2,7 @@
 
 #include "common/language.h"
 #include "common/product.h"
-#include "common/settings_store.h"
+#include "common/settings_keys.h"
 #include "common/texts.h"
 #include "diagnostics/breadcrumbs.h"
 #include "diagnostics/log.h"
@@ -73,7 +73,7 @@ SettingsPanel::SettingsPanel(QSettings& store, QWidget* parent) : QFrame(parent)
     tabs->addTab(_build_contour_tab(), T("Kontur"));
     tabs->addTab(_build_output_tab(), T("Wyjście"));
     bool ok = false;
-    const int stored_tab = settings.value(QStringLiteral("ui/tab"), 1).toInt(&ok);
+    const int stored_tab = read_setting(settings, SettingKey::UiTab).toInt(&ok);
     tabs->setCurrentIndex(ok ? std::clamp(stored_tab, 0, 2) : 1);
     left_layout->addWidget(tabs, 1);
 
@@ -202,7 +202,7 @@ void SettingsPanel::_build_profile_section(QVBoxLayout* layout)
         T("Standardowy: łuki lub odcinki, jak wybrano wyżej; DXF R2000.\nDXF R12: te same kontury w pliku R12 "
           "(POLYLINE/VERTEX) dla starszych sterowników.\nTylko odcinki: żadnych łuków w żadnym formacie, odchyłka "
           "cięciwy w milimetrach.\nScalone łuki: najmniej łuków i odcinków — okrąg to kilka łuków o prawdziwym promieniu."));
-    const int stored = combo_profile->findData(settings.value(QStringLiteral("export_profile")).toString());
+    const int stored = combo_profile->findData(read_setting(settings, SettingKey::ExportProfile).toString());
     combo_profile->setCurrentIndex(std::max(0, stored));
     layout->addWidget(combo_profile);
 
@@ -214,7 +214,7 @@ void SettingsPanel::_build_profile_section(QVBoxLayout* layout)
     spin_chord->setDecimals(3);
     spin_chord->setRange(MIN_CHORD_TOL_MM, MAX_CHORD_TOL_MM);
     spin_chord->setSingleStep(0.005);
-    spin_chord->setValue(settings.value(QStringLiteral("chord_tol_mm"), DEFAULT_CHORD_TOL_MM).toDouble());
+    spin_chord->setValue(read_setting(settings, SettingKey::ChordTolMm).toDouble());
     spin_chord->setToolTip(T("Jak daleko odcinek może odejść od krzywej w profilu „Tylko odcinki”."));
     layout->addWidget(spin_chord);
     const auto show_chord = [this] {
@@ -224,20 +224,20 @@ void SettingsPanel::_build_profile_section(QVBoxLayout* layout)
     };
     show_chord();
     connect(combo_profile, &QComboBox::currentIndexChanged, this, [this, show_chord] {
-        settings.setValue(QStringLiteral("export_profile"), combo_profile->currentData().toString());
+        write_setting(settings, SettingKey::ExportProfile, combo_profile->currentData().toString());
         show_chord();
         _epsilon_label_refresh();
     });
     connect(spin_chord, &QDoubleSpinBox::valueChanged, this,
-            [this](double v) { settings.setValue(QStringLiteral("chord_tol_mm"), v); });
+            [this](double v) { write_setting(settings, SettingKey::ChordTolMm, v); });
 
     chk_check_export = styled_check(T("Sprawdź zapisany plik"), this);
     chk_check_export->setObjectName(QStringLiteral("chk_check_export"));
     chk_check_export->setToolTip(T("Po zapisie odczytuje plik z powrotem i podaje największe odchylenie od "
                                    "śledzonych krzywych w milimetrach."));
-    chk_check_export->setChecked(settings.value(QStringLiteral("export_check"), false).toBool());
+    chk_check_export->setChecked(read_setting(settings, SettingKey::ExportCheck).toBool());
     connect(chk_check_export, &QCheckBox::toggled, this,
-            [this](bool on) { settings.setValue(QStringLiteral("export_check"), on); });
+            [this](bool on) { write_setting(settings, SettingKey::ExportCheck, on); });
     layout->addWidget(chk_check_export);
 }
 
@@ -360,7 +360,7 @@ QWidget* SettingsPanel::_build_output_tab()
     rb_lines->setStyleSheet(QString::fromLatin1(RADIO_QSS));
     rb_lines->setToolTip(T("Krzywe rozbite na krótkie odcinki.\nTylko dla programów, które nie czytają łuków z DXF/SVG/PLT."));
     // The stored choice is shown before the handler is connected.
-    if (settings.value(QStringLiteral("path_mode")).toString() == QLatin1String("lines")) rb_lines->setChecked(true);
+    if (read_setting(settings, SettingKey::PathMode).toString() == QLatin1String("lines")) rb_lines->setChecked(true);
     else rb_arcs->setChecked(true);
     connect(rb_arcs, &QRadioButton::toggled, this, [this] { _on_path_mode_changed(); });
     layout->addWidget(rb_arcs);
@@ -402,9 +402,9 @@ QWidget* SettingsPanel::_build_output_tab()
     connect(btn_check_update, &QPushButton::clicked, this, &SettingsPanel::check_updates_clicked);
     layout->addWidget(btn_check_update);
     chk_update_auto = styled_check(T("Sprawdzaj aktualizacje przy starcie"), this);
-    chk_update_auto->setChecked(setting_bool(settings, QStringLiteral("update/auto"), true));
+    chk_update_auto->setChecked(read_setting_flag(settings, SettingKey::UpdateAuto));
     connect(chk_update_auto, &QCheckBox::toggled, this, [this](bool on) {
-        settings.setValue(QStringLiteral("update/auto"), on);
+        write_setting(settings, SettingKey::UpdateAuto, on);
         settings.sync();
     });
     layout->addWidget(chk_update_auto);
@@ -450,7 +450,7 @@ void SettingsPanel::_on_path_mode_changed()
 {
     const bool arcs = rb_arcs->isChecked();
     crumb(QStringLiteral("Tryb ścieżki: ") + (arcs ? QStringLiteral("łuki") : QStringLiteral("odcinki")));
-    settings.setValue(QStringLiteral("path_mode"), arcs ? QStringLiteral("arcs") : QStringLiteral("lines"));
+    write_setting(settings, SettingKey::PathMode, arcs ? QStringLiteral("arcs") : QStringLiteral("lines"));
     sld_epsilon->setEnabled(!arcs);
     _epsilon_label_refresh();
     emit path_mode_changed(arcs);
@@ -502,7 +502,7 @@ void SettingsPanel::_on_lang_changed(int index)
 {
     QString lang = combo_lang ? combo_lang->itemData(index).toString() : QString();
     if (lang.isEmpty()) lang = QStringLiteral("pl");
-    settings.setValue(QStringLiteral("ui/lang"), lang);
+    write_setting(settings, SettingKey::UiLang, lang);
     settings.sync();
     log_line(QStringLiteral("Język interfejsu: ") + lang + QStringLiteral(" (od następnego uruchomienia)"));
 

@@ -2,7 +2,7 @@
 
 #include "common/language.h"
 #include "common/product.h"
-#include "common/settings_store.h"
+#include "common/settings_keys.h"
 #include "common/texts.h"
 #include "diagnostics/error_report.h"
 #include "diagnostics/log.h"
@@ -42,7 +42,7 @@ UpdateControls::UpdateControls(QSettings& store, QPushButton* update_button, QPu
 void UpdateControls::_check_updates(bool manual)
 {
     if (!config::UPDATE_CHECK || _update_busy) return;  // a second request while one runs is dropped
-    if (!manual && !setting_bool(settings, QStringLiteral("update/auto"), true)) return;
+    if (!manual && !read_setting_flag(settings, SettingKey::UpdateAuto)) return;
     _update_busy = true;
     _update_manual = manual;
     if (manual) {
@@ -86,7 +86,7 @@ void UpdateControls::_on_update_result(const QVariant& info, const QString& err)
         return;
     }
     const UpdateInfo offered = info.value<UpdateInfo>();
-    settings.setValue(QStringLiteral("update/last_check"), now_stamp());
+    write_setting(settings, SettingKey::UpdateLastCheck, now_stamp());
     if (!offered.newer) {
         _update_info.reset();
         btn_update->hide();
@@ -103,7 +103,7 @@ void UpdateControls::_on_update_result(const QVariant& info, const QString& err)
     btn_update->setText(T("⬆  Nowa wersja {v}", {{"v", offered.version}}));
     btn_update->setToolTip(T("Dostępna jest wersja {v} — kliknij, aby zobaczyć zmiany i pobrać.", {{"v", offered.version}}));
     btn_update->show();
-    if (manual || settings.value(QStringLiteral("update/skip")).toString() != offered.version) _show_update_dialog(offered);
+    if (manual || read_setting(settings, SettingKey::UpdateSkip).toString() != offered.version) _show_update_dialog(offered);
 }
 
 void UpdateControls::_show_update_dialog(std::optional<UpdateInfo> info)
@@ -139,7 +139,7 @@ void UpdateControls::_show_update_dialog(std::optional<UpdateInfo> info)
             exec_message_box(note);
         }
     } else if (chosen == skip) {
-        settings.setValue(QStringLiteral("update/skip"), info->version);
+        write_setting(settings, SettingKey::UpdateSkip, info->version);
         status->showMessage(T("Wersja {v} pominięta — nie będzie zgłaszana przy starcie.", {{"v", info->version}}), 5000);
     }
 }
