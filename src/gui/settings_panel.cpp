@@ -40,6 +40,13 @@ namespace velmora {
 namespace {
 const char* const ACTION_COLOR = PAL_ACCENT_SOFT;
 
+// The row of SETTING_RANGES for a field: each slider's range comes from the table the engine clamps to.
+const SettingRange& range_of(int RasterParams::*field)
+{
+    return *std::find_if(SETTING_RANGES.begin(), SETTING_RANGES.end(),
+                         [field](const SettingRange& r) { return r.field == field; });
+}
+
 QCheckBox* styled_check(const QString& text, QWidget* parent)
 {
     auto* check = new QCheckBox(text, parent);
@@ -114,9 +121,10 @@ SettingsPanel::SettingsPanel(QSettings& store, QWidget* parent) : QFrame(parent)
         w->setObjectName(QString::fromLatin1(name));
 }
 
-QSlider* SettingsPanel::_slider(QVBoxLayout* layout, const QString& name, int min, int max, int value)
+QSlider* SettingsPanel::_slider(QVBoxLayout* layout, const QString& name, int RasterParams::*field)
 {
-    QSlider* s = create_slider(layout, name, min, max, value, this);
+    const SettingRange& range = range_of(field);
+    QSlider* s = create_slider(layout, name, range.min, range.max, DEFAULT_PARAMS.*field, this);
     _request_runs_from(s, [this] { _request_run(); });
     return s;
 }
@@ -264,11 +272,11 @@ QWidget* SettingsPanel::_build_image_tab()
     layout->addWidget(combo_bw_method);
 
     // The B&W threshold slider is made by hand: its label reads differently from create_slider's.
-    _bw_thresh_label = new QLabel(T("Próg B&W: {v}", {{"v", 128}}), this);
+    _bw_thresh_label = new QLabel(T("Próg B&W: {v}", {{"v", DEFAULT_PARAMS.bw_thresh}}), this);
     _bw_thresh_label->setStyleSheet(QStringLiteral("font-size: 10px; color: " PAL_MUTED "; margin-top: 8px; background: transparent;"));
     sld_bw_thresh = new NoWheelSlider(Qt::Horizontal, this);
     sld_bw_thresh->setStyleSheet(QString::fromLatin1(SLIDER_QSS));
-    sld_bw_thresh->setRange(0, 255);
+    sld_bw_thresh->setRange(range_of(&RasterParams::bw_thresh).min, range_of(&RasterParams::bw_thresh).max);
     sld_bw_thresh->setValue(DEFAULT_PARAMS.bw_thresh);
     connect(sld_bw_thresh, &QSlider::valueChanged, this, [this](int v) { _bw_thresh_label->setText(T("Próg B&W: {v}", {{"v", v}})); });
     _request_runs_from(sld_bw_thresh, [this] { _request_run(); });
@@ -280,9 +288,9 @@ QWidget* SettingsPanel::_build_image_tab()
     layout->addSpacing(6);
     layout->addWidget(create_divider(this));
     layout->addWidget(create_side_label(T("KOREKTA OBRAZU"), this));
-    sld_brightness = _slider(layout, txt.value(QStringLiteral("brightness")), -100, 100, 0);
-    sld_contrast = _slider(layout, txt.value(QStringLiteral("contrast")), -100, 100, 0);
-    sld_blur = _slider(layout, txt.value(QStringLiteral("edge")), 0, 15, 0);
+    sld_brightness = _slider(layout, txt.value(QStringLiteral("brightness")), &RasterParams::brightness);
+    sld_contrast = _slider(layout, txt.value(QStringLiteral("contrast")), &RasterParams::contrast);
+    sld_blur = _slider(layout, txt.value(QStringLiteral("edge")), &RasterParams::blur);
     sld_blur->setToolTip(T("Rozmycie Gaussa przed binaryzacją — pomaga przy skanach i zdjęciach."));
     layout->addSpacing(6);
     chk_invert = styled_check(txt.value(QStringLiteral("invert")), this);
@@ -309,7 +317,7 @@ QWidget* SettingsPanel::_build_contour_tab()
     QString caption = txt.value(QStringLiteral("params"));
     if (caption.endsWith(u':')) caption.chop(1);
     layout->addWidget(create_side_label(caption, this));
-    sld_thresh = _slider(layout, txt.value(QStringLiteral("thresh")), 0, 255, 128);
+    sld_thresh = _slider(layout, txt.value(QStringLiteral("thresh")), &RasterParams::thresh);
     sld_thresh->setToolTip(T("0 = automatyczny próg (Otsu)."));
     layout->addSpacing(6);
 
@@ -317,7 +325,7 @@ QWidget* SettingsPanel::_build_contour_tab()
     chk_adaptive->setToolTip(T("Adaptacyjny próg — każdy fragment obrazu ma własny próg.\nLepiej wykrywa małe detale przy "
                                "niejednolitym kontraście."));
     layout->addWidget(chk_adaptive);
-    sld_block = _slider(layout, T("Blok adaptacyjny"), 5, 100, 17);
+    sld_block = _slider(layout, T("Blok adaptacyjny"), &RasterParams::block);
     _block_label = slider_label(layout, sld_block);
     sld_block->hide();
     _block_label->hide();
@@ -326,9 +334,9 @@ QWidget* SettingsPanel::_build_contour_tab()
     chk_canny->setToolTip(T("Canny — wykrywa dokładną granicę jasny/ciemny.\nLinie siedzą precyzyjnie na krawędzi, nie w "
                             "środku przejścia."));
     layout->addWidget(chk_canny);
-    sld_canny_lo = _slider(layout, T("Canny dolny próg"), 0, 255, 50);
+    sld_canny_lo = _slider(layout, T("Canny dolny próg"), &RasterParams::canny_lo);
     _canny_lo_label = slider_label(layout, sld_canny_lo);
-    sld_canny_hi = _slider(layout, T("Canny górny próg"), 0, 255, 150);
+    sld_canny_hi = _slider(layout, T("Canny górny próg"), &RasterParams::canny_hi);
     _canny_hi_label = slider_label(layout, sld_canny_hi);
     for (QWidget* w : std::initializer_list<QWidget*>{sld_canny_lo, _canny_lo_label, sld_canny_hi, _canny_hi_label}) w->hide();
     connect(chk_adaptive, &QCheckBox::stateChanged, this, &SettingsPanel::_on_adaptive_toggle);
@@ -336,12 +344,12 @@ QWidget* SettingsPanel::_build_contour_tab()
 
     layout->addSpacing(6);
     layout->addWidget(create_divider(this));
-    sld_smooth = _slider(layout, txt.value(QStringLiteral("path")), 0, 100, 0);
+    sld_smooth = _slider(layout, txt.value(QStringLiteral("path")), &RasterParams::smooth);
     sld_smooth->setToolTip(T("Morfologiczne wygładzanie maski (zamknięcie + otwarcie)."));
-    sld_epsilon = _slider(layout, txt.value(QStringLiteral("epsilon")), 0, 100, 0);
+    sld_epsilon = _slider(layout, txt.value(QStringLiteral("epsilon")), &RasterParams::epsilon);
     _epsilon_label = slider_label(layout, sld_epsilon);
     connect(sld_epsilon, &QSlider::valueChanged, this, [this] { _epsilon_label_refresh(); });
-    sld_min_area = _slider(layout, txt.value(QStringLiteral("filter")), 0, 2000, 0);
+    sld_min_area = _slider(layout, txt.value(QStringLiteral("filter")), &RasterParams::min_area);
     sld_min_area->setToolTip(T("Pomija kontury mniejsze niż podana powierzchnia [px²]."));
     layout->addStretch(1);
     return page;
