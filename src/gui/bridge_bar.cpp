@@ -5,7 +5,6 @@
 #include "corrections/mask_edit.h"
 #include "gui/controls.h"
 #include "gui/no_wheel_widgets.h"
-#include "gui/palette.h"
 #include "gui/shrinking_combo_box.h"
 #include "gui/styles.h"
 
@@ -41,9 +40,7 @@ BridgeBar::BridgeBar(QSettings& store, QWidget* parent) : QFrame(parent), settin
 {
     setObjectName(QStringLiteral("bridgebar"));
     setFixedHeight(44);
-    setStyleSheet(QStringLiteral("QFrame#bridgebar { background: " PAL_WHITE "; border-bottom: 1px solid " PAL_BORDER "; }"
-                                 "QFrame#bridgebar QLabel { background: transparent; font-size: 10px; font-weight: bold;"
-                                 " color: " PAL_MUTED "; }"));
+    setStyleSheet(style::bridge_bar());
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 6, 10, 6);
     row->setSpacing(4);
@@ -106,7 +103,7 @@ BridgeBar::BridgeBar(QSettings& store, QWidget* parent) : QFrame(parent), settin
                                  "uznaje za wyspę."));
     row->addWidget(combo_material);
     chk_islands = new QCheckBox(T("Wyspy"), this);
-    chk_islands->setStyleSheet(QString::fromLatin1(CHECK_QSS) + QStringLiteral("QCheckBox { margin-top: 0; }"));
+    chk_islands->setStyleSheet(style::islands_check());
     chk_islands->setChecked(read_setting_flag(settings, SettingKey::BridgeShowIslands));
     chk_islands->setToolTip(T("Wykrywanie wysp — fragmentów materiału, które po wycięciu wypadną\n(np. środek litery O). W podglądzie świecą na "
                               "czerwono.\nNa żółto: osobne elementy — kawałki materiału niepołączone\nz główną (największą) grafiką."));
@@ -118,10 +115,7 @@ BridgeBar::BridgeBar(QSettings& store, QWidget* parent) : QFrame(parent), settin
     btn_bridge_apply->setCursor(Qt::PointingHandCursor);
     btn_bridge_apply->setToolTip(T("Przelicza wektoryzację z narysowanymi poprawkami (Enter).\nW trybie rysowania mostki tylko się zaznaczają — "
                                    "możesz dodać kilka\ni przeliczyć raz. Wyjście z trybu i eksport przeliczają same."));
-    btn_bridge_apply->setStyleSheet(QStringLiteral("QPushButton { background: " PAL_ACCENT "; color: " PAL_WHITE "; font-weight: bold;"
-                                                   " font-size: 11px; padding: 0 9px; border-radius: 4px; border: none; }"
-                                                   "QPushButton:hover { background: " PAL_ACCENT_HOVER "; }"
-                                                   "QPushButton:disabled { background: " PAL_SHADE "; color: " PAL_FAINT "; }"));
+    btn_bridge_apply->setStyleSheet(style::bridge_apply_button());
     btn_bridge_undo = _seg_btn(T("↶ Cofnij"), T("Cofa ostatnie pociągnięcie (Ctrl+Z)."), this);
     btn_bridge_clear = _seg_btn(T("✕ Wyczyść"), T("Wyczyść poprawki — usuwa wszystkie mostki, wycięcia i ślady gumki."), this);
     for (QPushButton* b : {btn_bridge_undo, btn_bridge_clear}) b->setCheckable(false);

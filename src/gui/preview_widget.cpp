@@ -2,6 +2,7 @@
 
 #include "common/texts.h"
 #include "gui/palette.h"
+#include "gui/styles.h"
 
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -50,7 +51,7 @@ QFont help_font()
 PreviewWidget::PreviewWidget(QWidget* parent) : QLabel(parent)
 {
     setAlignment(Qt::AlignCenter);
-    setStyleSheet(QStringLiteral("background-color: " PAL_PAPER ";"));
+    setStyleSheet(style::preview_canvas());
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
     _redraw_timer.setSingleShot(true);

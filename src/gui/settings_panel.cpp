@@ -60,7 +60,7 @@ SettingsPanel::SettingsPanel(QSettings& store, QWidget* parent) : QFrame(parent)
     QFrame* left = this;
     setObjectName(QStringLiteral("leftpanel"));
     setFixedWidth(292);
-    setStyleSheet(QStringLiteral("QFrame#leftpanel { background: " PAL_WHITE "; border-right: 1px solid " PAL_BORDER "; }"));
+    setStyleSheet(style::left_panel());
     auto* left_layout = new QVBoxLayout(left);
     // The right margin keeps the tabs off the panel's one-pixel border, which they would paint over.
     left_layout->setContentsMargins(0, 0, 1, 10);
@@ -70,12 +70,7 @@ SettingsPanel::SettingsPanel(QSettings& store, QWidget* parent) : QFrame(parent)
     tabs->setDocumentMode(true);
     tabs->tabBar()->setExpanding(true);
     tabs->tabBar()->setDrawBase(false);
-    tabs->setStyleSheet(QStringLiteral(
-        "QTabWidget::pane { border: none; border-top: 1px solid " PAL_RULE "; background: " PAL_WHITE "; }"
-        "QTabBar::tab { background: " PAL_WHITE "; color: " PAL_MUTED "; font-size: 11px; font-weight: bold; padding: 10px 0;"
-        " min-width: 80px; border-bottom: 3px solid transparent; }"
-        "QTabBar::tab:selected { color: " PAL_ACCENT "; border-bottom: 3px solid " PAL_ACCENT_BRIGHT "; }"
-        "QTabBar::tab:hover:!selected { color: " PAL_INK "; background: " PAL_PAPER "; }"));
+    tabs->setStyleSheet(style::tabs());
     tabs->addTab(_build_image_tab(), T("Obraz"));
     tabs->addTab(_build_contour_tab(), T("Kontur"));
     tabs->addTab(_build_output_tab(), T("Wyjście"));
@@ -87,10 +82,7 @@ SettingsPanel::SettingsPanel(QSettings& store, QWidget* parent) : QFrame(parent)
     btn_reset_defaults = new QPushButton(T("↺  Przywróć domyślne"), left);
     btn_reset_defaults->setToolTip(T("Przywraca fabryczne ustawienia wektoryzacji (szerokość bez zmian)."));
     btn_reset_defaults->setCursor(Qt::PointingHandCursor);
-    btn_reset_defaults->setStyleSheet(QStringLiteral(
-        "QPushButton { background: transparent; color: " PAL_MUTED "; font-size: 11px; font-weight: bold; padding: 7px;"
-        " border: 1px dashed " PAL_BORDER "; border-radius: 4px; }"
-        "QPushButton:hover { color: " PAL_ACCENT "; border: 1px dashed " PAL_ACCENT "; background: " PAL_ACCENT_SOFT "; }"));
+    btn_reset_defaults->setStyleSheet(style::reset_defaults_button());
     connect(btn_reset_defaults, &QPushButton::clicked, this, &SettingsPanel::reset_defaults_clicked);
     auto* reset_row = new QHBoxLayout();
     reset_row->setContentsMargins(12, 0, 12, 0);
@@ -215,7 +207,7 @@ void SettingsPanel::_build_profile_section(QVBoxLayout* layout)
     layout->addWidget(combo_profile);
 
     lbl_chord = new QLabel(T("Odchyłka cięciwy [mm]"), this);
-    lbl_chord->setStyleSheet(QStringLiteral("font-size: 10px; color: " PAL_MUTED "; margin-top: 6px; background: transparent;"));
+    lbl_chord->setStyleSheet(style::chord_label());
     layout->addWidget(lbl_chord);
     spin_chord = new NoWheelDecimalSpinBox(this);  // inside a scrolling page
     spin_chord->setObjectName(QStringLiteral("spin_chord"));
@@ -273,7 +265,7 @@ QWidget* SettingsPanel::_build_image_tab()
 
     // The B&W threshold slider is made by hand: its label reads differently from create_slider's.
     _bw_thresh_label = new QLabel(T("Próg B&W: {v}", {{"v", DEFAULT_PARAMS.bw_thresh}}), this);
-    _bw_thresh_label->setStyleSheet(QStringLiteral("font-size: 10px; color: " PAL_MUTED "; margin-top: 8px; background: transparent;"));
+    _bw_thresh_label->setStyleSheet(style::slider_label());
     sld_bw_thresh = new NoWheelSlider(Qt::Horizontal, this);
     sld_bw_thresh->setStyleSheet(QString::fromLatin1(SLIDER_QSS));
     sld_bw_thresh->setRange(range_of(&RasterParams::bw_thresh).min, range_of(&RasterParams::bw_thresh).max);
@@ -375,7 +367,7 @@ QWidget* SettingsPanel::_build_output_tab()
     layout->addWidget(rb_lines);
     lbl_path_hint = new QLabel(T("Łuki: płynny ruch lasera, mniejszy plik.\nOdcinki: tylko gdy program nie czyta łuków."), this);
     lbl_path_hint->setWordWrap(true);
-    lbl_path_hint->setStyleSheet(QStringLiteral("font-size: 10px; color: " PAL_HINT "; padding-top: 4px; padding-left: 4px;"));
+    lbl_path_hint->setStyleSheet(style::path_hint());
     layout->addWidget(lbl_path_hint);
 
     layout->addSpacing(10);
@@ -386,7 +378,7 @@ QWidget* SettingsPanel::_build_output_tab()
     layout->addWidget(create_divider(this));
     layout->addWidget(create_side_label(T("PUNKT ZERO (0,0)"), this));
     auto* zero = new QLabel(T("Prawy dolny narożnik detalu"), this);
-    zero->setStyleSheet(QStringLiteral("font-size: 11px; color: " PAL_INK "; padding-top: 4px; padding-left: 4px;"));
+    zero->setStyleSheet(style::zero_point());
     layout->addWidget(zero);
 
     layout->addSpacing(10);
@@ -471,8 +463,7 @@ void SettingsPanel::_epsilon_label_refresh()
     QString text = txt.value(QStringLiteral("epsilon")) + QStringLiteral(": ") + QString::number(sld_epsilon->value());
     if (arcs) text += T(" — tylko tryb Odcinki");
     _epsilon_label->setText(text);
-    _epsilon_label->setStyleSheet(QStringLiteral("font-size: 10px; margin-top: 8px; background: transparent; color: %1;")
-                                      .arg(arcs ? QStringLiteral(PAL_FAINT) : QStringLiteral(PAL_MUTED)));
+    _epsilon_label->setStyleSheet(style::epsilon_label(arcs));
     const QString arcs_tip = T("W trybie Łuki uproszczenie odcinków nie wpływa na eksport.\nPrzełącz na 'Odcinki' w zakładce "
                                "Wyjście, aby go użyć.");
     QString label_tip = arcs ? arcs_tip : QString();

@@ -3,6 +3,7 @@
 #include "gui/velmora.h"
 #include "velmora_build_config.h"
 #include "gui/palette.h"
+#include "gui/styles.h"
 
 #include <QDesktopServices>
 #include <QLabel>
@@ -21,8 +22,7 @@ QLabel* make_site_link_label(QWidget* parent)
                        .arg(url, site));
     label->setTextFormat(Qt::RichText);
     label->setOpenExternalLinks(false);
-    label->setStyleSheet(QStringLiteral("QLabel { color: " PAL_MUTED "; font-size: 9pt; font-weight: 500; "
-                                        "margin-right: 13px; background: transparent; }"));
+    label->setStyleSheet(style::site_link());
     return label;
 }
 

@@ -147,4 +147,230 @@ QString spin_qss(int vertical_padding)
                      .arg(QDir::fromNativeSeparators(up), QDir::fromNativeSeparators(down));
 }
 
+namespace {
+const char* const SECONDARY_QSS =
+    "QPushButton { height: 32px; min-height: 32px; max-height: 32px; background: " PAL_ACCENT_SOFT "; color: " PAL_INK ";"
+    " font-weight: bold; font-size: 11px; padding: 0 12px; border-radius: 4px; border: 1px solid " PAL_BORDER "; }"
+    "QPushButton:hover { background: " PAL_ACCENT "; color: " PAL_WHITE "; border: 1px solid " PAL_ACCENT "; }"
+    "QPushButton:pressed { background: " PAL_ACCENT_DARK "; color: " PAL_WHITE "; }"
+    "QPushButton:checked { background: " PAL_ACCENT "; color: " PAL_WHITE "; border: 1px solid " PAL_ACCENT "; }"
+    "QPushButton:disabled { background: " PAL_SHADE "; color: " PAL_FAINT "; }";
+const char* const PRIMARY_QSS =
+    "QPushButton { min-height: 34px; max-height: 34px; min-width: 78px; background: " PAL_ACCENT "; color: " PAL_WHITE ";"
+    " font-weight: bold; font-size: 12px; padding: 0 12px; border-radius: 4px; border: none; }"
+    "QPushButton:hover { background: " PAL_ACCENT_HOVER "; }"
+    "QPushButton:pressed { background: " PAL_ACCENT_DARK "; }"
+    "QPushButton:disabled { background: " PAL_BORDER "; color: " PAL_STONE "; }";
+const char* const SLIDER_LABEL_QSS = "font-size: 10px; color: " PAL_MUTED "; margin-top: 8px; background: transparent;";
+const char* const CAPTION_QSS = "font-size: 10px; font-weight: bold; color: " PAL_MUTED "; background: transparent;";
+}  // namespace
+namespace style {
+
+QString main_window()
+{
+    return QStringLiteral("QMainWindow { background: " PAL_PAPER "; color: " PAL_INK "; }");
+}
+
+QString preview_canvas()
+{
+    return QStringLiteral("background-color: " PAL_PAPER ";");
+}
+
+QString status_bar()
+{
+    return QStringLiteral("QStatusBar { background: " PAL_SHADE "; color: transparent; font-size: 10px;"
+           " border-top: 1px solid " PAL_BORDER "; }"
+           "QStatusBar::item { border: none; }"
+           "QStatusBar QLabel { background: transparent; }");
+}
+
+QString status_message()
+{
+    return QStringLiteral("QLabel { color: " PAL_MUTED "; font-size: 10px; background: transparent; }");
+}
+
+QString islands_label()
+{
+    return QStringLiteral("QLabel { font-size: 10px; font-weight: bold; color: " PAL_ALERT ";"
+           " background: " PAL_ALERT_SOFT "; border: 1px solid " PAL_ALERT_BORDER "; border-radius: 4px;"
+           " padding: 1px 8px; }");
+}
+
+QString update_button()
+{
+    return QStringLiteral("QPushButton { background: " PAL_ACCENT_BRIGHT "; color: " PAL_WHITE "; font-weight: bold;"
+           " font-size: 10px; padding: 3px 10px; border-radius: 4px; border: none; }"
+           "QPushButton:hover { background: " PAL_ACCENT "; }");
+}
+
+QString dims_label()
+{
+    return QStringLiteral("font-size: 10px; font-weight: bold; color: " PAL_INK "; padding: 0 6px;");
+}
+
+QString mode_label()
+{
+    return QStringLiteral("font-size: 10px; color: " PAL_MUTED "; padding: 0 8px;"
+           " border-left: 1px solid " PAL_BORDER ";");
+}
+
+QString site_link()
+{
+    return QStringLiteral("QLabel { color: " PAL_MUTED "; font-size: 9pt; font-weight: 500; "
+           "margin-right: 13px; background: transparent; }");
+}
+
+QString top_bar()
+{
+    return QStringLiteral("QFrame#topbar { background: " PAL_WHITE "; border-bottom: 1px solid " PAL_BORDER "; }"
+           "QFrame#topbar QLabel { background: transparent; }");
+}
+
+QString word_mark(const char* color)
+{
+    return QStringLiteral("font-size: 16px; font-weight: 800; color: %1; background: transparent;")
+           .arg(QLatin1String(color));
+}
+
+QString version_badge()
+{
+    return QStringLiteral("font-size: 10px; font-weight: bold; color: " PAL_ACCENT "; background: " PAL_ACCENT_SOFT ";"
+           " border: 1px solid " PAL_ACCENT_BORDER "; border-radius: 4px; padding: 1px 6px;"
+           " margin-left: 3px;");
+}
+
+QString top_caption()
+{
+    return QString::fromLatin1(CAPTION_QSS);
+}
+
+QString top_separator()
+{
+    return QStringLiteral("background: " PAL_RULE "; border: none;");
+}
+
+QString top_button(bool primary)
+{
+    return QString::fromLatin1(primary ? PRIMARY_QSS : SECONDARY_QSS);
+}
+
+QString unpadded_button()
+{
+    return QStringLiteral("QPushButton { padding: 0; }");
+}
+
+QString bridge_bar()
+{
+    return QStringLiteral("QFrame#bridgebar { background: " PAL_WHITE "; border-bottom: 1px solid " PAL_BORDER "; }"
+           "QFrame#bridgebar QLabel { background: transparent; font-size: 10px; font-weight: bold;"
+           " color: " PAL_MUTED "; }");
+}
+
+QString segment_button()
+{
+    return QStringLiteral(
+           "QPushButton { background: " PAL_PAPER "; color: " PAL_INK "; font-weight: bold; font-size: 11px; padding: 0 7px;"
+           " border-radius: 4px; border: 1px solid " PAL_BORDER "; }"
+           "QPushButton:hover { border: 1px solid " PAL_ACCENT "; }"
+           "QPushButton:checked { background: " PAL_ACCENT "; color: " PAL_WHITE "; border: 1px solid " PAL_ACCENT "; }"
+           "QPushButton:disabled { background: " PAL_SHADE "; color: " PAL_FAINT "; }");
+}
+
+QString islands_check()
+{
+    return QString::fromLatin1(CHECK_QSS) + QStringLiteral("QCheckBox { margin-top: 0; }");
+}
+
+QString bridge_apply_button()
+{
+    return QStringLiteral("QPushButton { background: " PAL_ACCENT "; color: " PAL_WHITE "; font-weight: bold;"
+           " font-size: 11px; padding: 0 9px; border-radius: 4px; border: none; }"
+           "QPushButton:hover { background: " PAL_ACCENT_HOVER "; }"
+           "QPushButton:disabled { background: " PAL_SHADE "; color: " PAL_FAINT "; }");
+}
+
+QString left_panel()
+{
+    return QStringLiteral("QFrame#leftpanel { background: " PAL_WHITE "; border-right: 1px solid " PAL_BORDER "; }");
+}
+
+QString tabs()
+{
+    return QStringLiteral(
+           "QTabWidget::pane { border: none; border-top: 1px solid " PAL_RULE "; background: " PAL_WHITE "; }"
+           "QTabBar::tab { background: " PAL_WHITE "; color: " PAL_MUTED "; font-size: 11px; font-weight: bold; padding: 10px 0;"
+           " min-width: 80px; border-bottom: 3px solid transparent; }"
+           "QTabBar::tab:selected { color: " PAL_ACCENT "; border-bottom: 3px solid " PAL_ACCENT_BRIGHT "; }"
+           "QTabBar::tab:hover:!selected { color: " PAL_INK "; background: " PAL_PAPER "; }");
+}
+
+QString tab_scroll()
+{
+    return QStringLiteral(
+           "QScrollArea { border: none; background: " PAL_WHITE "; }"
+           "QScrollBar:vertical { width: 6px; background: " PAL_PAPER "; }"
+           "QScrollBar::handle:vertical { background: " PAL_HANDLE_OFF "; border-radius: 3px; }"
+           "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }");
+}
+
+QString tab_page()
+{
+    return QStringLiteral("QWidget#tabpage { background: " PAL_WHITE "; }");
+}
+
+QString side_label()
+{
+    return QStringLiteral("font-size: 10px; font-weight: bold; color: " PAL_CAPTION "; border: none;"
+           " min-height: 14px;");
+}
+
+QString divider()
+{
+    return QStringLiteral("color: " PAL_BORDER "; background: " PAL_BORDER "; margin: 4px 0;");
+}
+
+QString panel_button(const QString& color)
+{
+    return QStringLiteral("QPushButton { background: %1; color: " PAL_INK "; padding: 10px; font-weight: bold;"
+           " border-radius: 4px; border: 1px solid " PAL_BORDER "; }"
+           "QPushButton:disabled { color: " PAL_FAINT "; }")
+           .arg(color);
+}
+
+QString slider_label()
+{
+    return QString::fromLatin1(SLIDER_LABEL_QSS);
+}
+
+QString epsilon_label(bool arcs)
+{
+    return QStringLiteral("font-size: 10px; margin-top: 8px; background: transparent; color: %1;")
+           .arg(arcs ? QStringLiteral(PAL_FAINT) : QStringLiteral(PAL_MUTED));
+}
+
+QString chord_label()
+{
+    return QStringLiteral("font-size: 10px; color: " PAL_MUTED "; margin-top: 6px; background: transparent;");
+}
+
+QString path_hint()
+{
+    return QStringLiteral("font-size: 10px; color: " PAL_HINT "; padding-top: 4px; padding-left: 4px;");
+}
+
+QString zero_point()
+{
+    return QStringLiteral("font-size: 11px; color: " PAL_INK "; padding-top: 4px; padding-left: 4px;");
+}
+
+QString reset_defaults_button()
+{
+    return QStringLiteral(
+           "QPushButton { background: transparent; color: " PAL_MUTED "; font-size: 11px; font-weight: bold; padding: 7px;"
+           " border: 1px dashed " PAL_BORDER "; border-radius: 4px; }"
+           "QPushButton:hover { color: " PAL_ACCENT "; border: 1px dashed " PAL_ACCENT "; background: " PAL_ACCENT_SOFT "; }");
+}
+
+}  // namespace style
+
 }  // namespace velmora

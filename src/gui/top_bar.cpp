@@ -22,13 +22,10 @@
 namespace velmora {
 
 namespace {
-const char* const CAPTION_QSS = "font-size: 10px; font-weight: bold; color: " PAL_MUTED "; background: transparent;";
-
 QLabel* word_part(QWidget* parent, const QString& text, const char* color)
 {
     auto* l = new QLabel(text, parent);
-    l->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 800; color: %1; background: transparent;")
-                         .arg(QLatin1String(color)));
+    l->setStyleSheet(style::word_mark(color));
     return l;
 }
 }  // namespace
@@ -38,8 +35,7 @@ TopBar::TopBar(QWidget* parent) : QFrame(parent)
     QFrame* bar = this;
     setObjectName(QStringLiteral("topbar"));
     setFixedHeight(60);
-    setStyleSheet(QStringLiteral("QFrame#topbar { background: " PAL_WHITE "; border-bottom: 1px solid " PAL_BORDER "; }"
-                                      "QFrame#topbar QLabel { background: transparent; }"));
+    setStyleSheet(style::top_bar());
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(14, 8, 14, 8);
     row->setSpacing(8);
@@ -60,9 +56,7 @@ TopBar::TopBar(QWidget* parent) : QFrame(parent)
     second->addWidget(word_part(mark, QStringLiteral("TOR"), PAL_STONE));
     lbl_version = new QLabel(QStringLiteral("V") + QString::fromUtf8(APP_VERSION), mark);
     lbl_version->setToolTip(T("Velmora — wersja {v}", {{"v", APP_VERSION}}));
-    lbl_version->setStyleSheet(QStringLiteral("font-size: 10px; font-weight: bold; color: " PAL_ACCENT "; background: " PAL_ACCENT_SOFT ";"
-                                              " border: 1px solid " PAL_ACCENT_BORDER "; border-radius: 4px; padding: 1px 6px;"
-                                              " margin-left: 3px;"));
+    lbl_version->setStyleSheet(style::version_badge());
     second->addWidget(lbl_version, 0, Qt::AlignVCenter);
     second->addStretch(1);
     rows->addLayout(first);
@@ -90,7 +84,7 @@ TopBar::TopBar(QWidget* parent) : QFrame(parent)
     row->addWidget(_vsep(bar));
 
     auto* preset_caption = new QLabel(QStringLiteral("PRESET"), bar);
-    preset_caption->setStyleSheet(QString::fromLatin1(CAPTION_QSS));
+    preset_caption->setStyleSheet(style::top_caption());
     // 210 px wide, down to 100 px when the window is narrow: the bar needed 1368 px otherwise,
     // 1258 px so.
     combo_preset = new ShrinkingComboBox(100, 210, Qt::ElideRight, bar);
@@ -99,12 +93,12 @@ TopBar::TopBar(QWidget* parent) : QFrame(parent)
     connect(combo_preset, &QComboBox::activated, this, &TopBar::preset_activated);
     btn_preset_save = _top_btn(QStringLiteral("💾"), bar);
     btn_preset_save->setFixedWidth(36);
-    btn_preset_save->setStyleSheet(btn_preset_save->styleSheet() + QStringLiteral("QPushButton { padding: 0; }"));
+    btn_preset_save->setStyleSheet(btn_preset_save->styleSheet() + style::unpadded_button());
     btn_preset_save->setToolTip(T("Zapisz bieżące ustawienia jako preset…"));
     connect(btn_preset_save, &QPushButton::clicked, this, &TopBar::preset_save_clicked);
     btn_preset_del = _top_btn(QStringLiteral("✕"), bar);
     btn_preset_del->setFixedWidth(36);
-    btn_preset_del->setStyleSheet(btn_preset_del->styleSheet() + QStringLiteral("QPushButton { padding: 0; }"));
+    btn_preset_del->setStyleSheet(btn_preset_del->styleSheet() + style::unpadded_button());
     btn_preset_del->setToolTip(T("Usuń wybrany preset użytkownika"));
     connect(btn_preset_del, &QPushButton::clicked, this, &TopBar::preset_delete_clicked);
     row->addWidget(preset_caption);
@@ -114,7 +108,7 @@ TopBar::TopBar(QWidget* parent) : QFrame(parent)
     row->addStretch(1);
 
     auto* width_caption = new QLabel(T("SZEROKOŚĆ"), bar);
-    width_caption->setStyleSheet(QString::fromLatin1(CAPTION_QSS));
+    width_caption->setStyleSheet(style::top_caption());
     spin_val = new DecimalSpinBox(bar);  // the wheel changes the width
     spin_val->setRange(0.1, 99999.0);
     spin_val->setDecimals(2);

@@ -12,7 +12,7 @@
 #include "gui/processing_cycle.h"
 #include "gui/spinner_overlay.h"
 #include "gui/update_controls.h"
-#include "gui/palette.h"
+#include "gui/styles.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -39,7 +39,7 @@ QString window_title()
 Velmora::Velmora(QWidget* parent) : QMainWindow(parent)
 {
     setWindowTitle(window_title());
-    setStyleSheet(QStringLiteral("QMainWindow { background: " PAL_PAPER "; color: " PAL_INK "; }"));
+    setStyleSheet(style::main_window());
     // Segoe UI where it exists (Windows), Arial or its metric twin elsewhere: the top bar is laid
     // out for their widths.
     // (Font matching substitutes a missing family instead of trying the next, so ask first.)

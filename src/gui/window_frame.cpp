@@ -16,7 +16,6 @@
 #include "gui/top_bar.h"
 #include "gui/update_controls.h"
 #include "common/language.h"
-#include "gui/palette.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -70,32 +69,24 @@ void Velmora::init_ui()
     setCentralWidget(central);
 
     // Status bar: permanent widgets left to right, the site link last.
-    statusBar()->setStyleSheet(QStringLiteral("QStatusBar { background: " PAL_SHADE "; color: transparent; font-size: 10px;"
-                                              " border-top: 1px solid " PAL_BORDER "; }"
-                                              "QStatusBar::item { border: none; }"
-                                              "QStatusBar QLabel { background: transparent; }"));
+    statusBar()->setStyleSheet(style::status_bar());
     statusBar()->removeWidget(site_link_label);
     // Temporary messages are drawn by their own label (the bar would paint them under the badge);
     // the bar's own drawing of them is made invisible.
     auto* message = new StatusMessage(statusBar());
-    message->setStyleSheet(QStringLiteral("QLabel { color: " PAL_MUTED "; font-size: 10px; background: transparent; }"));
+    message->setStyleSheet(style::status_message());
     lbl_islands = new QLabel(this);
-    lbl_islands->setStyleSheet(QStringLiteral("QLabel { font-size: 10px; font-weight: bold; color: " PAL_ALERT ";"
-                                              " background: " PAL_ALERT_SOFT "; border: 1px solid " PAL_ALERT_BORDER "; border-radius: 4px;"
-                                              " padding: 1px 8px; }"));
+    lbl_islands->setStyleSheet(style::islands_label());
     lbl_islands->hide();
     btn_update = new QPushButton(this);
     btn_update->setCursor(Qt::PointingHandCursor);
-    btn_update->setStyleSheet(QStringLiteral("QPushButton { background: " PAL_ACCENT_BRIGHT "; color: " PAL_WHITE "; font-weight: bold;"
-                                             " font-size: 10px; padding: 3px 10px; border-radius: 4px; border: none; }"
-                                             "QPushButton:hover { background: " PAL_ACCENT "; }"));
+    btn_update->setStyleSheet(style::update_button());
     btn_update->hide();
     lbl_dims = new QLabel(this);
-    lbl_dims->setStyleSheet(QStringLiteral("font-size: 10px; font-weight: bold; color: " PAL_INK "; padding: 0 6px;"));
+    lbl_dims->setStyleSheet(style::dims_label());
     lbl_mode = new QLabel(this);
     lbl_mode->setMinimumWidth(96);
-    lbl_mode->setStyleSheet(QStringLiteral("font-size: 10px; color: " PAL_MUTED "; padding: 0 8px;"
-                                           " border-left: 1px solid " PAL_BORDER ";"));
+    lbl_mode->setStyleSheet(style::mode_label());
     for (QWidget* w : std::initializer_list<QWidget*>{lbl_islands, btn_update, lbl_dims, lbl_mode, site_link_label})
         statusBar()->addPermanentWidget(w);
     lbl_islands->hide();
