@@ -108,7 +108,7 @@ int main(int argc, char** argv)
         const double dxf_ms = best_of_three([&] { dxf = dxf_document(arcs); });
         QString failed;
         const double save_ms =
-            best_of_three([&] { failed = save_file_atomically(dir.filePath(QStringLiteral("out.dxf")), dxf); });
+            best_of_three([&] { failed = save_file_atomically(dir.filePath(QStringLiteral("out.dxf")), dxf).error(); });
         const double svg_ms = best_of_three([&] { svg = svg_document(arcs).value_or(QByteArray()); });
         const double plt_ms = best_of_three([&] { plt = plt_document(arcs); });
 
@@ -184,7 +184,7 @@ int main(int argc, char** argv)
             for (const ExportFormat& f : export_formats()) {
                 QByteArray bytes;
                 const double write = best_of(rounds, [&] { bytes = f.document(g, default_jobs()).value_or(QByteArray()); });
-                const double save = best_of(rounds, [&] { save_file_atomically(dir.filePath(QStringLiteral("p.") + QLatin1String(f.extension)), bytes); });
+                const double save = best_of(rounds, [&] { (void)save_file_atomically(dir.filePath(QStringLiteral("p.") + QLatin1String(f.extension)), bytes); });
                 ExportCheck check;
                 const double checked = best_of(rounds, [&] { check = check_export(f, bytes, g, out.geometry, img.cols, img.rows, width, default_jobs()); });
                 std::printf("    %s: export %7.1f ms, check %7.1f ms (%.0f %% of the export), largest deviation %.4f mm (allowed %.4f)%s\n",

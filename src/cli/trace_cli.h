@@ -4,7 +4,7 @@
 //   velmora-trace INPUT… --out-dir DIR --format dxf[,svg,plt] [same options]
 #pragma once
 
-#include "dxf/spline_converter.h"
+#include "export/export_job.h"
 #include "import/picture_decoder.h"
 
 #include <QStringList>
@@ -20,7 +20,7 @@ enum TraceExit { TRACE_OK = 0, TRACE_USAGE = 1, TRACE_LOAD = 2, TRACE_VECTORIZE 
 // might (running out of memory, an exception of their own).
 struct TraceReaders {
     std::function<Decoded(const QString& path)> decode = decode_asset;
-    std::function<dxf::Conversion(const QString& path)> convert_spline_file = dxf::convert_spline_file;
+    SplineFileReader convert_spline_file = dxf::convert_spline_file;
 };
 
 // args without the program name. Progress and confirmations go to out, problems to err. Whatever

@@ -93,26 +93,26 @@ QString write_failure_text(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-QString save_file_atomically(const QString& path, const QByteArray& bytes)
+Outcome<void> save_file_atomically(const QString& path, const QByteArray& bytes)
 {
     // QSaveFile renames its temporary file over whatever the path names, a device or a FIFO too,
     // and follows a link to one: an ordinary file would take the node's place.
-    if (QString why = not_a_regular_file(path); !why.isEmpty()) return why;
+    if (QString why = not_a_regular_file(path); !why.isEmpty()) return Failure{std::move(why)};
     QSaveFile f(path);
     // Unbuffered, written, synced and replaced here, each step checked: QSaveFile::commit does not
     // notice a write that fails only when its buffer is flushed (a full disk), and would then put
     // a truncated file in place of the old one.
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return f.errorString();
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return Failure{f.errorString()};
     QString why;
     if (!write_all(f.handle(), bytes) || !sync_to_disk(f.handle())) why = write_failure_text(errno);
     // Checked again at the last moment: the target may have been replaced by a device meanwhile.
     if (why.isEmpty()) why = not_a_regular_file(path);
     if (!why.isEmpty()) {
         f.cancelWriting();
-        return why;
+        return Failure{std::move(why)};
     }
     if (before_replace) before_replace();
-    if (!f.commit()) return f.errorString();
+    if (!f.commit()) return Failure{f.errorString()};
     return {};
 }
 

@@ -2,16 +2,18 @@
 // temporary file in the target folder, which replaces the target only after a complete write.
 #pragma once
 
+#include "common/outcome.h"
+
 #include <QByteArray>
 #include <QString>
 
 namespace velmora {
 
-// Empty text on success, otherwise the reason; an existing file stays untouched on failure. A
+// Success, or the reason it failed; an existing file stays untouched on failure. A
 // target that exists and is not a regular file (a device, a FIFO, a socket, a folder, or a link
 // to one) is refused: renaming over it would put an ordinary file in its place. A link to a
 // regular file is written through; the link stays.
-QString save_file_atomically(const QString& path, const QByteArray& bytes);
+Outcome<void> save_file_atomically(const QString& path, const QByteArray& bytes);
 
 // Why a write failed, from its errno: the common causes named (a full disk, a size limit), the
 // system's own text otherwise.

@@ -3,6 +3,8 @@
 #include "common/language.h"
 #include "common/polish_plural.h"
 
+#include <QStringList>
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -294,6 +296,15 @@ QString parts_text(int n)
     case PolishPluralForm::Many: break;
     }
     return num + QStringLiteral(" osobnych elementów");
+}
+
+QString islands_summary(int islands, int parts)
+{
+    QStringList pieces;
+    if (islands > 0) pieces << islands_text(islands);
+    if (parts > 0) pieces << parts_text(parts);
+    if (pieces.isEmpty()) return {};
+    return QStringLiteral("⚠  ") + pieces.join(QStringLiteral("  ·  "));
 }
 
 }  // namespace velmora

@@ -42,4 +42,8 @@ IslandReport find_islands_by_labels(const cv::Mat& binary, bool material_white, 
 QString islands_text(int n);
 QString parts_text(int n);
 
+// The read-out of both counts, as the window's label and velmora-trace show it:
+// "⚠  3 wyspy wypadną po wycięciu  ·  1 osobny element", a count of 0 left out; empty when both are 0.
+QString islands_summary(int islands, int parts);
+
 }  // namespace velmora

@@ -229,10 +229,10 @@ Conversion convert_splines(const QByteArray& bytes, qint64 max_output, std::size
     {
         // Only model space's splines are kept: a drawing holds about 250 bytes an entity, and the
         // rest of the file is copied from its text.
-        const ReadResult read =
+        const Outcome<Drawing> read =
             read_drawing(text, [](const Entity& e, bool in_block) { return !in_block && !e.paper_space && e.kind == Entity::Kind::Spline; });
-        if (!read.drawing) return {{}, 0, read.error};
-        const Drawing& d = *read.drawing;
+        if (!read) return {{}, 0, read.error()};
+        const Drawing& d = *read;
         const std::optional<long long> version = version_number(d.version);
         // No header, R12 or older: no spline is expected there, yet readers draw one; such a file
         // is labelled R2004 only when a spline is converted, and otherwise stays as it was.
@@ -331,20 +331,22 @@ Conversion convert_splines(const QByteArray& bytes, qint64 max_output, std::size
     return {out, converted, {}};
 }
 
-Conversion convert_spline_file(const QString& path)
+Outcome<Conversion> convert_spline_file(const QString& path)
 {
-    if (QString why = not_a_regular_input(path); !why.isEmpty()) return {{}, 0, why};
+    if (QString why = not_a_regular_input(path); !why.isEmpty()) return Failure{std::move(why)};
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {{}, 0, f.errorString()};
+    if (!f.open(QIODevice::ReadOnly)) return Failure{f.errorString()};
     // The importer's gate: a larger file is refused before it is read. A pipe, whose size is not
     // known beforehand, is read to one byte past it.
     const auto refused = [](qint64 size) {
-        return Conversion{{}, 0, T("plik ma {size} MB; konwerter czyta najwyżej {max} MB", {{"size", (size + (1 << 20) - 1) >> 20}, {"max", MAX_DXF_BYTES >> 20}})};
+        return Failure{T("plik ma {size} MB; konwerter czyta najwyżej {max} MB", {{"size", (size + (1 << 20) - 1) >> 20}, {"max", MAX_DXF_BYTES >> 20}})};
     };
     if (f.size() > MAX_DXF_BYTES) return refused(f.size());
     const QByteArray bytes = f.isSequential() ? f.read(MAX_DXF_BYTES + 1) : f.readAll();
     if (bytes.size() > MAX_DXF_BYTES) return refused(bytes.size());
-    return convert_splines(bytes);
+    Conversion c = convert_splines(bytes);
+    if (!c.error.isEmpty() && !c.too_large) return Failure{std::move(c.error)};
+    return c;
 }
 
 QString conversion_message(const QString& file_name, int converted)

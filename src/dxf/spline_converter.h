@@ -7,6 +7,8 @@
 // paper space are left alone.
 #pragma once
 
+#include "common/outcome.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -32,8 +34,10 @@ std::size_t default_spline_work();
 // their curves (the import's budget).
 Conversion convert_splines(const QByteArray& dxf, qint64 max_output = max_converted_bytes(), std::size_t max_work = default_spline_work());
 
-// The file at path, refused beyond the importer's file-size gate before it is read.
-Conversion convert_spline_file(const QString& path);
+// The file at path, refused beyond the importer's file-size gate before it is read: its
+// conversion, or why it could not be read or converted. A result beyond the output budget is no
+// fault of the input: it comes back as a Conversion that says so (too_large), with no text.
+Outcome<Conversion> convert_spline_file(const QString& path);
 
 // "Zapisano: part.dxf — zamieniono 2 spline'y na LWPOLYLINE", in the interface's language.
 QString conversion_message(const QString& file_name, int converted);

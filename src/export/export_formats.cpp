@@ -4,6 +4,8 @@
 #include "dxf/dxf_r12_document.h"
 #include "export/plt_writer.h"
 #include "export/svg_writer.h"
+#include "common/language.h"
+#include "common/texts.h"
 
 #include <array>
 #include <cstring>
@@ -28,9 +30,12 @@ std::optional<QByteArray> plt_bytes(const ExportGeometry& g, int jobs)
 }
 
 const std::array<ExportFormat, 3> FORMATS = {{
-    {"DXF", "dxf", "laser_export.dxf", "DXF (*.dxf)", dxf_bytes},
-    {"SVG", "svg", "laser_export.svg", "SVG (*.svg)", svg_bytes},
-    {"PLT", "plt", "laser_export.plt", "PLT HPGL (*.plt)", plt_bytes},
+    {"DXF", "dxf", "laser_export.dxf", "DXF (*.dxf)", [] { return T("Zapisz DXF"); },
+     [](const QString& why) { return get_strings().value(QStringLiteral("err_export")) + QStringLiteral(": ") + why; }, dxf_bytes},
+    {"SVG", "svg", "laser_export.svg", "SVG (*.svg)", [] { return T("Zapisz SVG"); },
+     [](const QString& why) { return T("Błąd eksportu SVG: {e}", {{"e", why}}); }, svg_bytes},
+    {"PLT", "plt", "laser_export.plt", "PLT HPGL (*.plt)", [] { return T("Zapisz PLT (HPGL)"); },
+     [](const QString& why) { return T("Błąd eksportu PLT: {e}", {{"e", why}}); }, plt_bytes},
 }};
 }  // namespace
 

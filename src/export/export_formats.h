@@ -16,6 +16,8 @@ struct ExportFormat {
     const char* extension;     // "dxf": lower case, no dot
     const char* default_name;  // proposed by the save dialog
     const char* filter;        // the save dialog's filter
+    QString (*dialog_title)();                    // the save dialog's title, in the interface's language
+    QString (*failure_text)(const QString& why);  // the window's word when the file cannot be made or written
     // The file's bytes, or nullopt when there is nothing to write; written on up to `jobs` threads,
     // the same bytes for any number.
     std::optional<QByteArray> (*document)(const ExportGeometry&, int jobs);

@@ -1,11 +1,11 @@
 // The spline converter of the Output tab: any DXF file, independent of the loaded picture, gets
 // its model-space splines replaced by polylines and is saved as a new file.
-#include "common/safe_save.h"
 #include "common/settings_keys.h"
 #include "common/texts.h"
 #include "diagnostics/breadcrumbs.h"
 #include "diagnostics/error_report.h"
 #include "dxf/spline_converter.h"
+#include "export/export_job.h"
 #include "gui/file_dialogs.h"
 #include "gui/velmora.h"
 
@@ -14,6 +14,7 @@
 #include <QSettings>
 #include <QStatusBar>
 
+#include <exception>
 #include <stdexcept>
 
 namespace velmora {
@@ -38,15 +39,21 @@ void Velmora::_convert_dxf_splines()
     if (in.isEmpty()) return;
     const QString out = ask_save_file_name(this, T("Zapisz skonwertowany DXF"), converted_name(in), filter);
     if (out.isEmpty()) return;
+    const auto failed = [this](const QString& why, std::exception_ptr failure) {
+        log_exception(QStringLiteral("Konwersja DXF spline→polilinia"), failure);
+        statusBar()->showMessage(T("Błąd konwersji DXF: {e}", {{"e", why}}), 8000);
+    };
     try {
-        const dxf::Conversion c = dxf::convert_spline_file(in);
-        if (!c.error.isEmpty()) throw std::runtime_error(c.error.toStdString());
-        if (const QString why = save_file_atomically(out, c.text); !why.isEmpty()) throw std::runtime_error(why.toStdString());
-        statusBar()->showMessage(dxf::conversion_message(QFileInfo(out).fileName(), c.converted), 8000);
+        const SplineFileOutcome done = convert_spline_file_to(in, out);
+        if (!done.converted) {
+            // The error log keeps an expected failure as it keeps an unexpected one.
+            failed(done.converted.error(), std::make_exception_ptr(std::runtime_error(done.converted.error().toStdString())));
+            return;
+        }
+        statusBar()->showMessage(dxf::conversion_message(QFileInfo(out).fileName(), *done.converted), 8000);
         write_setting(*settings, SettingKey::LastImportDir, QFileInfo(out).absolutePath());
     } catch (const std::exception& e) {
-        log_exception(QStringLiteral("Konwersja DXF spline→polilinia"));
-        statusBar()->showMessage(T("Błąd konwersji DXF: {e}", {{"e", QString::fromUtf8(e.what())}}), 8000);
+        failed(QString::fromUtf8(e.what()), std::current_exception());
     }
 }
 

@@ -18,7 +18,6 @@
 #include "gui/spinner_overlay.h"
 #include "gui/top_bar.h"
 #include "common/language.h"
-#include "common/safe_save.h"
 
 #include <QFileInfo>
 #include <QSettings>
@@ -28,27 +27,6 @@
 #include <memory>
 
 namespace velmora {
-
-namespace {
-
-// The save dialog's title and the status-bar text of a failed write, per format.
-QString dialog_title(const ExportFormat& f)
-{
-    const QString tag = QString::fromLatin1(f.tag);
-    if (tag == QLatin1String("DXF")) return T("Zapisz DXF");
-    if (tag == QLatin1String("SVG")) return T("Zapisz SVG");
-    return T("Zapisz PLT (HPGL)");
-}
-
-QString failure_text(const ExportFormat& f, const QString& why)
-{
-    const QString tag = QString::fromLatin1(f.tag);
-    if (tag == QLatin1String("DXF")) return get_strings().value(QStringLiteral("err_export")) + QStringLiteral(": ") + why;
-    if (tag == QLatin1String("SVG")) return T("Błąd eksportu SVG: {e}", {{"e", why}});
-    return T("Błąd eksportu PLT: {e}", {{"e", why}});
-}
-
-}  // namespace
 
 QString Velmora::_ask_export_path(const QString& title, const QString& default_name, const QString& filter)
 {
@@ -97,7 +75,7 @@ void Velmora::_export(const ExportFormat& f)
         return;
     }
     const QString path =
-        _ask_export_path(dialog_title(f), QString::fromLatin1(f.default_name), QString::fromLatin1(f.filter));
+        _ask_export_path(f.dialog_title(), QString::fromLatin1(f.default_name), QString::fromLatin1(f.filter));
     if (path.isEmpty()) return;
 
     // A checked export of the halftone page took about 2 s on this thread with the window frozen:
@@ -135,9 +113,10 @@ void Velmora::_export_done(const ExportTask& task, const ExportTaskResult& resul
     _export_thread = nullptr;
     spinner->stop();
     _set_controls_enabled(true);
-    if (result.failure) {
-        log_exception(QStringLiteral("Eksport"), result.failure);
-        statusBar()->showMessage(failure_text(*task.format, result.error), 7000);
+    if (!result.error.isEmpty()) {
+        // A file that cannot be written is reported as a thrown failure is.
+        log_exception(QStringLiteral("Eksport"), result.failure ? result.failure : std::make_exception_ptr(Error(result.error)));
+        statusBar()->showMessage(task.format->failure_text(result.error), 7000);
     } else if (result.written) {
         if (result.check)
             crumb(QStringLiteral("Sprawdzenie eksportu: ") +

@@ -1,27 +1,25 @@
 #include "gui/export_task.h"
 
-#include "common/safe_save.h"
-#include "diagnostics/failure.h"
-#include "export/export_formats.h"
+#include "export/export_job.h"
 
-#include <new>
+#include <exception>
 
 namespace velmora {
 
 ExportTaskResult run_export_task(const ExportTask& task)
 {
     ExportTaskResult out;
+    // Only what nobody expects is thrown (no memory for the geometry); it goes to the error log.
     try {
-        out.geometry = build_export_geometry(task.img_w, task.img_h, task.mm_width, task.arcs, task.contours, task.geometry,
-                                             task.options);
-        const std::optional<QByteArray> bytes = task.format->document(out.geometry, task.options.jobs);
-        if (!bytes) return out;
-        const QString why = save_file_atomically(task.path, *bytes);
-        if (!why.isEmpty()) throw Error(why);
-        out.written = true;
-        if (task.check)
-            out.check = check_written_file(*task.format, task.path, out.geometry, task.geometry, task.img_w, task.img_h,
-                                           task.mm_width, task.options.jobs);
+        const TracedPicture traced{task.img_w, task.img_h, task.mm_width, task.arcs, task.contours, task.geometry};
+        Outcome<ExportedFile> done = export_file(*task.format, task.options, task.path, traced, task.check);
+        if (!done) {
+            out.error = done.error();
+            return out;
+        }
+        out.geometry = std::move(done->geometry);
+        out.written = done->file.written;
+        out.check = std::move(done->file.check);
     } catch (const std::exception& e) {
         out.error = QString::fromUtf8(e.what());
         out.failure = std::current_exception();

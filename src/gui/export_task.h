@@ -34,7 +34,7 @@ struct ExportTaskResult {
     bool written = false;                // false with no error: there was nothing to write
     std::optional<ExportCheck> check;
     QString error;                       // empty unless building or writing failed
-    std::exception_ptr failure;          // that failure, for the error report
+    std::exception_ptr failure;          // a failure that was thrown, for the error report
 };
 
 // Builds the geometry, writes the file safely and, when asked, checks it. Never throws.

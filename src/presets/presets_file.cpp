@@ -148,7 +148,8 @@ QString save_user_presets(const std::vector<UserPreset>& presets, const QString&
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return QStringLiteral("cannot create the folder ") + QFileInfo(path).absolutePath();
-    return save_file_atomically(path, presets_document(presets));
+    if (const Outcome<void> saved = save_file_atomically(path, presets_document(presets)); !saved) return saved.error();
+    return {};
 }
 
 QString set_aside_damaged_presets(const QString& path)

@@ -65,7 +65,7 @@ private slots:
         if (!make_node(kind, node)) QSKIP("this user cannot make the node (mknod needs root)");
         const QString target = linked ? dir.filePath(QStringLiteral("cut.dxf")) : node;
         if (linked) QVERIFY(QFile::link(node, target));
-        QCOMPARE(save_file_atomically(target, "0\nEOF\n"), why);
+        QCOMPARE(save_file_atomically(target, "0\nEOF\n").error(), why);
         QCOMPARE(kind_of(node), kind);
         if (linked) QCOMPARE(QFileInfo(target).symLinkTarget(), node);
         QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System).size(), linked ? 2 : 1);
@@ -78,7 +78,7 @@ private slots:
         server.setSocketOptions(QLocalServer::UserAccessOption);
         const QString socket = dir.filePath(QStringLiteral("s"));
         QVERIFY(server.listen(socket));
-        QCOMPARE(save_file_atomically(socket, "x"), QStringLiteral("cel jest gniazdem, nie zwykłym plikiem; nic nie zapisano"));
+        QCOMPARE(save_file_atomically(socket, "x").error(), QStringLiteral("cel jest gniazdem, nie zwykłym plikiem; nic nie zapisano"));
         QCOMPARE(kind_of(socket), 's');
     }
 
@@ -87,16 +87,16 @@ private slots:
         QTemporaryDir dir;
         QDir(dir.path()).mkdir(QStringLiteral("real"));
         const QString file = dir.filePath(QStringLiteral("real/cut.svg")), link = dir.filePath(QStringLiteral("cut.svg"));
-        QCOMPARE(save_file_atomically(file, "old"), QString());
+        QVERIFY(save_file_atomically(file, "old"));
         QVERIFY(QFile::link(file, link));
-        QCOMPARE(save_file_atomically(link, "new"), QString());
+        QVERIFY(save_file_atomically(link, "new"));
         QCOMPARE(QFileInfo(link).symLinkTarget(), file);  // the link stays
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("new"));
         // A link whose target is not there yet: the target is made.
         QVERIFY(QFile::remove(file));
-        QCOMPARE(save_file_atomically(link, "newer"), QString());
+        QVERIFY(save_file_atomically(link, "newer"));
         QCOMPARE(QFileInfo(link).symLinkTarget(), file);
         QCOMPARE(QFileInfo(file).size(), 5);
     }
@@ -106,12 +106,12 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("cut.dxf"));
-        QCOMPARE(save_file_atomically(path, "old drawing"), QString());
+        QVERIFY(save_file_atomically(path, "old drawing"));
         QString why;
         {
             test::FileSizeLimit full(4096);
             QVERIFY(full.active());
-            why = save_file_atomically(path, QByteArray(100000, 'x'));
+            why = save_file_atomically(path, QByteArray(100000, 'x')).error();
         }
         QCOMPARE(why, QStringLiteral("plik przekroczyłby największy rozmiar, na jaki pozwala system"));
         QFile f(path);

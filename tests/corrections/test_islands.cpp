@@ -282,6 +282,28 @@ private slots:
         QCOMPARE(islands_text(n), islands);
         QCOMPARE(parts_text(n), parts);
     }
+
+    void the_summary_joins_what_there_is_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<int>("islands");
+        QTest::addColumn<int>("parts");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("none") << "pl" << 0 << 0 << QString();
+        QTest::newRow("islands only") << "pl" << 3 << 0 << "⚠  3 wyspy wypadną po wycięciu";
+        QTest::newRow("parts only") << "pl" << 0 << 5 << "⚠  5 osobnych elementów";
+        QTest::newRow("both") << "pl" << 1 << 2 << "⚠  1 wyspa wypadnie po wycięciu  ·  2 osobne elementy";
+        QTest::newRow("both, English") << "en" << 12 << 1 << "⚠  12 islands will fall out after cutting  ·  1 separate part";
+    }
+    void the_summary_joins_what_there_is()
+    {
+        QFETCH(QString, lang);
+        QFETCH(int, islands);
+        QFETCH(int, parts);
+        QFETCH(QString, summary);
+        set_ui_lang(lang);
+        QCOMPARE(islands_summary(islands, parts), summary);
+    }
 };
 
 VELMORA_TEST_MAIN(TestIslands)

@@ -177,7 +177,7 @@ QByteArray bytes_of(const ExportGeometry& g, const char* ext)
 QString temp_file(const QString& name, const QByteArray& bytes)
 {
     const QString path = QDir::temp().filePath(name);
-    save_file_atomically(path, bytes);
+    if (!save_file_atomically(path, bytes)) qWarning("cannot write %s", qPrintable(path));
     return path;
 }
 

@@ -125,7 +125,7 @@ private slots:
         g.polylines.push_back({{-60, 25, 1.0}, {-40, 25, 1.0}});
         const QString svg = QDir::temp().filePath(QStringLiteral("r.svg"));
         const QString png = QDir::temp().filePath(QStringLiteral("r.png"));
-        QCOMPARE(save_file_atomically(svg, *svg_document(g)), QString());
+        QVERIFY(save_file_atomically(svg, *svg_document(g)));
         QCOMPARE(QProcess::execute(rsvg, {QStringLiteral("-w"), QStringLiteral("1000"), QStringLiteral("-b"),
                                           QStringLiteral("white"), QStringLiteral("-o"), png, svg}),
                  0);
@@ -199,7 +199,7 @@ private slots:
         if (rsvg.isEmpty()) QSKIP("rsvg-convert (librsvg2-bin) is not installed");
         // rsvg-convert's own SVG output: the arc as the cubics it draws, in our millimetres.
         const QString svg = QDir::temp().filePath(QStringLiteral("arc.svg"));
-        QCOMPARE(save_file_atomically(svg, doc), QString());
+        QVERIFY(save_file_atomically(svg, doc));
         QProcess p;
         p.start(rsvg, {QStringLiteral("-f"), QStringLiteral("svg"), QStringLiteral("-z"), QStringLiteral("100"), svg});
         QVERIFY(p.waitForFinished(60000) && p.exitCode() == 0);
@@ -331,16 +331,16 @@ private slots:
         const QString dir = QDir::temp().filePath(QStringLiteral("exports"));
         QDir().mkpath(dir);
         const QString path = dir + QStringLiteral("/cut.svg");
-        QCOMPARE(save_file_atomically(path, "old"), QString());
-        QCOMPARE(save_file_atomically(path, "new"), QString());
+        QVERIFY(save_file_atomically(path, "old"));
+        QVERIFY(save_file_atomically(path, "new"));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("new"));
         f.close();
         QCOMPARE(QDir(dir).entryList(QDir::Files).size(), 1);  // no temporary file left behind
         // A target that cannot be written: the reason comes back.
-        QVERIFY(!save_file_atomically(dir + QStringLiteral("/missing/cut.svg"), "x").isEmpty());
-        QVERIFY(!save_file_atomically(dir, "x").isEmpty());  // a folder
+        QVERIFY(!save_file_atomically(dir + QStringLiteral("/missing/cut.svg"), "x"));
+        QVERIFY(!save_file_atomically(dir, "x"));  // a folder
     }
 
     void a_full_disk_leaves_the_old_file()
@@ -348,13 +348,13 @@ private slots:
         const QString dir = QDir::temp().filePath(QStringLiteral("full"));
         QDir().mkpath(dir);
         const QString path = dir + QStringLiteral("/cut.dxf");
-        QCOMPARE(save_file_atomically(path, "old drawing"), QString());
+        QVERIFY(save_file_atomically(path, "old drawing"));
         {
             test::FileSizeLimit full(4096);
             QVERIFY(full.active());
             // Larger than Qt's write buffer, and small enough to sit in it until the end.
-            QVERIFY(!save_file_atomically(path, QByteArray(100000, 'x')).isEmpty());
-            QVERIFY(!save_file_atomically(path, QByteArray(8000, 'x')).isEmpty());
+            QVERIFY(!save_file_atomically(path, QByteArray(100000, 'x')));
+            QVERIFY(!save_file_atomically(path, QByteArray(8000, 'x')));
         }
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -368,9 +368,9 @@ private slots:
         const QString dir = QDir::temp().filePath(QStringLiteral("locked"));
         QDir().mkpath(dir);
         const QString path = dir + QStringLiteral("/cut.plt");
-        QCOMPARE(save_file_atomically(path, "old"), QString());
+        QVERIFY(save_file_atomically(path, "old"));
         QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner);
-        const QString why = save_file_atomically(path, "new");
+        const QString why = save_file_atomically(path, "new").error();
         QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QVERIFY(!why.isEmpty());
         QFile f(path);

@@ -1,0 +1,214 @@
+#include "cli/trace_options.h"
+
+#include "common/input_file.h"
+#include "corrections/edit_strokes_file.h"
+#include "export/export_formats.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+#include <cmath>
+#include <new>
+#include <optional>
+
+namespace velmora {
+
+namespace {
+
+const char* const USAGE =
+    "usage: velmora-trace INPUT -o OUT [-o OUT...] [--width MM] [--mode arcs|lines] [--preset NAME]\n"
+    "                     [--params FILE.json] [--set KEY=VALUE...] [--material black|white]\n"
+    "                     [--edits FILE.json] [--jobs N] [--profile standard|r12|lines|refined]\n"
+    "                     [--chord-tolerance MM] [--check] [--json]\n"
+    "       velmora-trace INPUT... --out-dir DIR --format dxf[,svg,plt] [same options]\n"
+    "       velmora-trace --convert-splines IN.dxf -o OUT.dxf   (model-space splines become polylines)\n"
+    "       velmora-trace --list-presets | --help | --version\n"
+    "The format of each output comes from its extension (.dxf, .svg, .plt).\n"
+    "Settings: a preset (built-in, by its Polish or English name, or one saved in the window), then the\n"
+    "file's entries, then each --set.\n"
+    "--material: which colour stays as material after cutting (islands and separate parts are\n"
+    "counted for it; bridges paint it, cuts the other colour). --edits: correction strokes, a JSON list\n"
+    "of {\"tool\": \"bridge\"|\"cut\"|\"erase\", \"pts\": [[x, y], ...] in picture pixels, \"w_mm\": width}.\n"
+    "--profile: standard (the path mode's arcs or segments, DXF R2000), r12 (the same in a DXF R12 file),\n"
+    "lines (straight edges only, within --chord-tolerance, default 0.01 mm), refined (the fewest arcs and\n"
+    "lines within the arc tolerance). --check: each file is read back and its largest deviation from the\n"
+    "traced curves reported (max_deviation_mm in --json, and each file's in checks); beyond the tolerance\n"
+    "it is a warning. r12 applies to DXF files; SVG and PLT are written as with standard.\n"
+    "--jobs: how many potrace processes may trace one picture at once (default: one per core); the\n"
+    "files are the same for any number.\n"
+    "Exit status: 0 done, 1 bad usage, 2 an input could not be loaded, 3 vectorization failed, 4 writing failed.\n";
+
+// What is wrong with one entry of a parameter file, as --set would say it of the same value; empty
+// when it is sound. Values that normalize_params would quietly drop ("1e6", [1000000], a key
+// misspelt) or cut to the int range (1e300 read as 2147483647) are named here as written.
+QString file_setting_error(const QString& key, const QJsonValue& value)
+{
+    QString text;
+    if (value.isString()) {
+        text = value.toString();
+    } else if (value.isBool()) {
+        text = value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    } else if (value.isDouble()) {
+        const double d = value.toDouble();
+        // A whole number as digits, so that 2147483647 reads as such; anything else as written.
+        text = std::trunc(d) == d && std::abs(d) < 1e15 ? QString::number(static_cast<qint64>(d)) : QString::number(d);
+    } else {
+        text = QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).chopped(1).mid(1));
+    }
+    // A whole number given as text ("15") is taken, as the window's stored sets take it.
+    QJsonValue parsed;
+    return parse_setting(key, text, &parsed);
+}
+
+// The options of args, or what is wrong with them.
+Outcome<TraceOptions> parse_args(const QStringList& args)
+{
+    TraceOptions o;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const auto next = [&](QString& into) {
+            if (i + 1 >= args.size()) return false;
+            into = args[++i];
+            return true;
+        };
+        QString v;
+        if (a == QLatin1String("-o")) {
+            if (!next(v)) return Failure{QStringLiteral("-o needs a file")};
+            o.outputs << v;
+        } else if (a == QLatin1String("--out-dir")) {
+            if (!next(o.out_dir)) return Failure{QStringLiteral("--out-dir needs a folder")};
+        } else if (a == QLatin1String("--format")) {
+            if (!next(v)) return Failure{QStringLiteral("--format needs a list")};
+            o.formats = v.toLower().split(u',', Qt::SkipEmptyParts);
+        } else if (a == QLatin1String("--width")) {
+            bool ok = false;
+            if (!next(v) || (o.width = v.toDouble(&ok), !ok) || !std::isfinite(o.width) || o.width < 0.1 || o.width > 99999.0)
+                return Failure{QStringLiteral("--width needs millimetres between 0.1 and 99999")};
+        } else if (a == QLatin1String("--mode")) {
+            if (!next(v) || (v != QLatin1String("arcs") && v != QLatin1String("lines")))
+                return Failure{QStringLiteral("--mode is arcs or lines")};
+            o.sets.insert(QStringLiteral("path_mode"), v);
+        } else if (a == QLatin1String("--params")) {
+            if (!next(v)) return Failure{QStringLiteral("--params needs a file")};
+            if (const QString why = not_a_regular_input(v); !why.isEmpty()) return Failure{QStringLiteral("cannot read ") + v + QStringLiteral(": ") + why};
+            QFile f(v);
+            if (!f.open(QIODevice::ReadOnly)) return Failure{QStringLiteral("cannot read ") + v + QStringLiteral(": ") + f.errorString()};
+            QJsonParseError parse_error;
+            const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &parse_error);
+            if (parse_error.error != QJsonParseError::NoError)
+                return Failure{v + QStringLiteral(" is not valid JSON: ") + parse_error.errorString()};
+            if (!doc.isObject()) return Failure{v + QStringLiteral(" does not hold a parameter set (a JSON object)")};
+            o.file = doc.object();
+            for (auto it = o.file.begin(); it != o.file.end(); ++it)
+                if (const QString why = file_setting_error(it.key(), it.value()); !why.isEmpty()) return Failure{v + QStringLiteral(": ") + why};
+            // A file's values are held to the ranges --set allows: a blur of 10^6 ran for minutes
+            // at 3.2 GB, a block of 10^9 threw, and 2·blur+1 overflowed.
+            VectorParams from_file = normalize_params(o.file);
+            if (const std::vector<ClampedSetting> outside = clamp_to_ranges(from_file); !outside.empty())
+                return Failure{v + QStringLiteral(": ") + range_text(outside.front().range) +
+                               QStringLiteral("; %1 is outside").arg(outside.front().stored)};
+        } else if (a == QLatin1String("--preset")) {
+            if (!next(o.preset_name)) return Failure{QStringLiteral("--preset needs a name")};
+        } else if (a == QLatin1String("--set")) {
+            if (!next(v) || !v.contains(u'=')) return Failure{QStringLiteral("--set needs KEY=VALUE")};
+            const QString key = v.section(u'=', 0, 0);
+            QJsonValue value;
+            if (const QString why = parse_setting(key, v.section(u'=', 1), &value); !why.isEmpty())
+                return Failure{QStringLiteral("--set ") + v + QStringLiteral(": ") + why};
+            o.sets.insert(key, value);
+        } else if (a == QLatin1String("--material")) {
+            if (!next(v) || (v != QLatin1String("black") && v != QLatin1String("white")))
+                return Failure{QStringLiteral("--material is black or white")};
+            o.material_white = v == QLatin1String("white");
+        } else if (a == QLatin1String("--edits")) {
+            if (!next(v)) return Failure{QStringLiteral("--edits needs a file")};
+            if (const QString why = not_a_regular_input(v); !why.isEmpty()) return Failure{QStringLiteral("cannot read ") + v + QStringLiteral(": ") + why};
+            QFile f(v);
+            if (!f.open(QIODevice::ReadOnly)) return Failure{QStringLiteral("cannot read ") + v + QStringLiteral(": ") + f.errorString()};
+            EditStrokesFile read = parse_edit_strokes(f.readAll());
+            if (!read.error.isEmpty()) return Failure{v + QStringLiteral(": ") + read.error};
+            o.edits = std::move(read.strokes);
+        } else if (a == QLatin1String("--jobs")) {
+            bool ok = false;
+            if (!next(v) || (o.jobs = v.toInt(&ok), !ok) || o.jobs < 1 || o.jobs > MAX_JOBS)
+                return Failure{QStringLiteral("--jobs needs a whole number between 1 and ") + QString::number(MAX_JOBS)};
+        } else if (a == QLatin1String("--profile")) {
+            const std::optional<ExportProfile> p = next(v) ? export_profile_for_key(v) : std::nullopt;
+            if (!p) return Failure{QStringLiteral("--profile is standard, r12, lines or refined")};
+            o.profile = *p;
+        } else if (a == QLatin1String("--chord-tolerance")) {
+            bool ok = false;
+            if (!next(v) || (o.chord_tol_mm = v.toDouble(&ok), !ok) || !std::isfinite(o.chord_tol_mm) ||
+                o.chord_tol_mm < MIN_CHORD_TOL_MM || o.chord_tol_mm > MAX_CHORD_TOL_MM)
+                return Failure{QStringLiteral("--chord-tolerance needs millimetres between ") + QString::number(MIN_CHORD_TOL_MM) +
+                               QStringLiteral(" and ") + QString::number(MAX_CHORD_TOL_MM)};
+        } else if (a == QLatin1String("--check")) {
+            o.check = true;
+        } else if (a == QLatin1String("--json")) {
+            o.json = true;
+        } else if (a == QLatin1String("--convert-splines")) {
+            o.convert_splines = true;
+        } else if (a == QLatin1String("--list-presets")) {
+            o.list_presets = true;
+        } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            o.help = true;
+        } else if (a == QLatin1String("--version")) {
+            o.version = true;
+        } else if (a.startsWith(u'-') && a.size() > 1) {
+            return Failure{QStringLiteral("unknown option ") + a};
+        } else {
+            o.inputs << a;
+        }
+    }
+    if (o.help || o.version || o.list_presets) return o;  // nothing else matters
+    if (o.inputs.isEmpty()) return Failure{QStringLiteral("no input")};
+    if (o.convert_splines) {
+        if (o.inputs.size() != 1 || o.outputs.size() != 1 || !o.out_dir.isEmpty())
+            return Failure{QStringLiteral("--convert-splines takes one input and one -o output")};
+        return o;
+    }
+    if (o.out_dir.isEmpty() != o.formats.isEmpty()) return Failure{QStringLiteral("--out-dir and --format go together")};
+    if (!o.out_dir.isEmpty() && !o.outputs.isEmpty()) return Failure{QStringLiteral("use either -o or --out-dir")};
+    if (o.out_dir.isEmpty() && o.outputs.isEmpty()) return Failure{QStringLiteral("no output (-o or --out-dir)")};
+    if (!o.outputs.isEmpty() && o.inputs.size() != 1) return Failure{QStringLiteral("-o takes one input; use --out-dir for many")};
+    for (const QString& f : o.formats) {
+        if (!export_format_for(f)) return Failure{QStringLiteral("unknown format ") + f};
+    }
+    // Two inputs of the same name would write the same files in the output folder.
+    QStringList stems;
+    for (const QString& in : o.inputs) {
+        const QString stem = QFileInfo(in).completeBaseName();
+        if (!o.out_dir.isEmpty() && stems.contains(stem))
+            return Failure{QStringLiteral("two inputs are named ") + stem + QStringLiteral(": their outputs in ") + o.out_dir +
+                           QStringLiteral(" would overwrite each other")};
+        stems << stem;
+    }
+    for (const QString& out : o.outputs) {
+        if (!export_format_for(QFileInfo(out).suffix()))
+            return Failure{QStringLiteral("cannot tell the format of ") + out + QStringLiteral(" (use .dxf, .svg or .plt)")};
+    }
+    return o;
+}
+
+}  // namespace
+
+Outcome<TraceOptions> parse_trace_options(const QStringList& args)
+{
+    try {
+        return parse_args(args);
+    } catch (const std::bad_alloc&) {
+        return Failure{QStringLiteral("not enough memory to read the files the options name")};
+    }
+}
+
+void write_trace_help(QTextStream& out)
+{
+    out << USAGE << "Settings for --set KEY=VALUE:\n";
+    for (const SettingRange& r : SETTING_RANGES) out << "  " << r.key << "  " << r.min << " … " << r.max << "\n";
+    out << "  adaptive, canny, invert  true or false\n  path_mode  arcs or lines" << Qt::endl;
+}
+
+}  // namespace velmora

@@ -1,0 +1,54 @@
+// velmora-trace's options: the command line read into a value, or the usage error that says what
+// is wrong with it. Files the options name (--params, --edits) are read and checked here; nothing
+// is traced.
+#pragma once
+
+#include "common/outcome.h"
+#include "corrections/mask_edit.h"
+#include "geometry/export_profile.h"
+#include "vectorize/potrace_runner.h"
+#include "vectorize/vector_params.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+#include <vector>
+
+namespace velmora {
+
+// More tracers than this only cost memory: bands get too thin to pay for a process.
+constexpr int MAX_JOBS = 64;
+
+struct TraceOptions {
+    QStringList inputs;
+    QStringList outputs;
+    QString out_dir;
+    QStringList formats;
+    double width = DEFAULT_MM_WIDTH;
+    // The settings in order of precedence: the preset (named by preset_name), the file, --mode and --set.
+    QJsonObject file;
+    QJsonObject sets;
+    bool material_white = false;
+    std::vector<EditStroke> edits;  // picture pixels, width in mm
+    int jobs = default_jobs();
+    ExportProfile profile = ExportProfile::Standard;
+    double chord_tol_mm = DEFAULT_CHORD_TOL_MM;
+    bool check = false;
+    bool json = false;
+    bool help = false;
+    bool version = false;
+    bool list_presets = false;
+    bool convert_splines = false;
+    QString preset_name;  // as given; resolved once the user presets are read
+};
+
+// args without the program name: the options, or the usage error's text (without the program's
+// name in front).
+Outcome<TraceOptions> parse_trace_options(const QStringList& args);
+
+// --help: the usage, then each setting --set takes with its range.
+void write_trace_help(QTextStream& out);
+
+}  // namespace velmora

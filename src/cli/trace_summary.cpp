@@ -1,0 +1,108 @@
+#include "cli/trace_summary.h"
+
+#include "cli/trace_options.h"
+#include "common/number_text.h"
+#include "corrections/islands.h"
+#include "dxf/spline_converter.h"
+#include "export/export_confirmation.h"
+#include "import/dxf_picture.h"
+
+#include <QFileInfo>
+#include <QJsonDocument>
+
+#include <algorithm>
+
+namespace velmora {
+
+void FilesReport::add_failure(const QString& target, const QString& why, QTextStream& err)
+{
+    err << "velmora-trace: " << target << ": cannot write: " << why << Qt::endl;
+    write_errors << target + QStringLiteral(": ") + why;
+}
+
+void FilesReport::add_check(const QString& target, ExportProfile profile, const ExportCheck& check, double ms, QTextStream& err)
+{
+    check_ms += ms;
+    ++checked_files;
+    QJsonObject file_check{{QStringLiteral("file"), target},
+                           {QStringLiteral("profile"), export_profile_key(profile)},
+                           {QStringLiteral("max_deviation_mm"), check.max_deviation_mm ? QJsonValue(*check.max_deviation_mm) : QJsonValue()},
+                           {QStringLiteral("tolerance_mm"), check.allowed_mm},
+                           {QStringLiteral("within_tolerance"), check.within()}};
+    if (!check.max_deviation_mm) file_check.insert(QStringLiteral("error"), check.error);
+    checks.append(file_check);
+    if (check.max_deviation_mm) max_deviation = std::max(max_deviation.value_or(0.0), *check.max_deviation_mm);
+    if (!check.within()) {
+        all_within = false;
+        err << "velmora-trace: " << target << ": warning: "
+            << (check.max_deviation_mm ? QStringLiteral("largest deviation %1 mm exceeds the tolerance %2 mm")
+                                             .arg(fixed_qtext(*check.max_deviation_mm, 4), fixed_qtext(check.allowed_mm, 4))
+                                       : QStringLiteral("cannot be read back: ") + check.error)
+            << Qt::endl;
+    }
+}
+
+void report_skipped(const QString& input, const std::vector<std::pair<QString, long long>>& skipped, QJsonObject& summary,
+                    QTextStream& err)
+{
+    err << "velmora-trace: " << input << ": " << skipped_notice(skipped) << Qt::endl;
+    QJsonObject kinds;
+    for (const auto& [kind, n] : skipped) kinds.insert(kind, n);
+    summary.insert(QStringLiteral("skipped"), kinds);
+}
+
+void report_islands(const TraceOptions& options, const IslandReport& islands, QTextStream& out)
+{
+    if (options.json) return;
+    if (const QString line = islands_summary(islands.count, islands.n_parts); !line.isEmpty()) out << line << Qt::endl;
+}
+
+void fill_json_summary(QJsonObject& summary, const TraceOptions& o, const ExportGeometry& g, int w, int h,
+                       const IslandReport& islands, const FilesReport& files, const RunTimings& t, const InputTimes& times)
+{
+    summary.insert(QStringLiteral("outlines"), static_cast<qint64>(g.polylines.size()));
+    summary.insert(QStringLiteral("arcs"), count_arcs(g.polylines));
+    summary.insert(QStringLiteral("mode"), g.mode);
+    summary.insert(QStringLiteral("width_mm"), o.width);
+    summary.insert(QStringLiteral("height_mm"), w == 0 ? 0.0 : static_cast<double>(h) / w * o.width);
+    summary.insert(QStringLiteral("islands"), islands.count);
+    summary.insert(QStringLiteral("parts"), islands.n_parts);
+    summary.insert(QStringLiteral("files"), files.written);
+    summary.insert(QStringLiteral("profile"), export_profile_key(o.profile));
+    if (o.check) {
+        summary.insert(QStringLiteral("max_deviation_mm"), files.max_deviation ? QJsonValue(*files.max_deviation) : QJsonValue());
+        // Nothing written, nothing checked: neither within nor beyond.
+        summary.insert(QStringLiteral("within_tolerance"), files.checked_files > 0 ? QJsonValue(files.all_within) : QJsonValue());
+        summary.insert(QStringLiteral("checks"), files.checks);
+    }
+    summary.insert(QStringLiteral("stages_ms"),
+                   QJsonObject{{QStringLiteral("load"), times.load_ms},
+                               {QStringLiteral("preprocess"), t.preprocess_ms},
+                               {QStringLiteral("potrace"), t.potrace.write_ms + t.potrace.child_ms + t.potrace.read_ms},
+                               {QStringLiteral("sampling"), t.sampling_ms},
+                               {QStringLiteral("geometry"), times.geometry_ms},
+                               {QStringLiteral("write"), times.write_ms - files.check_ms},
+                               {QStringLiteral("check"), files.check_ms}});
+}
+
+void report_folder_failure(const TraceOptions& o, const QString& why, QTextStream& out, QTextStream& err)
+{
+    err << "velmora-trace: " << why << Qt::endl;
+    if (o.json)
+        for (const QString& input : o.inputs)
+            out << QJsonDocument(QJsonObject{{QStringLiteral("input"), input}, {QStringLiteral("error"), QStringLiteral("write: ") + why}})
+                       .toJson(QJsonDocument::Compact)
+                << Qt::endl;
+}
+
+void report_conversion(const QString& in, const QString& target, int converted, bool json, QTextStream& out)
+{
+    if (json)
+        out << QJsonDocument(QJsonObject{{QStringLiteral("input"), in}, {QStringLiteral("output"), target}, {QStringLiteral("converted"), converted}})
+                   .toJson(QJsonDocument::Compact)
+            << Qt::endl;
+    else
+        out << dxf::conversion_message(QFileInfo(target).fileName(), converted) << Qt::endl;
+}
+
+}  // namespace velmora
