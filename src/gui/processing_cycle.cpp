@@ -8,7 +8,8 @@
 
 namespace velmora {
 
-ProcessingCycle::ProcessingCycle(QObject* parent) : QObject(parent), _debounce_timer(new QTimer(this))
+ProcessingCycle::ProcessingCycle(QObject* parent, int debounce_ms)
+    : QObject(parent), _debounce_timer(new QTimer(this)), _debounce_ms(debounce_ms)
 {
     _debounce_timer->setSingleShot(true);
     connect(_debounce_timer, &QTimer::timeout, this, &ProcessingCycle::due);
@@ -21,7 +22,7 @@ void ProcessingCycle::request(bool fit)
     if (_shut) return;
     ++_requests;
     _pending_fit = fit;
-    _debounce_timer->start(DEBOUNCE_MS);
+    _debounce_timer->start(_debounce_ms);
 }
 
 bool ProcessingCycle::waiting() const

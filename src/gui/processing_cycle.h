@@ -23,7 +23,8 @@ public:
     static constexpr int DEBOUNCE_MS = 300;
     static constexpr int SUPERSEDE_WAIT_MS = 2000;
 
-    explicit ProcessingCycle(QObject* parent = nullptr);
+    // debounce_ms: the quiet period; tests shorten it, the window keeps DEBOUNCE_MS.
+    explicit ProcessingCycle(QObject* parent = nullptr, int debounce_ms = DEBOUNCE_MS);
     ~ProcessingCycle() override;
 
     // Restarts the quiet period; due() follows when it ends. fit: the result is fitted to the view.
@@ -45,6 +46,7 @@ public:
     bool has_deferred_action() const { return static_cast<bool>(_after); }
     bool fit_pending() const { return _pending_fit; }  // the requested run fits its result
     int requests() const { return _requests; }   // made since the cycle was built
+    int debounce_ms() const { return _debounce_ms; }
     VectorizerWorker* worker() const { return _worker; }
 
     // Tests choose the potrace program and its time-out; by default each run looks it up anew.
@@ -62,6 +64,7 @@ private:
     void _cleanup_worker();
 
     QTimer* _debounce_timer;
+    int _debounce_ms;
     QPointer<VectorizerWorker> _worker;          // the run in progress
     bool _pending_fit = false;
     std::function<void()> _after;

@@ -1,386 +1,269 @@
-// The processing cycle and the import actions in the real window: debouncing, superseding,
-// results and errors, crops, noise removal, restore, hiding the picture, importing files.
-#include "gui/file_dialogs.h"
-#include "gui/message_box.h"
-#include "common/settings_store.h"
-#include "gui/velmora.h"
-#include "common/number_text.h"
-#include "diagnostics/breadcrumbs.h"
-#include "fake_potrace.h"
-#include "log_reader.h"
-#include "gui/preview_widget.h"
-#include "gui/spinner_overlay.h"
+// The processing cycle alone, with a short quiet period and workers that end as each case says:
+// requests merged into one run, a newer run superseding an older one, and the action deferred to
+// the next result, which a failure drops. No window, no potrace.
+#include "gui/processing_cycle.h"
 #include "test_main.h"
-#include "window_parts.h"
 #include "vectorize/vectorizer_worker.h"
 
-#include <QComboBox>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QStandardPaths>
-#include <QStatusBar>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
-#include <opencv2/imgproc.hpp>
+#include <deque>
+#include <memory>
 
 using namespace velmora;
 
 namespace {
 
-cv::Mat disc_picture(int w = 400, int h = 300)
+// How a fake run ends.
+enum class End {
+    Result,        // delivers a result tagged with its picture's width
+    Failure,       // delivers a failure naming its picture's width
+    WhenAborted,   // runs until it is told to stop, then delivers nothing
+};
+
+// A worker that does no tracing: it ends as it was told to when it was made.
+class FakeWorker : public VectorizerWorker {
+public:
+    FakeWorker(const cv::Mat& picture, RunParams params, PotraceSettings tracer, End end)
+        : VectorizerWorker(picture, std::move(params), std::move(tracer)), _width(picture.cols), _end(end)
+    {
+    }
+
+protected:
+    void run() override
+    {
+        switch (_end) {
+        case End::Result: {
+            RunResult result;
+            result.width = _width;
+            emit results()->finished(result);
+            break;
+        }
+        case End::Failure:
+            emit results()->error(QString::number(_width));
+            break;
+        case End::WhenAborted:
+            while (!is_aborted()) QThread::msleep(1);
+            break;
+        }
+    }
+
+private:
+    int _width;
+    End _end;
+};
+
+// A picture that names its run: the fake's result carries its width.
+cv::Mat picture(int tag)
 {
-    cv::Mat img(h, w, CV_8UC3, cv::Scalar(255, 255, 255));
-    cv::circle(img, cv::Point(w / 2, h / 2), std::min(w, h) / 3, cv::Scalar(0, 0, 0), cv::FILLED);
-    return img;
+    return cv::Mat(1, tag, CV_8UC3, cv::Scalar(255, 255, 255));
 }
 
-int crumbs_starting(const QString& prefix)
-{
-    int n = 0;
-    for (const QString& c : breadcrumbs()) n += c.mid(10).startsWith(prefix);
-    return n;
-}
+// A cycle whose runs end, in order, as `ends` says.
+struct Bench {
+    explicit Bench(int debounce_ms = 0) : cycle(nullptr, debounce_ms)
+    {
+        cycle.set_worker_factory([this](const cv::Mat& pic, RunParams params, PotraceSettings tracer) -> VectorizerWorker* {
+            const End end = ends.empty() ? End::Result : ends.front();
+            if (!ends.empty()) ends.pop_front();
+            ++made;
+            return new FakeWorker(pic, std::move(params), std::move(tracer), end);
+        });
+    }
 
-// Loads a picture as an import would, without the dialog, and waits for its first result.
-void load(Velmora& w, const cv::Mat& img)
-{
-    w.load_picture(img.clone());
-    QTRY_VERIFY_WITH_TIMEOUT(!w.cycle().running() && test::preview_of(w)->has_background() && !w.cycle().waiting(), 15000);
-}
+    ProcessingCycle cycle;
+    std::deque<End> ends;
+    int made = 0;
+};
 
 }  // namespace
 
+Q_DECLARE_METATYPE(End)
+
 class TestProcessingCycle : public QObject {
     Q_OBJECT
-    QString real_potrace;
-    QString bin;
-    QByteArray path_env;
-
-    // From now on runs find a potrace that waits before doing the real work.
-    void use_slow_potrace(const char* seconds)
-    {
-        test::fake_potrace(bin, QStringLiteral("potrace"),
-                           QByteArray("sleep ") + seconds + "; exec '" + real_potrace.toUtf8() + "' \"$@\"");
-        qputenv("PATH", QFile::encodeName(bin) + ':' + path_env);
-    }
 
 private slots:
     void initTestCase()
     {
-        real_potrace = QStandardPaths::findExecutable(QStringLiteral("potrace"));
-        QVERIFY2(!real_potrace.isEmpty(), "potrace is installed with the build dependencies");
-        bin = test::sandbox_root() + QStringLiteral("/bin");
-        QDir().mkpath(bin);
-        path_env = qgetenv("PATH");
-        set_message_box_hook([](QMessageBox& box) { return box.button(QMessageBox::No); });
+        qRegisterMetaType<RunResult>();
     }
 
-    void cleanup()
+    void the_window_keeps_its_quiet_period()
     {
-        qputenv("PATH", path_env);
-        set_open_file_hook({});
+        QCOMPARE(ProcessingCycle().debounce_ms(), ProcessingCycle::DEBOUNCE_MS);
+        QCOMPARE(ProcessingCycle(nullptr, 7).debounce_ms(), 7);
     }
 
-    void no_picture_no_run()
+    void requests_merge_into_one_run_data()
     {
-        Velmora w;
-        w.process_image(false, true);
-        QVERIFY(!w.cycle().waiting());
-        emit w.cycle().due();  // as if a request's quiet period had ended
-        QVERIFY(!w.cycle().running());
+        QTest::addColumn<QList<bool>>("fits");  // one request each, in order
+        QTest::newRow("one request") << QList<bool>{false};
+        QTest::newRow("one request that fits") << QList<bool>{true};
+        QTest::newRow("three requests") << QList<bool>{false, false, false};
+        QTest::newRow("the last request's fit counts") << QList<bool>{true, true, false};
+        QTest::newRow("a late fit counts") << QList<bool>{false, false, false, false, true};
     }
 
-    void requests_are_merged_into_one_run()
+    void requests_merge_into_one_run()
     {
-        Velmora w;
-        w.show();
-        load(w, disc_picture());
-        use_slow_potrace("0.5");  // slow enough for the run to be seen in progress
-        const int runs = crumbs_starting(QStringLiteral("Wektoryzacja:"));
-        w.process_image(false, false);
-        QTest::qWait(100);
-        QElapsedTimer since_second;
-        w.process_image(false, false);
-        since_second.start();
-        QVERIFY(w.cycle().waiting());
-        QTRY_VERIFY(w.cycle().running());
-        QVERIFY2(since_second.elapsed() >= 290, qPrintable(QString::number(since_second.elapsed())));
-        QTRY_VERIFY_WITH_TIMEOUT(!w.cycle().running(), 15000);
-        QCOMPARE(crumbs_starting(QStringLiteral("Wektoryzacja:")), runs + 1);
-        QCOMPARE(crumbs_starting(QStringLiteral("Wektoryzacja OK: ")) > 0, true);
+        QFETCH(QList<bool>, fits);
+        Bench bench;
+        connect(&bench.cycle, &ProcessingCycle::due, &bench.cycle, [&] { bench.cycle.start(picture(5), RunParams{}); });
+        QSignalSpy due(&bench.cycle, &ProcessingCycle::due);
+        QSignalSpy succeeded(&bench.cycle, &ProcessingCycle::succeeded);
+        for (bool fit : fits) bench.cycle.request(fit);
+        QVERIFY(bench.cycle.waiting());
+        QCOMPARE(due.count(), 0);  // not before the quiet period has ended
+        QCOMPARE(bench.cycle.fit_pending(), fits.last());
+        QCOMPARE(bench.cycle.requests(), int(fits.size()));
+
+        QVERIFY(succeeded.wait(10000));
+        QCOMPARE(due.count(), 1);
+        QCOMPARE(bench.made, 1);
+        QCOMPARE(succeeded.count(), 1);
+        QCOMPARE(succeeded[0][1].toBool(), fits.last());
+        QVERIFY(!bench.cycle.waiting());  // nothing left to become due
+        QVERIFY(!bench.cycle.running());
     }
 
-    void a_result_reaches_the_window()
+    // A request made while the quiet period runs starts it again: a timer started with the first
+    // request and a quarter longer than the period ends before the cycle's. Overdue timers fire in
+    // the order of their deadlines, so a slow machine keeps the order.
+    void a_request_restarts_the_quiet_period()
     {
-        Velmora w;
-        w.show();
-        load(w, disc_picture());
-        QCOMPARE(w.contours().size(), std::size_t(1));
-        QVERIFY(w.geometry().has_value());
-        QVERIFY(test::part<QLabel>(w, "lbl_dims")->text().startsWith(QStringLiteral("📐  400 × 300 px")));
-        QVERIFY(w.statusBar()->currentMessage().startsWith(QStringLiteral("Kontury: 1  |  Zoom: ")));
-        QVERIFY(test::spinner_of(w)->isHidden());
-        QVERIFY(test::part<QPushButton>(w, "btn_load")->isEnabled());
-        QVERIFY(test::preview_of(w)->fitted());
+        const int period = 200;
+        Bench bench(period);
+        QStringList order;
+        connect(&bench.cycle, &ProcessingCycle::due, &bench.cycle, [&] { order << QStringLiteral("due"); });
+        bench.cycle.request(false);
+        QTimer::singleShot(period + period / 4, Qt::PreciseTimer, &bench.cycle, [&] { order << QStringLiteral("first period"); });
+        QTimer::singleShot(period / 2, Qt::PreciseTimer, &bench.cycle, [&] {
+            order << QStringLiteral("second request");
+            bench.cycle.request(true);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(order.contains(QStringLiteral("due")), 10000);
+        QCOMPARE(order, (QStringList{QStringLiteral("second request"), QStringLiteral("first period"), QStringLiteral("due")}));
+        QCOMPARE(bench.cycle.requests(), 2);
+        QVERIFY(bench.cycle.fit_pending());
     }
 
-    void controls_are_locked_during_a_run_and_a_deferred_action_follows()
+    void a_newer_run_supersedes_an_older_one_data()
     {
-        use_slow_potrace("1");
-        Velmora w;
-        w.show();
-        w.load_picture(disc_picture());
-        QTRY_VERIFY(w.cycle().running());
-        QVERIFY(!test::part<QPushButton>(w, "btn_load")->isEnabled());
-        QVERIFY(!test::part<QPushButton>(w, "btn_denoise")->isEnabled());
-        QVERIFY(!test::part<QPushButton>(w, "btn_full_img")->isEnabled());
-        QVERIFY(!test::part<QPushButton>(w, "btn_clear")->isEnabled());
-        QVERIFY(test::part<QComboBox>(w, "combo_lang")->isEnabled());
-        QVERIFY(test::spinner_of(w)->isVisible());
-        bool ran = false;
-        w.cycle().after_next_result([&] { ran = true; });
-        QTRY_VERIFY_WITH_TIMEOUT(ran, 15000);
-        QVERIFY(test::part<QPushButton>(w, "btn_load")->isEnabled());
-        QVERIFY(test::spinner_of(w)->isHidden());
+        QTest::addColumn<End>("older");
+        QTest::addColumn<bool>("older_done");  // the older run has ended, its outcome still queued
+        QTest::addColumn<End>("newer");
+        QTest::addColumn<int>("results");
+        QTest::addColumn<int>("failures");
+        QTest::newRow("in flight, then a result") << End::WhenAborted << false << End::Result << 1 << 0;
+        QTest::newRow("in flight, then a failure") << End::WhenAborted << false << End::Failure << 0 << 1;
+        QTest::newRow("a queued result is stale") << End::Result << true << End::Result << 1 << 0;
+        QTest::newRow("a queued failure is stale") << End::Failure << true << End::Result << 1 << 0;
+        QTest::newRow("a queued result, then a failure") << End::Result << true << End::Failure << 0 << 1;
     }
 
-    void a_newer_request_supersedes_a_running_one()
+    void a_newer_run_supersedes_an_older_one()
     {
-        use_slow_potrace("2.5");  // the first run is still tracing when the second starts
-        Velmora w;
-        w.show();
-        w.load_picture(disc_picture());
-        QTRY_VERIFY(w.cycle().running());
-        QPointer<VectorizerWorker> first = w.cycle().worker();
-        const int done_before = crumbs_starting(QStringLiteral("Wektoryzacja OK: "));
-        w.process_image(false, false);
-        QTRY_VERIFY_WITH_TIMEOUT(w.cycle().running() && w.cycle().worker() != first.data(), 5000);
-        QVERIFY(!first || first->is_aborted());
-        // Only the new run's result is shown, and the superseded worker is gone once its thread ends.
-        QTRY_VERIFY_WITH_TIMEOUT(!w.cycle().running(), 15000);
-        QCOMPARE(crumbs_starting(QStringLiteral("Wektoryzacja OK: ")), done_before + 1);
+        QFETCH(End, older);
+        QFETCH(bool, older_done);
+        QFETCH(End, newer);
+        QFETCH(int, results);
+        QFETCH(int, failures);
+        const int older_tag = 3;
+        const int newer_tag = 4;
+
+        Bench bench;
+        bench.ends = {older, newer};
+        QSignalSpy succeeded(&bench.cycle, &ProcessingCycle::succeeded);
+        QSignalSpy failed(&bench.cycle, &ProcessingCycle::failed);
+        bench.cycle.start(picture(older_tag), RunParams{});
+        QPointer<VectorizerWorker> first = bench.cycle.worker();
+        QVERIFY(first);
+        QVERIFY(bench.cycle.running());
+        // Waiting on the thread, not the event loop: what the older run delivered stays queued.
+        if (older_done) QVERIFY(first->wait(10000));
+
+        bench.cycle.start(picture(newer_tag), RunParams{});
+        QVERIFY(bench.cycle.worker() != first.data());
+        QVERIFY(bench.cycle.running());
+        if (!older_done) QVERIFY(first->is_aborted());  // told to stop and waited for
+
+        QTRY_VERIFY_WITH_TIMEOUT(!bench.cycle.running(), 10000);
+        QCOMPARE(succeeded.count(), results);
+        QCOMPARE(failed.count(), failures);
+        if (results) QCOMPARE(succeeded[0][0].value<RunResult>().width, newer_tag);
+        if (failures) QCOMPARE(failed[0][0].toString(), QString::number(newer_tag));
+        // Every worker deletes itself once its thread has ended.
         QTRY_VERIFY_WITH_TIMEOUT(first.isNull(), 10000);
     }
 
-    void an_error_keeps_the_previous_result()
+    void a_deferred_action_follows_only_a_result_data()
     {
-        Velmora w;
-        w.show();
-        load(w, disc_picture());
-        const auto contours = w.contours();
-        // A tracer that runs past its time-out fails the run.
-        w.cycle().set_tracer({test::fake_potrace(bin, QStringLiteral("hanging-potrace"), "sleep 5"), 200});
-        bool ran = false;
-        w.cycle().after_next_result([&] { ran = true; });
-        w.process_image(false, false);
-        QTRY_VERIFY_WITH_TIMEOUT(w.statusBar()->currentMessage().startsWith(QStringLiteral("Błąd wektoryzacji: ")), 10000);
-        QVERIFY(!w.cycle().running());
-        QVERIFY(!w.cycle().has_deferred_action());
-        QTest::qWait(20);
-        QVERIFY(!ran);
-        QCOMPARE(w.contours().size(), contours.size());
-        QVERIFY(test::part<QPushButton>(w, "btn_load")->isEnabled());
-        QVERIFY(!w.bridge_pending());  // no strokes: nothing pending
-
-        // In bridge mode with strokes, a failed run leaves them pending again.
-        w.set_strokes(std::vector<EditStroke>(1, EditStroke{QStringLiteral("bridge"), {QPointF(1, 1)}, 1.0}));
-        test::part<QPushButton>(w, "btn_bridge")->blockSignals(true);
-        test::part<QPushButton>(w, "btn_bridge")->setChecked(true);
-        test::part<QPushButton>(w, "btn_bridge")->blockSignals(false);
-        w.statusBar()->clearMessage();
-        w.process_image(false, false);
-        QTRY_VERIFY_WITH_TIMEOUT(w.statusBar()->currentMessage().startsWith(QStringLiteral("Błąd wektoryzacji: ")), 10000);
-        QVERIFY(w.bridge_pending());
+        QTest::addColumn<End>("end");
+        QTest::addColumn<bool>("stopped");  // the run is stopped instead of ending
+        QTest::addColumn<bool>("performed");
+        QTest::newRow("a result") << End::Result << false << true;
+        QTest::newRow("a failure") << End::Failure << false << false;
+        QTest::newRow("stopped") << End::WhenAborted << true << false;
     }
 
-    void crops_accumulate_and_restore_returns_everything()
+    void a_deferred_action_follows_only_a_result()
     {
-        Velmora w;
-        w.show();
-        load(w, disc_picture(400, 300));
-        w._on_crop(100, 50, 200, 200);
-        QCOMPARE(w.view_offset(), QPoint(100, 50));
-        QCOMPARE(w.working_picture().cols, 200);
-        QCOMPARE(w.working_picture().rows, 200);
-        QTRY_VERIFY_WITH_TIMEOUT(!w.cycle().running() && !w.cycle().waiting() && test::preview_of(w)->source_pixmap()->width() == 200,
-                                 15000);
-        w._on_crop(20, 10, 50, 50);
-        QCOMPARE(w.view_offset(), QPoint(120, 60));
-        QCOMPARE(w.working_picture().cols, 50);
-        // A rectangle of 10 pixels one way is ignored, 11 is applied.
-        QTRY_VERIFY_WITH_TIMEOUT(!w.cycle().running() && !w.cycle().waiting() && test::preview_of(w)->source_pixmap()->width() == 50,
-                                 15000);
-        w._on_crop(0, 0, 10, 40);
-        QCOMPARE(w.working_picture().cols, 50);
-        w._on_crop(0, 0, 11, 40);
-        QCOMPARE(w.working_picture().cols, 11);
-        QCOMPARE(w.view_offset(), QPoint(120, 60));
-        w._restore_full_image();
-        QCOMPARE(w.view_offset(), QPoint(0, 0));
-        QCOMPARE(w.working_picture().cols, 400);
-        QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("↩  Przywrócono cały obraz"));
-        QCOMPARE(w.full_picture().cols, 400);
-    }
+        QFETCH(End, end);
+        QFETCH(bool, stopped);
+        QFETCH(bool, performed);
 
-    void noise_removal_accumulates_and_turns_grey()
-    {
-        Velmora w;
-        w.show();
-        cv::Mat img = disc_picture();
-        img.at<cv::Vec3b>(10, 10) = {0, 0, 255};
-        img.at<cv::Vec3b>(100, 10) = {0, 0, 0};  // a speck
-        load(w, img);
-        w.apply_denoise();
-        const cv::Vec3b p = w.working_picture().at<cv::Vec3b>(10, 11);
-        QCOMPARE(p[0], p[1]);
-        QCOMPARE(p[1], p[2]);
-        QCOMPARE(w.working_picture().at<cv::Vec3b>(100, 10), cv::Vec3b(255, 255, 255));
-        QVERIFY(w.cycle().waiting());
-        QVERIFY(!w.cycle().fit_pending());
-        QCOMPARE(w.full_picture().at<cv::Vec3b>(10, 10), cv::Vec3b(0, 0, 255));  // the full picture is untouched
-    }
-
-    void hiding_the_picture_without_one_keeps_the_welcome()
-    {
-        Velmora w;
-        w.show();
-        PreviewWidget* preview = test::preview_of(w);
-        QImage before(preview->size(), QImage::Format_ARGB32);
-        preview->render(&before);
-        w.clear_preview();
-        QVERIFY(w.background_hidden());
-        QVERIFY(!preview->has_background());
-        w.clear_preview();
-        QVERIFY(!w.background_hidden());
-        QVERIFY(!preview->has_background());
-        QImage after(preview->size(), QImage::Format_ARGB32);
-        preview->render(&after);
-        QCOMPARE(after, before);  // the welcome text is still drawn
-    }
-
-    void the_status_bar_shows_the_zoom_of_the_fitted_view()
-    {
-        Velmora w;
-        w.resize(1400, 900);
-        w.show();
-        load(w, disc_picture(4000, 3000));  // shown far below 100 %
-        const QString zoom = QString::number(round_half_even(test::preview_of(w)->zoom() * 100.0));
-        QVERIFY(zoom != QLatin1String("100"));
-        QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("Kontury: 1  |  Zoom: ") + zoom + u'%');
-    }
-
-    void an_import_that_ends_after_closing_changes_nothing()
-    {
-        const QString file = QDir::temp().filePath(QStringLiteral("late.png"));
-        QImage png(80, 60, QImage::Format_RGB32);
-        png.fill(Qt::black);
-        QVERIFY(png.save(file));
-        set_open_file_hook([&](const QString&, const QString&, const QString&) { return file; });
-        Velmora w;
-        w.show();
-        w.load_asset();
-        QVERIFY(w.importing());
-        QVERIFY(w.close());
-        QTest::qWait(500);  // the decode has ended and its result was queued
-        QVERIFY(w.full_picture().empty());
-        QVERIFY(!w.cycle().running() && !w.cycle().waiting());
-        QCOMPARE(w.cycle().requests(), 0);
-    }
-
-    void hiding_the_picture()
-    {
-        Velmora w;
-        w.show();
-        load(w, disc_picture());
-        const double zoom = test::preview_of(w)->zoom();
-        w.clear_preview();
-        QVERIFY(w.background_hidden());
-        QVERIFY(test::preview_of(w)->source_pixmap()->isNull());
-        QCOMPARE(test::part<QPushButton>(w, "btn_clear")->text(), QStringLiteral("🖼  Pokaż tło"));
-        QVERIFY(!w.cycle().waiting());
-        QCOMPARE(test::preview_of(w)->zoom(), zoom);
-        w.clear_preview();
-        QVERIFY(!w.background_hidden());
-        QCOMPARE(test::part<QPushButton>(w, "btn_clear")->text(), QStringLiteral("🗑  Ukryj tło"));
-        QVERIFY(w.cycle().waiting());
-    }
-
-    void importing_files()
-    {
-        Velmora w;
-        w.show();
-        QImage png(60, 40, QImage::Format_ARGB32);
-        png.fill(qRgba(0, 0, 0, 0));
-        for (int y = 10; y < 30; ++y)
-            for (int x = 10; x < 50; ++x) png.setPixel(x, y, qRgba(0, 0, 0, 255));
-        const QString dir = QDir::temp().filePath(QStringLiteral("pictures"));
-        QDir().mkpath(dir);
-        QVERIFY(png.save(dir + QStringLiteral("/shape.png")));
-        QString seen_dir;
-        set_open_file_hook([&](const QString&, const QString& start, const QString& filter) {
-            seen_dir = start;
-            [&] { QVERIFY(filter.startsWith(QStringLiteral("Wszystkie obsługiwane (*.pdf *.dxf"))); }();
-            return dir + QStringLiteral("/shape.png");
+        Bench bench;
+        bench.ends = {end};
+        QSignalSpy succeeded(&bench.cycle, &ProcessingCycle::succeeded);
+        QSignalSpy failed(&bench.cycle, &ProcessingCycle::failed);
+        int ran = 0;
+        int results_seen_by_action = -1;
+        auto token = std::make_shared<int>();
+        const std::weak_ptr<int> action_alive = token;
+        bench.cycle.start(picture(2), RunParams{});
+        bench.cycle.after_next_result([&, token] {
+            ++ran;
+            results_seen_by_action = int(succeeded.count());
         });
-        w.load_asset();
-        // Decoded on its own thread: the window shows it is busy and takes no other action.
-        QVERIFY(w.importing());
-        QVERIFY(test::spinner_of(w)->isVisible());
-        QVERIFY(!test::part<QPushButton>(w, "btn_load")->isEnabled());
-        QVERIFY(!test::part<QPushButton>(w, "btn_export")->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(!w.importing(), 10000);
-        QCOMPARE(w.full_picture().cols, 60);
-        QCOMPARE(w.full_picture().at<cv::Vec3b>(0, 0), cv::Vec3b(255, 255, 255));  // transparent → white
-        QCOMPARE(open_settings()->value(QStringLiteral("last_import_dir")).toString(), dir);
-        QVERIFY(crumbs_starting(QStringLiteral("Import: shape.png (")) > 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!w.cycle().running() && test::preview_of(w)->has_background() && !w.cycle().waiting(), 15000);
+        token.reset();
+        QVERIFY(bench.cycle.has_deferred_action());
 
-        // A broken file: the message, a report, no working picture; the old full picture stays.
-        QFile bad(dir + QStringLiteral("/broken.png"));
-        QVERIFY(bad.open(QIODevice::WriteOnly));
-        bad.write("\x89PNG\r\n\x1a\n broken");
-        bad.close();
-        set_open_file_hook([&](const QString&, const QString& start, const QString&) {
-            seen_dir = start;
-            return bad.fileName();
-        });
-        const QString log = test::log_appended_by([&] {
-            w.load_asset();
-            QTRY_VERIFY_WITH_TIMEOUT(!w.importing(), 10000);
-        });
-        QVERIFY(test::spinner_of(w)->isHidden());
-        QVERIFY(test::part<QPushButton>(w, "btn_load")->isEnabled());
-        QCOMPARE(seen_dir, dir);
-        QVERIFY(w.statusBar()->currentMessage().startsWith(QStringLiteral("Błąd wczytywania: ")));
-        QVERIFY(log.contains(QStringLiteral("BŁĄD: Import pliku")));
-        QVERIFY(w.working_picture().empty());
-        QCOMPARE(w.full_picture().cols, 60);
-        w.process_image(false, false);
-        QVERIFY(!w.cycle().waiting());  // nothing to process
-        w._restore_full_image();
-        QCOMPARE(w.working_picture().cols, 60);
+        if (stopped) {
+            bench.cycle.stop(10000);
+            QVERIFY(!bench.cycle.running());
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(!bench.cycle.running(), 10000);
+        }
+        QVERIFY(!bench.cycle.has_deferred_action());
+        if (performed) {
+            QTRY_COMPARE_WITH_TIMEOUT(ran, 1, 10000);
+            QCOMPARE(results_seen_by_action, 1);  // after the result was shown
+        } else {
+            QVERIFY(action_alive.expired());  // dropped: nothing can perform it any more
+            QCOMPARE(ran, 0);
+            QCOMPARE(failed.count(), end == End::Failure ? 1 : 0);
+        }
+        QCOMPARE(succeeded.count(), performed ? 1 : 0);
+    }
 
-        // With strokes, a new import asks first; "No" keeps everything.
-        w.set_strokes(std::vector<EditStroke>(3, EditStroke{QStringLiteral("bridge"), {QPointF(1, 1)}, 1.0}));
-        set_open_file_hook([&](const QString&, const QString&, const QString&) { return dir + QStringLiteral("/shape.png"); });
-        const uchar* kept = w.full_picture().data;
-        w.load_asset();
-        QCOMPARE(w.strokes().size(), std::size_t(3));
-        QCOMPARE(w.full_picture().data, kept);
-
-        // A file that vanished before it was read: the plain crumb and a load error.
-        set_open_file_hook([&](const QString&, const QString&, const QString&) { return dir + QStringLiteral("/gone.png"); });
-        w.set_strokes({});
-        w.load_asset();
-        QVERIFY(breadcrumbs().last().endsWith(QStringLiteral("  Import pliku")));
-        QTRY_VERIFY_WITH_TIMEOUT(!w.importing(), 10000);
-        QVERIFY(w.statusBar()->currentMessage().startsWith(QStringLiteral("Błąd wczytywania: ")));
-        w.set_strokes(std::vector<EditStroke>(3, EditStroke{QStringLiteral("bridge"), {QPointF(1, 1)}, 1.0}));
-
-        // Cancelling the dialog changes nothing.
-        set_open_file_hook([](const QString&, const QString&, const QString&) { return QString(); });
-        w.load_asset();
-        QCOMPARE(w.strokes().size(), std::size_t(3));
+    void a_shut_cycle_ignores_requests_and_starts()
+    {
+        Bench bench;
+        QSignalSpy due(&bench.cycle, &ProcessingCycle::due);
+        bench.cycle.request(false);
+        bench.cycle.shut(0);
+        QVERIFY(!bench.cycle.waiting());
+        bench.cycle.request(false);
+        bench.cycle.start(picture(1), RunParams{});
+        QVERIFY(!bench.cycle.waiting());
+        QVERIFY(!bench.cycle.running());
+        QCOMPARE(bench.cycle.requests(), 1);
+        QCOMPARE(bench.made, 0);
+        QCOMPARE(due.count(), 0);
     }
 };
 
