@@ -5,6 +5,7 @@
 #include "common/language.h"
 #include "common/settings_store.h"
 #include "gui/file_dialogs.h"
+#include "gui/picture_controller.h"
 #include "gui/processing_cycle.h"
 #include "gui/velmora.h"
 #include "update/update_info.h"
@@ -88,7 +89,7 @@ int main(int argc, char** argv)
     w.resize(1400, 900);
     w.show();
     w.findChild<QCheckBox*>(QStringLiteral("chk_check_export"))->setChecked(check);
-    w.load_picture(picture);
+    w.pictures().load_picture(picture);
     if (!serve_until([&] { return !w.cycle().running() && !w.cycle().waiting() && !w.contours().empty(); }, 120000)) {
         std::fprintf(stderr, "the run did not finish\n");
         return 1;

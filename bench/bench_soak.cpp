@@ -4,8 +4,12 @@
 // process left running.
 //   bench_soak TEXT_PAGE HALFTONE_PAGE [RUNS]
 #include "common/settings_store.h"
+#include "gui/corrections_controller.h"
 #include "gui/file_dialogs.h"
+#include "gui/picture_controller.h"
+#include "gui/preview_widget.h"
 #include "gui/processing_cycle.h"
+#include "gui/settings_panel.h"
 #include "gui/velmora.h"
 #include "process_memory.h"
 #include "update/update_info.h"
@@ -49,7 +53,7 @@ QStringList leftovers(const QString& dir)
 
 void settle(Velmora& w)
 {
-    while (w.importing() || w.exporting() || w.cycle().running() || w.cycle().waiting()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (w.pictures().importing() || w.exporting() || w.cycle().running() || w.cycle().waiting()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 }  // namespace
 
@@ -90,8 +94,8 @@ int main(int argc, char** argv)
         switch (i % 10) {
         case 0:
             if (i % 50 == 0) {  // a new page every 50 runs, the halftone page every tenth of those
-                w.set_strokes({});
-                w.load_asset();
+                w.corrections().set_strokes({});
+                w.pictures().load_asset();
                 break;
             }
             [[fallthrough]];
@@ -102,14 +106,14 @@ int main(int argc, char** argv)
             w.process_image(false, false);
             break;
         case 4:
-            w._on_crop(50, 50, 600 + i % 200, 700);
+            emit w.findChild<PreviewWidget*>()->crop_chosen(50, 50, 600 + i % 200, 700);
             break;
         case 5:
-            w.set_strokes({{i % 20 < 10 ? QStringLiteral("bridge") : QStringLiteral("erase"), {{300.5, 300.5}, {500.5, 420.5}}, 2.0}});
+            w.corrections().set_strokes({{i % 20 < 10 ? QStringLiteral("bridge") : QStringLiteral("erase"), {{300.5, 300.5}, {500.5, 420.5}}, 2.0}});
             w.process_image(false, false);
             break;
         case 6:
-            w._restore_full_image();
+            emit w.findChild<SettingsPanel*>()->restore_clicked();
             break;
         case 7:
         case 8:

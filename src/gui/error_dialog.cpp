@@ -52,7 +52,7 @@ void set_crash_window(Velmora* window)
     QPointer<Velmora> guarded(window);
     const auto provider = [guarded, cache]() -> QStringList {
         if (on_gui_thread() && guarded) {
-            QStringList fresh = guarded->_crash_context();
+            QStringList fresh = guarded->crash_context();
             std::lock_guard guard(cache->first);
             cache->second = fresh;
             return fresh;
@@ -85,7 +85,7 @@ void refresh_crash_context()
 void _recover_ui()
 {
     try {
-        if (Velmora* w = registered().data()) w->_recover_after_failure();
+        if (Velmora* w = registered().data()) w->recover_after_failure();
     } catch (...) {
     }
 }

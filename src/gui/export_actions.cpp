@@ -1,6 +1,7 @@
 // The window's export actions: one frame (deferral, dialog, busy overlay, error report,
 // confirmation) around the writer of each format in the formats table. The file is built,
 // written and checked on a thread of its own.
+#include "gui/corrections_controller.h"
 #include "gui/export_task.h"
 #include "gui/file_dialogs.h"
 #include "common/settings_keys.h"
@@ -13,6 +14,7 @@
 #include "export/export_confirmation.h"
 #include "export/export_formats.h"
 #include "vectorize/potrace_runner.h"
+#include "gui/picture_controller.h"
 #include "gui/processing_cycle.h"
 #include "gui/settings_panel.h"
 #include "gui/spinner_overlay.h"
@@ -33,7 +35,7 @@ QString Velmora::_ask_export_path(const QString& title, const QString& default_n
     QString dir = read_setting(*settings, SettingKey::LastExportDir).toString();
     // The first export goes next to the imported file: the file system's root, proposed
     // otherwise, is not writable for most users.
-    if (dir.isEmpty()) dir = _import_folder;
+    if (dir.isEmpty()) dir = _pictures->import_folder();
     return ask_save_file_name(this, title, dir + QStringLiteral("/") + default_name, filter);
 }
 
@@ -65,8 +67,8 @@ void Velmora::_export(const ExportFormat& f)
 {
     crumb(QStringLiteral("Eksport ") + QString::fromLatin1(f.tag));
     if (exporting()) return;  // one file at a time; the buttons are locked meanwhile
-    if (_bridge_flush([this, format = &f] { _export(*format); })) return;
-    if (current_view_img.empty()) {
+    if (_corrections->_bridge_flush([this, format = &f] { _export(*format); })) return;
+    if (_session.empty()) {
         statusBar()->showMessage(T("Eksport {format}: najpierw wczytaj grafikę (📂 Importuj).", {{"format", f.tag}}), 6000);
         return;
     }
@@ -84,8 +86,8 @@ void Velmora::_export(const ExportFormat& f)
     auto task = std::make_shared<ExportTask>();
     task->format = &f;
     task->path = path;
-    task->img_w = current_view_img.cols;
-    task->img_h = current_view_img.rows;
+    task->img_w = _session.working().cols;
+    task->img_h = _session.working().rows;
     task->mm_width = top_bar->mm_width();
     task->arcs = settings_panel->arcs_mode();
     task->contours = processed_contours;
@@ -103,7 +105,7 @@ void Velmora::_export(const ExportFormat& f)
     _export_thread = thread;
     // Queued to the window, and dropped if the window is gone by then.
     connect(thread, &QThread::finished, this,
-            [this, task, result, strokes = _result_edits_version] { _export_done(*task, *result, strokes); });
+            [this, task, result, strokes = _session.result_version()] { _export_done(*task, *result, strokes); });
     thread->start();
 }
 
@@ -122,7 +124,7 @@ void Velmora::_export_done(const ExportTask& task, const ExportTaskResult& resul
             crumb(QStringLiteral("Sprawdzenie eksportu: ") +
                   (result.check->max_deviation_mm ? QString::number(*result.check->max_deviation_mm, 'f', 4) + QStringLiteral(" mm")
                                                   : result.check->error));
-        _exported_edits_version = strokes_version;
+        _session.exported(strokes_version);
         _export_finished(task.path, QString::fromLatin1(task.format->tag), result.geometry, result.check);
     }
     // A run asked for while the file was written starts now.

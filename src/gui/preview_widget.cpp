@@ -252,7 +252,7 @@ void PreviewWidget::keyPressEvent(QKeyEvent* e)
         return;
     }
     if (_draw_mode && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
-        if (!e->isAutoRepeat() && _on_apply) _on_apply();
+        if (!e->isAutoRepeat()) emit apply_requested();
         e->accept();
         return;
     }
@@ -281,7 +281,7 @@ void PreviewWidget::_set_idle_cursor()
 
 void PreviewWidget::_emit_stroke(std::vector<QPointF> pts)
 {
-    if (_on_stroke_done && !pts.empty()) _on_stroke_done(pts);
+    if (!pts.empty()) emit stroke_finished(pts);
 }
 
 void PreviewWidget::set_draw_mode(bool on)
@@ -355,7 +355,7 @@ bool PreviewWidget::cancel_drawing()
 
 void PreviewWidget::_emit_crop()
 {
-    if (_on_crop_done && _source_pixmap) {
+    if (_source_pixmap) {
         const QPointF a = _screen_to_src(_crop_begin);
         const QPointF b = _screen_to_src(_crop_end);
         const int x1 = static_cast<int>(std::max(0.0, std::min(a.x(), b.x())));
@@ -363,7 +363,7 @@ void PreviewWidget::_emit_crop()
         const int x2 = static_cast<int>(std::min<double>(_source_pixmap->width(), std::max(a.x(), b.x())));
         const int y2 = static_cast<int>(std::min<double>(_source_pixmap->height(), std::max(a.y(), b.y())));
         const int w = x2 - x1, h = y2 - y1;
-        if (w > 5 && h > 5) _on_crop_done(x1, y1, w, h);
+        if (w > 5 && h > 5) emit crop_chosen(x1, y1, w, h);
     }
     _crop_begin = _crop_end = QPointF(0, 0);
 }

@@ -1,7 +1,8 @@
 // The canvas: the dimmed picture and the traced contours, with wheel zoom around the cursor, pan by
 // dragging and a right-button crop band. In draw mode it is also where correction strokes are
 // drawn (two-click lines or freehand), over the islands and the stored strokes. It displays and
-// reports; it never starts processing and never stores a stroke itself.
+// reports through its signals; it never starts processing and never stores a stroke itself.
+// The names beginning with an underscore are those of the product's documented design.
 #pragma once
 
 #include "corrections/islands.h"
@@ -17,7 +18,6 @@
 #include <QSize>
 #include <QTimer>
 
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -37,13 +37,8 @@ public:
     void set_image_size(int w, int h);
     void set_processing(bool state);
     void reset_view();
-    using CropCallback = std::function<void(int x1, int y1, int w, int h)>;
-    void set_crop_callback(CropCallback fn) { _on_crop_done = std::move(fn); }
 
     // ---- draw mode ----
-    using StrokeCallback = std::function<void(const std::vector<QPointF>& pts)>;  // source pixels
-    void set_stroke_callback(StrokeCallback fn) { _on_stroke_done = std::move(fn); }
-    void set_apply_callback(std::function<void()> fn) { _on_apply = std::move(fn); }
     void set_draw_mode(bool on);
     void set_draw_options(const QString& tool, bool freehand, double brush_px);
     void set_strokes(std::vector<ViewStroke> strokes);
@@ -74,9 +69,14 @@ public:
     bool fitted() const { return _fitted; }
     void forget_fit() { _fitted = false; }
 
-    // A point of the widget in picture pixels.
-    QPointF _screen_to_src(QPointF p) const;
-    void _fit_to_view();
+signals:
+    // A right-button band over the picture, clamped to it, wider and higher than 5 picture pixels
+    // (pixels of the shown picture).
+    void crop_chosen(int x1, int y1, int w, int h);
+    // A finished line or freehand stroke, in picture pixels; never empty.
+    void stroke_finished(const std::vector<QPointF>& pts);
+    // Enter in draw mode: recalculate with the strokes drawn.
+    void apply_requested();
 
 protected:
     void wheelEvent(QWheelEvent* e) override;
@@ -92,6 +92,9 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    // A point of the widget in picture pixels.
+    QPointF _screen_to_src(QPointF p) const;
+    void _fit_to_view();
     void _emit_crop();
     void _start_pan(Qt::MouseButton button, QPointF p);
     void _paint_layers(QPainter& painter);
@@ -114,7 +117,6 @@ private:
     QPointF _pan_start{0, 0};
     bool _crop_active = false;
     QPointF _crop_begin{0, 0}, _crop_end{0, 0};
-    CropCallback _on_crop_done;
     QSize _img_size{0, 0};
     bool _fitted = false;
 
@@ -128,8 +130,6 @@ private:
     std::optional<std::vector<QPointF>> _free_pts;   // source pixels
     std::optional<QPointF> _hover;                   // widget pixels
     bool _space_down = false;
-    StrokeCallback _on_stroke_done;
-    std::function<void()> _on_apply;
 
     // The islands, stored strokes and contours drawn at one zoom into a picture of the widget's
     // size. While the view moves the picture is reused, shifted or scaled; it is drawn anew once

@@ -1,6 +1,5 @@
 #include "gui/site_link.h"
 
-#include "gui/velmora.h"
 #include "velmora_build_config.h"
 #include "gui/palette.h"
 #include "gui/styles.h"
@@ -34,11 +33,6 @@ void open_site_url()
 #else
     QDesktopServices::openUrl(QUrl(url));
 #endif
-}
-
-void Velmora::_open_site()
-{
-    open_site_url();
 }
 
 }  // namespace velmora

@@ -1,11 +1,14 @@
 #include "gui/velmora.h"
 
 #include "common/product.h"
+#include "diagnostics/breadcrumbs.h"
 #include "gui/window_constants.h"
 #include "diagnostics/log.h"
 #include "common/language.h"
 #include "common/settings_store.h"
+#include "gui/corrections_controller.h"
 #include "gui/message_box.h"
+#include "gui/picture_controller.h"
 #include "gui/site_link.h"
 #include "common/texts.h"
 #include "gui/preview_widget.h"
@@ -17,19 +20,43 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace velmora {
+
+namespace {
+// What the open dialog offers by the name's ending; a drop on the window takes the same files.
+const char* const IMPORT_EXTENSIONS[] = {"pdf", "dxf", "jpg", "jpeg", "png", "bmp", "tiff", "tif", "webp", "avif"};
+
+// The first dropped local file with one of those endings, or an empty text.
+QString importable_drop(const QMimeData* data)
+{
+    if (!data || !data->hasUrls()) return {};
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile()) continue;
+        const QString path = url.toLocalFile();
+        const QString ending = QFileInfo(path).suffix().toLower();
+        for (const char* e : IMPORT_EXTENSIONS)
+            if (ending == QLatin1String(e)) return path;
+    }
+    return {};
+}
+}  // namespace
 
 QString window_title()
 {
@@ -51,7 +78,7 @@ Velmora::Velmora(QWidget* parent) : QMainWindow(parent)
     setStatusBar(new QStatusBar(this));
 
     site_link_label = make_site_link_label(this);
-    connect(site_link_label, &QLabel::linkActivated, this, [this](const QString&) { _open_site(); });
+    connect(site_link_label, &QLabel::linkActivated, this, [](const QString&) { open_site_url(); });
     statusBar()->addPermanentWidget(site_link_label);
 
     // Session fields keep their in-class initial values (see velmora.h), in the declared order.
@@ -74,20 +101,15 @@ Velmora::Velmora(QWidget* parent) : QMainWindow(parent)
     _connect_parts();
     _restore_session();
 
-    QTimer::singleShot(UPDATE_DELAY_MS, this, [this] { _check_updates(false); });
+    QTimer::singleShot(UPDATE_DELAY_MS, this, [this] { _updates->_check_updates(false); });
 }
 
 Velmora::~Velmora() = default;
 
-int Velmora::unexported_strokes() const
-{
-    return _exported_edits_version == _edits_version ? 0 : static_cast<int>(_edits.size());
-}
-
 bool Velmora::_confirm_close()
 {
     // The session keeps the settings, not the picture and its strokes: they would be lost.
-    const int n = unexported_strokes();
+    const int n = _session.unexported_strokes();
     if (n == 0) return true;
     QMessageBox ask(QMessageBox::Question, T("Niewyeksportowane poprawki"),
                     T("Zamknąć? Poprawki ({n}) nie zostały wyeksportowane.", {{"n", n}}),
@@ -109,15 +131,31 @@ void Velmora::closeEvent(QCloseEvent* event)
     _cycle->shut(CLOSE_WAIT_MS);
     _closing = true;
     // A file still being decoded is waited for as long as a run; what it brings is not used.
-    if (_import_thread && !_import_thread->wait(CLOSE_WAIT_MS)) log_line(QStringLiteral("Import pliku: przerwany przy zamykaniu"));
+    _pictures->shut(CLOSE_WAIT_MS);
     // A file being written is given the same time to be finished whole.
     if (_export_thread && !_export_thread->wait(CLOSE_WAIT_MS)) log_line(QStringLiteral("Eksport: niedokończony przy zamykaniu"));
     QMainWindow::closeEvent(event);
 }
 
-void Velmora::_check_updates(bool manual)
+void Velmora::dragEnterEvent(QDragEnterEvent* event)
 {
-    _updates->_check_updates(manual);
+    if (!importable_drop(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void Velmora::dropEvent(QDropEvent* event)
+{
+    const QString path = importable_drop(event->mimeData());
+    if (path.isEmpty()) return;
+    event->acceptProposedAction();
+    // The import button is locked while a run, an import or an export is in progress; so is a drop.
+    if (_pictures->importing() || exporting() || _cycle->running()) {
+        statusBar()->showMessage(T("Import: poczekaj, aż skończy się bieżąca praca, i upuść plik jeszcze raz."), 6000);
+        return;
+    }
+    crumb(QStringLiteral("Import: upuszczony plik"));
+    // After the drop has returned: the program the file came from is not kept waiting by the
+    // question about corrections.
+    QTimer::singleShot(0, _pictures, [pictures = _pictures, path] { pictures->import_file(path); });
 }
 
 }  // namespace velmora

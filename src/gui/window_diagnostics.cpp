@@ -24,11 +24,11 @@ QString mat_shape(const cv::Mat& m)
 }
 }  // namespace
 
-QStringList Velmora::_crash_context() const
+QStringList Velmora::crash_context() const
 {
     QStringList lines;
-    lines << QStringLiteral("Obraz roboczy: ") + mat_shape(current_view_img) + QStringLiteral("  |  oryginał: ") +
-                 mat_shape(full_res_img);
+    lines << QStringLiteral("Obraz roboczy: ") + mat_shape(_session.working()) + QStringLiteral("  |  oryginał: ") +
+                 mat_shape(_session.full());
     lines << QStringLiteral("Parametry: ") + run_params_text(_collect_params(), preview->zoom() * 100.0);
     lines << QStringLiteral("Tryb ścieżki: ") +
                  (settings_panel->arcs_mode() ? QStringLiteral("łuki") : QStringLiteral("odcinki")) +
@@ -43,7 +43,7 @@ QStringList Velmora::_crash_context() const
     return lines;
 }
 
-void Velmora::_recover_after_failure()
+void Velmora::recover_after_failure()
 {
     spinner->stop();
     _set_controls_enabled(true);

@@ -7,6 +7,8 @@
 #include "common/texts.h"
 #include "gui/velmora.h"
 #include "gui/bridge_bar.h"
+#include "gui/corrections_controller.h"
+#include "gui/picture_controller.h"
 #include "gui/preview_widget.h"
 #include "gui/preset_controls.h"
 #include "gui/processing_cycle.h"
@@ -26,7 +28,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTabBar>
@@ -59,9 +60,6 @@ void Velmora::init_ui()
     preview = new PreviewWidget(central);
     preview->setObjectName(QStringLiteral("preview"));
     preview->setText(get_strings().value(QStringLiteral("welcome")));
-    preview->set_crop_callback([this](int x1, int y1, int w, int h) { _on_crop(x1, y1, w, h); });
-    preview->set_stroke_callback([this](const std::vector<QPointF>& pts) { _bridge_add_stroke(pts); });
-    preview->set_apply_callback([this] { _bridge_apply(); });
     right->addWidget(bridge_bar);
     right->addWidget(preview, 1);
     body->addLayout(right, 1);
@@ -98,56 +96,50 @@ void Velmora::init_ui()
              {site_link_label, "site_link_label"}})
         w->setObjectName(QString::fromLatin1(name));
     _on_path_mode_changed(settings_panel->arcs_mode());
-
-    auto* undo = new QShortcut(QKeySequence::Undo, this);
-    connect(undo, &QShortcut::activated, this, [this] { _bridge_undo(); });
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, [this] { _bridge_escape(); });
 }
 
 void Velmora::_connect_parts()
 {
-    connect(top_bar, &TopBar::import_clicked, this, [this] { load_asset(); });
-    connect(top_bar, &TopBar::hide_clicked, this, [this] { clear_preview(); });
-    connect(top_bar, &TopBar::bridge_toggled, this, [this](bool on) { _bridge_toggle(on); });
+    const auto show_message = [this](const QString& text, int ms) { statusBar()->showMessage(text, ms); };
+    _pictures = new PictureController(
+        _session, {settings.get(), top_bar, settings_panel, preview, spinner, _cycle, this, [this] { return exporting(); }}, this);
+    connect(_pictures, &PictureController::run_requested, this, [this](bool fit) { process_image(false, fit); });
+    connect(_pictures, &PictureController::controls_enabled, this, &Velmora::_set_controls_enabled);
+    connect(_pictures, &PictureController::message, this, show_message);
+    connect(top_bar, &TopBar::import_clicked, _pictures, &PictureController::load_asset);
+    connect(top_bar, &TopBar::hide_clicked, _pictures, &PictureController::clear_preview);
     presets = new PresetControls(top_bar, settings_panel, this, this);
     connect(top_bar, &TopBar::preset_activated, presets, &PresetControls::_on_preset_activated);
     connect(top_bar, &TopBar::preset_save_clicked, presets, &PresetControls::_save_preset_as);
     connect(top_bar, &TopBar::preset_delete_clicked, presets, &PresetControls::_delete_preset);
-    connect(presets, &PresetControls::message, this, [this](const QString& text, int ms) { statusBar()->showMessage(text, ms); });
+    connect(presets, &PresetControls::message, this, show_message);
     connect(presets, &PresetControls::run_requested, this, [this] { process_image(false, false); });
     connect(top_bar, &TopBar::export_clicked, this, [this](const ExportFormat& f) { _export(f); });
     connect(top_bar, &TopBar::width_changed, this, [this] { _update_dims_label(); });
-    connect(top_bar, &TopBar::width_changed, this, [this] { _bridge_scale_changed(); });
 
     connect(settings_panel, &SettingsPanel::run_requested, this, [this] { process_image(false, false); });
     connect(settings_panel, &SettingsPanel::edited, presets, &PresetControls::_on_param_edited);
-    connect(settings_panel, &SettingsPanel::canny_toggled, this, &Velmora::_on_canny_toggled);
     connect(settings_panel, &SettingsPanel::path_mode_changed, this, &Velmora::_on_path_mode_changed);
-    connect(settings_panel, &SettingsPanel::denoise_clicked, this, [this] { apply_denoise(); });
-    connect(settings_panel, &SettingsPanel::restore_clicked, this, [this] { _restore_full_image(); });
     connect(settings_panel, &SettingsPanel::convert_dxf_clicked, this, [this] { _convert_dxf_splines(); });
-    connect(settings_panel, &SettingsPanel::check_updates_clicked, this, [this] { _check_updates(true); });
+    connect(settings_panel, &SettingsPanel::check_updates_clicked, this, [this] { _updates->_check_updates(true); });
     connect(settings_panel, &SettingsPanel::reset_defaults_clicked, presets, &PresetControls::_reset_defaults);
-    connect(settings_panel, &SettingsPanel::message, this, [this](const QString& text, int ms) { statusBar()->showMessage(text, ms); });
-
-    connect(bridge_bar, &BridgeBar::tool_changed, this, [this] { _bridge_sync(); });
-    connect(bridge_bar, &BridgeBar::input_changed, this, [this](bool freehand) { _bridge_draw_mode_changed(freehand); });
-    connect(bridge_bar, &BridgeBar::width_changed, this, [this](double mm) { _bridge_width_changed(mm); });
-    connect(bridge_bar, &BridgeBar::material_changed, this, [this](int index) { _bridge_material_changed(index); });
-    connect(bridge_bar, &BridgeBar::islands_toggled, this, [this](bool on) { _bridge_islands_toggled(on); });
-    connect(bridge_bar, &BridgeBar::apply_clicked, this, [this] { _bridge_apply(); });
-    connect(bridge_bar, &BridgeBar::undo_clicked, this, [this] { _bridge_undo(); });
-    connect(bridge_bar, &BridgeBar::clear_clicked, this, [this] { _bridge_clear(); });
+    connect(settings_panel, &SettingsPanel::message, this, show_message);
 
     connect(_cycle, &ProcessingCycle::due, this, &Velmora::_do_process);
     connect(_cycle, &ProcessingCycle::succeeded, this, &Velmora::_on_vectorization_done);
     connect(_cycle, &ProcessingCycle::failed, this, &Velmora::_on_vectorization_error);
 
+    // After the window's own handlers of the width and of a run's result: the dimension read-out
+    // and the result come first.
+    _corrections = new CorrectionsController(_session, {top_bar, settings_panel, bridge_bar, preview, _cycle, lbl_islands, this}, this);
+    connect(_corrections, &CorrectionsController::run_requested, this, [this] { process_image(false, false); });
+    connect(_corrections, &CorrectionsController::message, this, show_message);
+    connect(_pictures, &PictureController::picture_changed, _corrections, &CorrectionsController::show_strokes);
+
     _updates = new UpdateControls(*settings, btn_update, findChild<QPushButton*>(QStringLiteral("btn_check_update")),
                                   statusBar(), this, this);
 
-    _bridge_sync();
+    _corrections->show_strokes();
     if (const auto& error = presets->load_error())
         statusBar()->showMessage(T("⚠  Nie udało się wczytać presets.json: {err}", {{"err", *error}}), 10000);
 }
@@ -157,23 +149,11 @@ void Velmora::_on_path_mode_changed(bool arcs)
     lbl_mode->setText(arcs ? T("Tryb: Łuki") : T("Tryb: Odcinki"));
 }
 
-void Velmora::_on_canny_toggled(bool on)
-{
-    if (on && top_bar->bridge_mode()) {  // edge mode has no bridges
-        top_bar->set_bridge_mode(false);
-        _bridge_toggle(false);
-    }
-    _bridge_sync();
-    if (on && !_edits.empty()) {
-        statusBar()->showMessage(T("Tryb Canny: mostki są wyłączone — wrócą po wyłączeniu trybu krawędzi."), 6000);
-    }
-}
-
 void Velmora::_update_dims_label()
 {
-    if (current_view_img.empty()) return;
+    if (_session.empty()) return;
     // The same read-out as a run makes.
-    lbl_dims->setText(dims_text(current_view_img.cols, current_view_img.rows, top_bar->mm_width()));
+    lbl_dims->setText(dims_text(_session.working().cols, _session.working().rows, top_bar->mm_width()));
 }
 
 }  // namespace velmora

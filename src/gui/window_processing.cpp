@@ -5,7 +5,10 @@
 #include "common/number_text.h"
 #include "common/texts.h"
 #include "diagnostics/breadcrumbs.h"
+#include "gui/bridge_bar.h"
+#include "gui/corrections_controller.h"
 #include "gui/error_dialog.h"
+#include "gui/picture_controller.h"
 #include "gui/preview_widget.h"
 #include "gui/processing_cycle.h"
 #include "gui/settings_panel.h"
@@ -27,36 +30,31 @@ QString shape_of(const cv::Mat& m)
 
 void Velmora::process_image(bool /*draw_overlay*/, bool fit)
 {
-    _process_with_cursor(fit);
-}
-
-void Velmora::_process_with_cursor(bool fit)
-{
-    if (current_view_img.empty()) return;
+    if (_session.empty()) return;
     _cycle->request(fit);
 }
 
 RunParams Velmora::_collect_params() const
 {
-    RunParams p;
-    static_cast<RasterParams&>(p) = settings_panel->params();
-    p.hide_bg = _hide_bg;
-    p.mm_width = top_bar->mm_width();
-    _bridge_params(p);
-    return p;
+    RunChoices choices;
+    choices.mm_width = top_bar->mm_width();
+    choices.hide_bg = _pictures->background_hidden();
+    choices.material_white = bridge_bar->material_white();
+    choices.find_islands = bridge_bar->show_islands();
+    return _session.run_params(settings_panel->params(), choices);
 }
 
 void Velmora::_do_process()
 {
     const RunParams params = _collect_params();
     action_crumb("_do_process", [&] {
-        return QStringLiteral("Wektoryzacja: obraz=") + shape_of(current_view_img) + QStringLiteral(" próg=%1").arg(params.thresh) +
+        return QStringLiteral("Wektoryzacja: obraz=") + shape_of(_session.working()) + QStringLiteral(" próg=%1").arg(params.thresh) +
                QStringLiteral(" rozmycie=%1").arg(params.blur) + QStringLiteral(" adapt=") + true_false(params.adaptive) +
                QStringLiteral(" canny=") + true_false(params.canny) + QStringLiteral(" gładkość=%1").arg(params.smooth) +
-               QStringLiteral(" filtr=%1").arg(params.min_area) + QStringLiteral(" B&W=%1").arg(params.bw_method) +
+               QStringLiteral(" filtr=%1").arg(params.min_area) + QStringLiteral(" B&W=%1").arg(static_cast<int>(params.bw_method)) +
                QStringLiteral(" poprawki=%1").arg(params.edits.size());
     });
-    if (current_view_img.empty()) return;
+    if (_session.empty()) return;
     if (exporting()) {  // the overlay and the controls belong to the export until it ends
         _run_after_export = true;
         return;
@@ -64,12 +62,8 @@ void Velmora::_do_process()
     refresh_crash_context();  // what a report from the worker's thread will show
     spinner->start(T("Trwa wektoryzacja..."));
     _set_controls_enabled(false);
-    if (_bridge_pending) {  // this run takes the strokes in
-        _bridge_pending = false;
-        _bridge_sync();
-    }
-    _run_edits_version = _edits_version;
-    _cycle->start(current_view_img, params);
+    _corrections->run_starting();  // this run takes the strokes in
+    _cycle->start(_session.working(), params);
 }
 
 void Velmora::_on_vectorization_done(const RunResult& result, bool fit)
@@ -78,15 +72,14 @@ void Velmora::_on_vectorization_done(const RunResult& result, bool fit)
                  [&] { return QStringLiteral("Wektoryzacja OK: %1 konturów").arg(result.contours.size()); });
     processed_contours = result.contours;
     processed_geom = result.geometry;
-    _result_edits_version = _run_edits_version;
-    if (!current_view_img.empty()) preview->set_image_size(current_view_img.cols, current_view_img.rows);
+    _session.result_arrived();
+    if (!_session.empty()) preview->set_image_size(_session.working().cols, _session.working().rows);
     preview->set_source_pixmap(result.background.isNull() ? QPixmap() : QPixmap::fromImage(result.background), fit);
-    preview->set_contours(processed_contours);
-    _bridge_show_islands(result.islands);
+    preview->set_contours(processed_contours);  // the islands follow (corrections controller)
     lbl_dims->setText(dims_text(result.width, result.height, top_bar->mm_width()));
     // The zoom the view has now, after any fitting to the new picture.
     // After a DXF import, what it left out stands beside the first result's count.
-    const QString notice = std::exchange(_import_notice, QString());
+    const QString notice = _pictures->take_import_notice();
     statusBar()->showMessage(count_text(static_cast<qsizetype>(processed_contours.size()), preview->zoom() * 100.0) +
                              (notice.isEmpty() ? QString() : QStringLiteral("  |  ") + notice));
     spinner->stop();
@@ -96,11 +89,6 @@ void Velmora::_on_vectorization_done(const RunResult& result, bool fit)
 void Velmora::_on_vectorization_error(const QString& message)
 {
     action_crumb("_on_vectorization_error", [&] { return QStringLiteral("Wektoryzacja BŁĄD: ") + message; });
-    if (!_edits.empty() && top_bar->bridge_mode()) {
-        // The strokes show again as not recalculated.
-        _bridge_pending = true;
-        _bridge_sync();
-    }
     spinner->stop();
     _set_controls_enabled(true);
     statusBar()->showMessage(T("Błąd wektoryzacji: {msg}", {{"msg", message}}), 7000);

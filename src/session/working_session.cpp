@@ -26,7 +26,6 @@ void WorkingSession::load(cv::Mat picture)
     _full = std::move(picture);
     _strokes.clear();
     ++_version;
-    _working.release();
     restore();
 }
 

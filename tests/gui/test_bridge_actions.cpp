@@ -40,7 +40,7 @@ void settle(Velmora& w)
 
 void load(Velmora& w, const cv::Mat& img)
 {
-    w.load_picture(img.clone());
+    w.pictures().load_picture(img.clone());
     settle(w);
 }
 
@@ -129,7 +129,7 @@ private slots:
         draw_line(w, {10, 10}, {100, 10});
         QCOMPARE(test::preview_of(w)->strokes().front().w_px, 1.0);  // applied one pixel wide
         width->setValue(2.0);  // a new width is for new strokes only
-        QCOMPARE(w.strokes().front().w_mm, 0.1);
+        QCOMPARE(w.session().strokes().front().w_mm, 0.1);
         QCOMPARE(w.cycle().requests(), runs);
     }
 
@@ -138,7 +138,7 @@ private slots:
         Velmora w;
         w.show();
         load(w, ring_with_dot());
-        QCOMPARE(w.islands_count(), 1);
+        QCOMPARE(w.corrections().islands_count(), 1);
         auto* label = test::part<QLabel>(w, "lbl_islands");
         QVERIFY(label->isVisible());
         QCOMPARE(label->text(), QStringLiteral("⚠  1 wyspa wypadnie po wycięciu"));
@@ -152,10 +152,10 @@ private slots:
         draw_line(w, {200, 150}, {200, 60});
         draw_line(w, {200, 150}, {200, 240});
         draw_line(w, {200, 150}, {110, 150});
-        QCOMPARE(w.strokes().size(), std::size_t(3));
+        QCOMPARE(w.session().strokes().size(), std::size_t(3));
         QCOMPARE(w.cycle().requests(), runs);
         QVERIFY(!w.cycle().waiting());
-        QVERIFY(w.bridge_pending());
+        QVERIFY(w.corrections().pending());
         QVERIFY(button(w, "btn_bridge_apply")->isEnabled());
         QCOMPARE(button(w, "btn_bridge_clear")->text(), QStringLiteral("✕ Wyczyść (3)"));
         QVERIFY(label->text().endsWith(QStringLiteral("  (przed przeliczeniem)")));
@@ -167,9 +167,9 @@ private slots:
         QCOMPARE(w.cycle().requests(), runs + 1);
         QVERIFY(breadcrumbs().last().endsWith(QStringLiteral("Mostki: przelicz (3 poprawek)")));
         settle(w);
-        QVERIFY(!w.bridge_pending());
+        QVERIFY(!w.corrections().pending());
         QVERIFY(!button(w, "btn_bridge_apply")->isEnabled());
-        QCOMPARE(w.islands_count(), 0);
+        QCOMPARE(w.corrections().islands_count(), 0);
         QVERIFY(label->isHidden());
     }
 
@@ -202,13 +202,13 @@ private slots:
         Velmora w;
         w.show();
         load(w, ring_with_dot());
-        w.set_strokes({{QStringLiteral("bridge"), {{200, 150}, {200, 60}}, 10.0}, {QStringLiteral("cut"), {{0, 0}}, 2.0}});
+        w.corrections().set_strokes({{QStringLiteral("bridge"), {{200, 150}, {200, 60}}, 10.0}, {QStringLiteral("cut"), {{0, 0}}, 2.0}});
         // Outside bridge mode an undo recalculates at once.
         const int runs = w.cycle().requests();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(w.strokes().size(), std::size_t(1));
-        QCOMPARE(w.strokes().front().tool, QStringLiteral("bridge"));
+        QCOMPARE(w.session().strokes().size(), std::size_t(1));
+        QCOMPARE(w.session().strokes().front().tool, QStringLiteral("bridge"));
         QCOMPARE(w.cycle().requests(), runs + 1);
         QCOMPARE(message(w), QStringLiteral("↶  Cofnięto pociągnięcie (zostało: 1)"));
         settle(w);
@@ -221,10 +221,10 @@ private slots:
         });
         button(w, "btn_bridge_clear")->click();
         QCOMPARE(asked, QStringList{QStringLiteral("Wyczyść poprawki|Usunąć wszystkie poprawki (1)?\nTej operacji nie da się cofnąć.")});
-        QCOMPARE(w.strokes().size(), std::size_t(1));
+        QCOMPARE(w.session().strokes().size(), std::size_t(1));
         answer = QMessageBox::Yes;
         button(w, "btn_bridge_clear")->click();
-        QVERIFY(w.strokes().empty());
+        QVERIFY(w.session().strokes().empty());
         QCOMPARE(message(w), QStringLiteral("✕  Usunięto wszystkie poprawki"));
         QVERIFY(!button(w, "btn_bridge_undo")->isEnabled() && !button(w, "btn_bridge_clear")->isEnabled());
         QCOMPARE(button(w, "btn_bridge_clear")->text(), QStringLiteral("✕ Wyczyść"));
@@ -249,7 +249,7 @@ private slots:
         QVERIFY(asked.isEmpty());
         QCOMPARE(message(w), QStringLiteral("Przeliczam mostki przed eksportem…"));
         QTRY_COMPARE_WITH_TIMEOUT(asked, QStringList{QStringLiteral("Zapisz DXF")}, 15000);
-        QCOMPARE(w.islands_count(), 0);  // the dialog came after the recalculated result
+        QCOMPARE(w.corrections().islands_count(), 0);  // the dialog came after the recalculated result
 
         // A failed run drops the export and keeps the strokes pending.
         w.cycle().set_tracer({test::fake_potrace(dir.path(), QStringLiteral("hanging-potrace"), "sleep 5"), 200});
@@ -259,7 +259,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(message(w).startsWith(QStringLiteral("Błąd wektoryzacji: ")), 15000);
         QTest::qWait(50);
         QVERIFY(asked.isEmpty());
-        QVERIFY(w.bridge_pending());
+        QVERIFY(w.corrections().pending());
         QVERIFY(button(w, "btn_bridge_apply")->isEnabled());
     }
 
@@ -327,7 +327,7 @@ private slots:
         const int runs = w.cycle().requests();
         test::part<QDoubleSpinBox>(w, "spin_val")->setValue(250.0);
         QCOMPARE(w.cycle().requests(), runs);  // no strokes: nothing to redo for them
-        w.set_strokes({{QStringLiteral("bridge"), {{200, 150}}, 2.0}});
+        w.corrections().set_strokes({{QStringLiteral("bridge"), {{200, 150}}, 2.0}});
         test::part<QDoubleSpinBox>(w, "spin_val")->setValue(400.0);
         QCOMPARE(w.cycle().requests(), runs + 1);
         QCOMPARE(test::preview_of(w)->strokes().front().w_px, 2.0);  // 2 mm at 1 px per mm
@@ -338,15 +338,15 @@ private slots:
         Velmora w;
         w.show();
         load(w, ring_with_dot());
-        w._on_crop(200, 50, 150, 120);
+        emit test::preview_of(w)->crop_chosen(200, 50, 150, 120);
         settle(w);
-        QCOMPARE(w.view_offset(), QPoint(200, 50));
+        QCOMPARE(w.session().offset(), QPoint(200, 50));
         bridge_mode(w, true);
         draw_line(w, {10, 10}, {40, 10});
-        QCOMPARE(w.strokes().size(), std::size_t(1));
-        QVERIFY((w.strokes()[0].pts[0] - QPointF(210, 60)).manhattanLength() < 1.0);
+        QCOMPARE(w.session().strokes().size(), std::size_t(1));
+        QVERIFY((w.session().strokes()[0].pts[0] - QPointF(210, 60)).manhattanLength() < 1.0);
         QVERIFY((test::preview_of(w)->strokes()[0].pts[0] - QPointF(10, 10)).manhattanLength() < 1.0);
-        w._restore_full_image();
+        emit test::settings_panel_of(w)->restore_clicked();
         QVERIFY((test::preview_of(w)->strokes()[0].pts[0] - QPointF(210, 60)).manhattanLength() < 1.0);
     }
 
@@ -359,11 +359,11 @@ private slots:
         load(w, blank);
         QCOMPARE(w.contours().size(), std::size_t(1));
         // A bridge in black material adds a black bar: a second outline, and a separate part.
-        w.set_strokes({{QStringLiteral("bridge"), {{200, 150}, {300, 150}}, 20.0}});
+        w.corrections().set_strokes({{QStringLiteral("bridge"), {{200, 150}, {300, 150}}, 20.0}});
         w.process_image(false, false);
         settle(w);
         QCOMPARE(w.contours().size(), std::size_t(2));
-        QCOMPARE(w.parts_count(), 1);
+        QCOMPARE(w.corrections().parts_count(), 1);
         QCOMPARE(test::part<QLabel>(w, "lbl_islands")->text(), QStringLiteral("⚠  1 osobny element"));
         // In white material the same stroke paints white: nothing new on white paper.
         test::part<QComboBox>(w, "combo_material")->setCurrentIndex(1);
@@ -377,7 +377,7 @@ private slots:
         test::part<QCheckBox>(w, "chk_islands")->setChecked(false);
         settle(w);
         QCOMPARE(w.contours().size(), std::size_t(2));
-        QCOMPARE(w.parts_count(), 0);
+        QCOMPARE(w.corrections().parts_count(), 0);
         QVERIFY(test::part<QLabel>(w, "lbl_islands")->isHidden());
     }
 
@@ -392,7 +392,7 @@ private slots:
         QVERIFY(!button(w, "btn_bridge")->isChecked());
         QCOMPARE(message(w), QStringLiteral("Tryb Canny: mostki są wyłączone — wrócą po wyłączeniu trybu krawędzi."));
         QVERIFY(test::preview_of(w)->strokes().empty());
-        QCOMPARE(w.strokes().size(), std::size_t(1));
+        QCOMPARE(w.session().strokes().size(), std::size_t(1));
         test::part<QCheckBox>(w, "chk_canny")->setChecked(false);
         QCOMPARE(test::preview_of(w)->strokes().size(), std::size_t(1));
         settle(w);

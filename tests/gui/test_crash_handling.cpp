@@ -246,7 +246,7 @@ private slots:
         // A tracer that runs past its time-out: the worker's thread writes the report.
         w.cycle().set_tracer({test::fake_potrace(bin, QStringLiteral("hanging-potrace"), "sleep 5"), 300});
         const QString log = test::log_appended_by([&] {
-            w.load_picture(cv::Mat(300, 400, CV_8UC3, cv::Scalar(255, 255, 255)));
+            w.pictures().load_picture(cv::Mat(300, 400, CV_8UC3, cv::Scalar(255, 255, 255)));
             QTRY_VERIFY_WITH_TIMEOUT(test::idle(w) && w.statusBar()->currentMessage().startsWith(QStringLiteral("Błąd")),
                                      10000);
         });

@@ -36,7 +36,7 @@ void traced_disc(Velmora& w)
     for (int y = 0; y < 300; ++y)
         for (int x = 0; x < 400; ++x)
             if (std::hypot(x + 0.5 - 200, y + 0.5 - 150) <= 100) img.at<cv::Vec3b>(y, x) = {0, 0, 0};
-    w.load_picture(img);
+    w.pictures().load_picture(img);
     QTRY_VERIFY_WITH_TIMEOUT(!w.cycle().running() && !w.cycle().waiting() && !w.contours().empty(), 15000);
 }
 
@@ -261,7 +261,7 @@ private slots:
                      w.statusBar()->currentMessage().contains(QStringLiteral("największe odchylenie")),
                  qPrintable(w.statusBar()->currentMessage()));
         // The same bytes as the writer gives for that result on this thread.
-        const ExportGeometry g = build_export_geometry(w.working_picture().cols, w.working_picture().rows, 500.0, true,
+        const ExportGeometry g = build_export_geometry(w.session().working().cols, w.session().working().rows, 500.0, true,
                                                        w.contours(), w.geometry(), {ExportProfile::Standard, DEFAULT_CHORD_TOL_MM, 1});
         QFile file(answer);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -281,8 +281,8 @@ private slots:
         answer.clear();  // each dialog is cancelled
         Velmora w;
         w.show();
-        w.load_asset();
-        QTRY_VERIFY_WITH_TIMEOUT(!w.importing() && test::idle(w) && !w.contours().empty(), 15000);
+        w.pictures().load_asset();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.pictures().importing() && test::idle(w) && !w.contours().empty(), 15000);
         w.export_dxf();
         QCOMPARE(asked, QStringList({QStringLiteral("Zapisz DXF|") + QDir(dir.path()).absolutePath() +
                                      QStringLiteral("/laser_export.dxf|DXF (*.dxf)")}));
@@ -310,7 +310,7 @@ private slots:
         Velmora w;
         w.show();
         if (picture) {
-            w.load_picture(cv::Mat(60, 80, CV_8UC3, cv::Scalar(255, 255, 255)));
+            w.pictures().load_picture(cv::Mat(60, 80, CV_8UC3, cv::Scalar(255, 255, 255)));
             QTRY_VERIFY_WITH_TIMEOUT(test::idle(w), 15000);
             QVERIFY(w.contours().empty());
         }

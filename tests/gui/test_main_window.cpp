@@ -106,12 +106,12 @@ private slots:
     void session_fields_start_empty()
     {
         Velmora w;
-        QVERIFY(w.full_picture().empty());
-        QVERIFY(w.working_picture().empty());
+        QVERIFY(w.session().full().empty());
+        QVERIFY(w.session().working().empty());
         QVERIFY(w.contours().empty());
         QVERIFY(!w.geometry().has_value());
         QVERIFY(!w.cycle().running());
-        QCOMPARE(w.view_offset(), QPoint(0, 0));
+        QCOMPARE(w.session().offset(), QPoint(0, 0));
         QVERIFY(!w.cycle().has_deferred_action());
         QVERIFY(w.findChild<UpdateBridge*>() != nullptr);
         QVERIFY(!w.cycle().waiting());
@@ -138,7 +138,7 @@ private slots:
         Velmora w;
         w.show();
         use_slow_potrace(w, "30");
-        w.load_picture(white_picture());
+        w.pictures().load_picture(white_picture());
         QTRY_VERIFY(w.cycle().running());
         QPointer<VectorizerWorker> worker = w.cycle().worker();
         QSignalSpy delivered(worker->results(), &VectorizerResults::finished);
@@ -164,7 +164,7 @@ private slots:
                 alive = worker;
                 return worker;
             });
-            w->load_picture(white_picture());
+            w->pictures().load_picture(white_picture());
             QTRY_VERIFY(w->cycle().running());
             t.start();
             QVERIFY(w->close());

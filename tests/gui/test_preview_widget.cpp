@@ -48,8 +48,8 @@ struct DrawPreview {
         QPixmap white(picture);
         white.fill(Qt::white);
         w.set_source_pixmap(white);
-        w.set_stroke_callback([this](const std::vector<QPointF>& pts) { strokes.push_back(pts); });
-        w.set_apply_callback([this] { ++applies; });
+        QObject::connect(&w, &PreviewWidget::stroke_finished, [this](const std::vector<QPointF>& pts) { strokes.push_back(pts); });
+        QObject::connect(&w, &PreviewWidget::apply_requested, [this] { ++applies; });
         w.set_draw_mode(true);
     }
     QPoint screen(QPointF src) const { return (w.offset() + src * w.zoom()).toPoint(); }
@@ -130,16 +130,18 @@ private slots:
         w.show();
         w.set_source_pixmap(pixmap(400, 300));
         const QPointF cursor(123, 456);
-        const QPointF src = w._screen_to_src(cursor);
+        // The picture point under a widget point, from the view's zoom and offset.
+        const auto screen_to_src = [&w](QPointF p) { return (p - w.offset()) / w.zoom(); };
+        const QPointF src = screen_to_src(cursor);
         const double z0 = w.zoom();
         wheel(&w, cursor, 120);
         QVERIFY(std::abs(w.zoom() - z0 * 1.15) < 1e-12);
-        QPointF after = w._screen_to_src(cursor);
+        QPointF after = screen_to_src(cursor);
         QVERIFY(std::abs(after.x() - src.x()) < 1e-9 && std::abs(after.y() - src.y()) < 1e-9);
         wheel(&w, cursor, -120);
         wheel(&w, cursor, -120);
         QVERIFY(std::abs(w.zoom() - z0 / 1.15) < 1e-12);
-        after = w._screen_to_src(cursor);
+        after = screen_to_src(cursor);
         QVERIFY(std::abs(after.x() - src.x()) < 1e-9 && std::abs(after.y() - src.y()) < 1e-9);
     }
 
@@ -182,7 +184,7 @@ private slots:
         w.show();
         w.set_source_pixmap(pixmap(100, 50));  // zoom 7.6, offset (20, 110)
         QList<Crop> got;
-        w.set_crop_callback([&](int x1, int y1, int cw, int ch) { got.append({x1, y1, cw, ch}); });
+        QObject::connect(&w, &PreviewWidget::crop_chosen, [&](int x1, int y1, int cw, int ch) { got.append({x1, y1, cw, ch}); });
         const auto screen = [&](double x, double y) { return QPoint(int(20 + x * 7.6 + 0.5), int(110 + y * 7.6 + 0.5)); };
 
         drag(&w, Qt::RightButton, screen(10, 5), screen(40.2, 30.2));
@@ -220,7 +222,7 @@ private slots:
         w.set_image_size(100, 50);
         w.set_source_pixmap(QPixmap(), true);
         int calls = 0;
-        w.set_crop_callback([&](int, int, int, int) { ++calls; });
+        QObject::connect(&w, &PreviewWidget::crop_chosen, [&](int, int, int, int) { ++calls; });
         drag(&w, Qt::RightButton, QPoint(50, 150), QPoint(500, 400));
         QCOMPARE(calls, 0);
     }
@@ -484,7 +486,7 @@ private slots:
         preview.show();
         preview.set_source_pixmap(pixmap(100, 50));
         int crops = 0;
-        preview.set_crop_callback([&](int, int, int, int) { ++crops; });
+        QObject::connect(&preview, &PreviewWidget::crop_chosen, [&](int, int, int, int) { ++crops; });
         SpinnerOverlay spinner(&preview);
         spinner.start();
         const double zoom = preview.zoom();

@@ -35,7 +35,7 @@ class TestUpdateControls : public QObject {
     // Runs a check to its end.
     void check(Velmora& w, bool manual)
     {
-        w._check_updates(manual);
+        w.updates()._check_updates(manual);
         QTRY_VERIFY_WITH_TIMEOUT(!w.updates().busy(), 15000);
     }
 
@@ -118,7 +118,7 @@ private slots:
         Velmora w;
         point_at_server(w);
         const int before = server->connections();
-        w._check_updates(false);
+        w.updates()._check_updates(false);
         QVERIFY(!w.updates().busy());
         QTest::qWait(200);
         QCOMPARE(server->connections(), before);
@@ -136,7 +136,7 @@ private slots:
                 quick.extra_ca = {server->certificate()};
                 quick.timeout_ms = 300;
                 w.updates().set_fetch_settings(quick);
-                w._check_updates(true);
+                w.updates()._check_updates(true);
                 QVERIFY(w.updates().busy());
             }  // the window goes while the check waits
             QTest::qWait(1500);  // the check has failed by now, with no one to tell
@@ -154,8 +154,8 @@ private slots:
         QElapsedTimer t;
         t.start();
         const QString log = test::log_appended_by([&] {
-            w._check_updates(false);
-            w._check_updates(true);  // a second request while one runs does nothing
+            w.updates()._check_updates(false);
+            w.updates()._check_updates(true);  // a second request while one runs does nothing
             QVERIFY(test::part<QPushButton>(w, "btn_check_update")->isEnabled());  // the manual one never started
             QTRY_VERIFY_WITH_TIMEOUT(!w.updates().busy(), 15000);
         });

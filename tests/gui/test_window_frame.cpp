@@ -47,7 +47,7 @@ SettingsPanel* panel(const Velmora& w)
 // The picture is the working picture and its first run is over.
 void loaded(Velmora& w, const cv::Mat& picture)
 {
-    w.load_picture(picture);
+    w.pictures().load_picture(picture);
     QTRY_VERIFY_WITH_TIMEOUT(test::idle(w), 15000);
 }
 }  // namespace
@@ -258,8 +258,8 @@ private slots:
         QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &drop);
         QVERIFY(drop.isAccepted());
-        QTRY_VERIFY_WITH_TIMEOUT(!w.full_picture().empty() && !w.importing() && test::idle(w), 15000);
-        if (picture.isValid()) QCOMPARE(QSize(w.full_picture().cols, w.full_picture().rows), picture);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.session().full().empty() && !w.pictures().importing() && test::idle(w), 15000);
+        if (picture.isValid()) QCOMPARE(QSize(w.session().full().cols, w.session().full().rows), picture);
         QVERIFY(!w.contours().empty());
         QCOMPARE(open_settings()->value(QStringLiteral("last_import_dir")).toString(), QDir(dir.path()).absolutePath());
     }
@@ -360,7 +360,7 @@ private slots:
     {
         Velmora w;
         w.show();
-        w.load_picture(cv::Mat(60, 80, CV_8UC3, cv::Scalar(255, 255, 255)));
+        w.pictures().load_picture(cv::Mat(60, 80, CV_8UC3, cv::Scalar(255, 255, 255)));
         QTRY_VERIFY_WITH_TIMEOUT(!w.cycle().running() && !w.cycle().waiting() && test::preview_of(w)->has_background(), 15000);
         test::part<QCheckBox>(w, "chk_adaptive")->setChecked(true);
         QVERIFY(test::part<QSlider>(w, "sld_block")->isVisible());

@@ -3,6 +3,7 @@
 // than the stack would allow a recursion.
 #include "cli/trace_cli.h"
 #include "gui/file_dialogs.h"
+#include "gui/picture_controller.h"
 #include "gui/processing_cycle.h"
 #include "gui/velmora.h"
 #include "test_main.h"
@@ -65,8 +66,8 @@ private slots:
         set_open_file_hook([&](const QString&, const QString&, const QString&) { return path; });
         Velmora w;
         w.show();
-        w.load_asset();
-        QTRY_VERIFY_WITH_TIMEOUT(!w.importing() && !w.full_picture().empty() && !w.cycle().running() && !w.cycle().waiting(), 30000);
+        w.pictures().load_asset();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.pictures().importing() && !w.session().full().empty() && !w.cycle().running() && !w.cycle().waiting(), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(w.statusBar()->currentMessage().contains(QStringLiteral("Kontury:")), 30000);
         QVERIFY2(w.statusBar()->currentMessage().endsWith(QStringLiteral("  |  pominięto: 3 × HATCH, 2 × MTEXT")),
                  qPrintable(w.statusBar()->currentMessage()));
@@ -82,9 +83,9 @@ private slots:
         set_open_file_hook([&](const QString&, const QString&, const QString&) { return path; });
         Velmora w;
         w.show();
-        w.load_asset();
-        QTRY_VERIFY_WITH_TIMEOUT(!w.importing(), 60000);
-        QVERIFY2(!w.full_picture().empty(), qPrintable(w.statusBar()->currentMessage()));
+        w.pictures().load_asset();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.pictures().importing(), 60000);
+        QVERIFY2(!w.session().full().empty(), qPrintable(w.statusBar()->currentMessage()));
         set_open_file_hook(nullptr);
     }
 

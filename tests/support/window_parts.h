@@ -2,7 +2,10 @@
 #pragma once
 
 #include "gui/preview_widget.h"
+#include "gui/corrections_controller.h"
+#include "gui/picture_controller.h"
 #include "gui/processing_cycle.h"
+#include "gui/settings_panel.h"
 #include "gui/spinner_overlay.h"
 #include "gui/velmora.h"
 
@@ -22,6 +25,13 @@ T* part(const QObject& window, const char* name)
 inline PreviewWidget* preview_of(const Velmora& w)
 {
     return part<PreviewWidget>(w, "preview");
+}
+
+inline SettingsPanel* settings_panel_of(const Velmora& w)
+{
+    SettingsPanel* p = w.findChild<SettingsPanel*>();
+    if (!p) qFatal("the window has no settings panel");
+    return p;
 }
 
 inline SpinnerOverlay* spinner_of(const Velmora& w)

@@ -1,0 +1,93 @@
+// The corrections controller: bridge mode, the strokes the user draws on the preview (kept in the
+// working session), when they are recalculated, and the island read-out of the status bar. It
+// listens to the top bar's bridge switch, the bridge bar, the preview and the processing cycle's
+// results, and asks for runs; its messages go to the window's status bar.
+// The names beginning with `_bridge_` follow the product's documented names.
+#pragma once
+
+#include "corrections/islands.h"
+#include "corrections/mask_edit.h"
+
+#include <QObject>
+#include <QPointF>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QWidget;
+
+namespace velmora {
+
+class BridgeBar;
+class PreviewWidget;
+class ProcessingCycle;
+class SettingsPanel;
+class TopBar;
+class WorkingSession;
+
+class CorrectionsController : public QObject {
+    Q_OBJECT
+public:
+    // The parts it listens to and shows in; all outlive it (children of the window).
+    struct Parts {
+        TopBar* top_bar;
+        SettingsPanel* settings_panel;
+        BridgeBar* bridge_bar;
+        PreviewWidget* preview;
+        ProcessingCycle* cycle;
+        QLabel* islands_label;  // the status bar's island read-out
+        QWidget* window;        // parent of its question
+    };
+    CorrectionsController(WorkingSession& session, const Parts& parts, QObject* parent = nullptr);
+
+    // Strokes drawn since the last run, waiting for a recalculation (bridge mode).
+    bool pending() const { return _bridge_pending; }
+    // Islands and separate parts found by the last run.
+    int islands_count() const { return _islands_count; }
+    int parts_count() const { return _parts_count; }
+
+    // Shows the strokes where they are now, after the working picture changed (new, cropped,
+    // restored), with the bridge bar's state and the island read-out.
+    void show_strokes() { _bridge_sync(); }
+    // Replaces the strokes whole (tests, benchmarks); they are shown and run at the next change.
+    void set_strokes(std::vector<EditStroke> strokes);
+    // A run is starting: it takes the strokes in.
+    void run_starting();
+    // Calls action after the next result when corrections are pending (and asks for that run);
+    // true then, false when the action may go ahead now.
+    bool _bridge_flush(const std::function<void()>& action);
+
+signals:
+    void run_requested();                     // the debounced request, without fitting
+    void message(const QString& text, int ms);  // for the status bar
+
+private:
+    double _px_per_mm() const;
+    std::vector<ViewStroke> _bridge_view_strokes() const;
+    QString _bridge_tool() const;
+    void _bridge_sync();
+    void _bridge_toggle(bool on);
+    void _bridge_escape();
+    void _bridge_add_stroke(const std::vector<QPointF>& pts);
+    void _bridge_changed();
+    void _bridge_apply();
+    void _bridge_islands_label();
+    void _bridge_undo();
+    void _bridge_clear();
+    void _bridge_material_changed();
+    void _bridge_scale_changed();
+    void _bridge_show_islands(const std::optional<IslandReport>& islands);
+    void _canny_toggled(bool on);
+    void _run_failed();
+
+    WorkingSession& _session;
+    Parts _parts;
+    bool _bridge_pending = false;
+    int _islands_count = 0;
+    int _parts_count = 0;
+};
+
+}  // namespace velmora

@@ -1,0 +1,195 @@
+#include "gui/picture_controller.h"
+
+#include "common/language.h"
+#include "common/settings_keys.h"
+#include "common/texts.h"
+#include "diagnostics/breadcrumbs.h"
+#include "diagnostics/error_report.h"
+#include "diagnostics/failure.h"
+#include "diagnostics/log.h"
+#include "gui/file_dialogs.h"
+#include "gui/message_box.h"
+#include "gui/preview_widget.h"
+#include "gui/processing_cycle.h"
+#include "gui/settings_panel.h"
+#include "gui/spinner_overlay.h"
+#include "gui/top_bar.h"
+#include "import/dxf_picture.h"
+#include "import/picture_decoder.h"
+#include "session/working_session.h"
+
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QSettings>
+#include <QSize>
+#include <QThread>
+
+#include <cmath>
+#include <exception>
+#include <memory>
+
+namespace velmora {
+
+PictureController::PictureController(WorkingSession& session, Parts parts, QObject* parent)
+    : QObject(parent), _session(session), _parts(std::move(parts))
+{
+    connect(_parts.settings_panel, &SettingsPanel::denoise_clicked, this, [this] { apply_denoise(); });
+    connect(_parts.settings_panel, &SettingsPanel::restore_clicked, this, [this] { _restore_full_image(); });
+    connect(_parts.preview, &PreviewWidget::crop_chosen, this, [this](int x1, int y1, int w, int h) { _on_crop(x1, y1, w, h); });
+}
+
+void PictureController::load_asset()
+{
+    const QString filter = T("Wszystkie obsługiwane") +
+                           QStringLiteral(" (*.pdf *.dxf *.jpg *.jpeg *.png *.bmp *.tiff *.tif *.webp *.avif);;PDF (*.pdf);;"
+                                          "DXF (*.dxf);;JPEG (*.jpg *.jpeg);;PNG (*.png);;BMP (*.bmp);;TIFF (*.tiff *.tif);;"
+                                          "WebP / AVIF (*.webp *.avif);;") +
+                           T("Wszystkie pliki") + QStringLiteral(" (*.*)");
+    const QString path = ask_open_file_name(_parts.window, T("Otwórz plik"),
+                                            read_setting(*_parts.settings, SettingKey::LastImportDir).toString(), filter);
+    if (path.isEmpty()) return;
+    import_file(path);
+}
+
+void PictureController::import_file(const QString& path)
+{
+    if (_importing || _parts.exporting()) return;
+    if (!_session.strokes().empty()) {
+        QMessageBox ask(QMessageBox::Question, T("Nowy import"),
+                        T("Wczytanie nowego pliku usunie poprawki (mostki / wycięcia / gumka): {n}.\nKontynuować?",
+                          {{"n", static_cast<long long>(_session.strokes().size())}}),
+                        QMessageBox::Yes | QMessageBox::No, _parts.window);
+        if (exec_message_box(ask) != ask.button(QMessageBox::Yes)) return;
+    }
+
+    const QFileInfo info(path);
+    crumb(info.exists() ? QStringLiteral("Import: ") + info.fileName() + QStringLiteral(" (") +
+                              QString::number(std::llround(static_cast<double>(info.size()) / 1024.0)) +
+                              QStringLiteral(" KB)")
+                        : QStringLiteral("Import pliku"));
+
+    _session.release_working();
+    _parts.cycle->stop(0);  // a run of the picture just let go is of no use; its result is dropped
+    // Decoding a large picture takes seconds (a 12 000 × 12 000 PNG: 8 s): it runs on a thread of
+    // its own while the busy overlay shows and the controls are locked, as during a run.
+    _importing = true;
+    _parts.spinner->start(T("Wczytywanie pliku..."));
+    emit controls_enabled(false);
+    auto decoded = std::make_shared<Decoded>();
+    QThread* thread = QThread::create([path, decoded] {
+        run_guarded(QStringLiteral("ZEVO-import"), [&] {
+            try {
+                *decoded = decode_asset(path);
+            } catch (const std::bad_alloc&) {
+                decoded->error = T("za mało pamięci na ten obraz");
+            } catch (const std::exception& e) {
+                decoded->error = QString::fromUtf8(e.what());
+            }
+        });
+    });
+    thread->setObjectName(QStringLiteral("ZEVO-import"));
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    _import_thread = thread;
+    // Queued to the controller, and dropped if the window is gone by then.
+    connect(thread, &QThread::finished, this,
+            [this, decoded, folder = info.absolutePath()] { _import_finished(std::move(*decoded), folder); });
+    thread->start();
+}
+
+void PictureController::_import_finished(Decoded decoded, const QString& folder)
+{
+    if (_closing) return;
+    _importing = false;
+    _parts.spinner->stop();
+    emit controls_enabled(true);
+    // The report and the message name the failure as the decoder gave it.
+    const auto failed = [this](std::exception_ptr failure, const QString& why) {
+        log_exception(QStringLiteral("Import pliku"), failure);
+        emit message(get_strings().value(QStringLiteral("err_load")) + QStringLiteral(": ") + why, 7000);
+    };
+    if (!decoded.ok()) {
+        failed(std::make_exception_ptr(Error(decoded.error)), decoded.error);
+        return;
+    }
+    // What nobody expects here (no memory for the working copy) is reported the same way.
+    try {
+        _import_notice = skipped_notice(decoded.skipped);
+        load_picture(std::move(decoded.bgr));
+        write_setting(*_parts.settings, SettingKey::LastImportDir, folder);
+        _import_folder = folder;
+    } catch (const std::exception& e) {
+        failed(std::current_exception(), QString::fromUtf8(e.what()));
+    }
+}
+
+void PictureController::load_picture(cv::Mat picture)
+{
+    _session.load(std::move(picture));
+    reset_to_full();
+}
+
+void PictureController::reset_to_full()
+{
+    if (!_session.restore()) return;
+    _parts.preview->cancel_drawing();
+    _parts.preview->forget_fit();
+    emit picture_changed();  // the strokes, kept in full-picture pixels, are shown where they are now
+    emit run_requested(true);
+}
+
+void PictureController::_restore_full_image()
+{
+    crumb(QStringLiteral("Przywróć cały obraz"));
+    if (_session.full().empty()) {
+        emit message(T("Przywróć cały obraz: najpierw wczytaj grafikę (📂 Importuj)."), 6000);
+        return;
+    }
+    reset_to_full();
+    emit message(T("↩  Przywrócono cały obraz"), 3000);
+}
+
+void PictureController::_on_crop(int x1, int y1, int w, int h)
+{
+    crumb(QStringLiteral("Crop %1×%2").arg(w).arg(h));
+    if (_session.empty() || !_parts.preview->source_pixmap()) return;
+    const QPixmap& bg = *_parts.preview->source_pixmap();
+    if (!_session.crop(cv::Size(bg.width(), bg.height()), cv::Rect(x1, y1, w, h))) return;
+    _parts.preview->cancel_drawing();
+    _parts.preview->forget_fit();
+    emit picture_changed();
+    emit run_requested(true);
+}
+
+void PictureController::apply_denoise()
+{
+    crumb(QStringLiteral("Usuń szum"));
+    if (!_session.denoise()) {
+        emit message(T("Usuń szum: najpierw wczytaj grafikę (📂 Importuj)."), 6000);
+        return;
+    }
+    emit run_requested(false);
+    emit message(T("✔  Szum usunięty"), 3000);
+}
+
+void PictureController::clear_preview()
+{
+    crumb(QStringLiteral("Ukryj/pokaż tło"));
+    _hide_bg = !_hide_bg;
+    _parts.top_bar->show_background_hidden(_hide_bg);
+    if (_hide_bg) {
+        // Without a result there is nothing to hide: the welcome text stays.
+        if (_parts.preview->has_background()) _parts.preview->set_source_pixmap(QPixmap());
+        emit message(T("Tło grafiki ukryte — widoczne tylko kontury"), 3000);
+    } else {
+        emit run_requested(false);
+    }
+}
+
+void PictureController::shut(int wait_ms)
+{
+    _closing = true;
+    if (_import_thread && !_import_thread->wait(wait_ms)) log_line(QStringLiteral("Import pliku: przerwany przy zamykaniu"));
+}
+
+}  // namespace velmora

@@ -1,0 +1,83 @@
+// The picture side of the window: a file imported into the working session on a thread of its
+// own, and the working picture derived from it (restore, crop, noise removal), and the picture
+// under the contours hidden or shown. It asks for runs and shows messages through the window.
+// `_restore_full_image` and `_on_crop` follow the product's documented names.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <opencv2/core.hpp>
+
+#include <functional>
+#include <utility>
+
+class QSettings;
+class QThread;
+class QWidget;
+
+namespace velmora {
+
+struct Decoded;
+class PreviewWidget;
+class ProcessingCycle;
+class SettingsPanel;
+class SpinnerOverlay;
+class TopBar;
+class WorkingSession;
+
+class PictureController : public QObject {
+    Q_OBJECT
+public:
+    // The parts it listens to and shows in; all outlive it (children of the window).
+    struct Parts {
+        QSettings* settings;
+        TopBar* top_bar;
+        SettingsPanel* settings_panel;
+        PreviewWidget* preview;
+        SpinnerOverlay* spinner;
+        ProcessingCycle* cycle;
+        QWidget* window;                 // parent of its dialogs
+        std::function<bool()> exporting;  // a file is being written
+    };
+    PictureController(WorkingSession& session, Parts parts, QObject* parent = nullptr);
+
+    void load_asset();                      // asks for a file and imports it
+    void import_file(const QString& path);  // imports a chosen or dropped file
+    void load_picture(cv::Mat picture);     // a decoded picture becomes the full picture
+    void apply_denoise();
+    void clear_preview();                   // hides or shows the picture under the contours
+
+    bool importing() const { return _importing; }  // a file is being decoded
+    bool background_hidden() const { return _hide_bg; }
+    QString import_folder() const { return _import_folder; }  // of the file the picture came from
+    // What a DXF import left out, once: shown beside the first result.
+    QString take_import_notice() { return std::exchange(_import_notice, QString()); }
+
+    // Closing: what a file still being decoded brings is not used; it is given wait_ms to end.
+    void shut(int wait_ms);
+
+signals:
+    void run_requested(bool fit);
+    void picture_changed();              // new, cropped or restored: the strokes move with it
+    void controls_enabled(bool enabled);  // locked while a file is decoded
+    void message(const QString& text, int ms);
+
+private:
+    void reset_to_full();
+    void _restore_full_image();
+    void _on_crop(int x1, int y1, int w, int h);  // a band in the preview's picture pixels
+    void _import_finished(Decoded decoded, const QString& folder);
+
+    WorkingSession& _session;
+    Parts _parts;
+    bool _importing = false;
+    bool _closing = false;
+    bool _hide_bg = false;
+    QPointer<QThread> _import_thread;
+    QString _import_folder;
+    QString _import_notice;
+};
+
+}  // namespace velmora
