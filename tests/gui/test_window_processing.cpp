@@ -48,7 +48,7 @@ int crumbs_starting(const QString& prefix)
 // Loads a picture as an import would, without the dialog, and waits for its first result.
 void load(Velmora& w, const cv::Mat& img)
 {
-    w.load_picture(img.clone());
+    w.pictures().load_picture(img.clone());
     QTRY_VERIFY_WITH_TIMEOUT(!w.cycle().running() && test::preview_of(w)->has_background() && !w.cycle().waiting(), 15000);
 }
 
@@ -133,7 +133,7 @@ private slots:
         use_slow_potrace("1");
         Velmora w;
         w.show();
-        w.load_picture(disc_picture());
+        w.pictures().load_picture(disc_picture());
         QTRY_VERIFY(w.cycle().running());
         QVERIFY(!test::part<QPushButton>(w, "btn_load")->isEnabled());
         QVERIFY(!test::part<QPushButton>(w, "btn_denoise")->isEnabled());
@@ -153,7 +153,7 @@ private slots:
         use_slow_potrace("2.5");  // the first run is still tracing when the second starts
         Velmora w;
         w.show();
-        w.load_picture(disc_picture());
+        w.pictures().load_picture(disc_picture());
         QTRY_VERIFY(w.cycle().running());
         QPointer<VectorizerWorker> first = w.cycle().worker();
         const int done_before = crumbs_starting(QStringLiteral("Wektoryzacja OK: "));
@@ -187,17 +187,17 @@ private slots:
         QVERIFY(!ran);
         QCOMPARE(w.contours().size(), contours.size());
         QVERIFY(test::part<QPushButton>(w, "btn_load")->isEnabled());
-        QVERIFY(!w.bridge_pending());  // no strokes: nothing pending
+        QVERIFY(!w.corrections().pending());  // no strokes: nothing pending
 
         // In bridge mode with strokes, a failed run leaves them pending again.
-        w.set_strokes(std::vector<EditStroke>(1, EditStroke{QStringLiteral("bridge"), {QPointF(1, 1)}, 1.0}));
+        w.corrections().set_strokes(std::vector<EditStroke>(1, EditStroke{QStringLiteral("bridge"), {QPointF(1, 1)}, 1.0}));
         test::part<QPushButton>(w, "btn_bridge")->blockSignals(true);
         test::part<QPushButton>(w, "btn_bridge")->setChecked(true);
         test::part<QPushButton>(w, "btn_bridge")->blockSignals(false);
         w.statusBar()->clearMessage();
         w.process_image(false, false);
         QTRY_VERIFY_WITH_TIMEOUT(w.statusBar()->currentMessage().startsWith(QStringLiteral("Błąd wektoryzacji: ")), 10000);
-        QVERIFY(w.bridge_pending());
+        QVERIFY(w.corrections().pending());
     }
 
     void crops_accumulate_and_restore_returns_everything()
@@ -205,28 +205,28 @@ private slots:
         Velmora w;
         w.show();
         load(w, disc_picture(400, 300));
-        w._on_crop(100, 50, 200, 200);
-        QCOMPARE(w.view_offset(), QPoint(100, 50));
-        QCOMPARE(w.working_picture().cols, 200);
-        QCOMPARE(w.working_picture().rows, 200);
+        emit test::preview_of(w)->crop_chosen(100, 50, 200, 200);
+        QCOMPARE(w.session().offset(), QPoint(100, 50));
+        QCOMPARE(w.session().working().cols, 200);
+        QCOMPARE(w.session().working().rows, 200);
         QTRY_VERIFY_WITH_TIMEOUT(!w.cycle().running() && !w.cycle().waiting() && test::preview_of(w)->source_pixmap()->width() == 200,
                                  15000);
-        w._on_crop(20, 10, 50, 50);
-        QCOMPARE(w.view_offset(), QPoint(120, 60));
-        QCOMPARE(w.working_picture().cols, 50);
+        emit test::preview_of(w)->crop_chosen(20, 10, 50, 50);
+        QCOMPARE(w.session().offset(), QPoint(120, 60));
+        QCOMPARE(w.session().working().cols, 50);
         // A rectangle of 10 pixels one way is ignored, 11 is applied.
         QTRY_VERIFY_WITH_TIMEOUT(!w.cycle().running() && !w.cycle().waiting() && test::preview_of(w)->source_pixmap()->width() == 50,
                                  15000);
-        w._on_crop(0, 0, 10, 40);
-        QCOMPARE(w.working_picture().cols, 50);
-        w._on_crop(0, 0, 11, 40);
-        QCOMPARE(w.working_picture().cols, 11);
-        QCOMPARE(w.view_offset(), QPoint(120, 60));
-        w._restore_full_image();
-        QCOMPARE(w.view_offset(), QPoint(0, 0));
-        QCOMPARE(w.working_picture().cols, 400);
+        emit test::preview_of(w)->crop_chosen(0, 0, 10, 40);
+        QCOMPARE(w.session().working().cols, 50);
+        emit test::preview_of(w)->crop_chosen(0, 0, 11, 40);
+        QCOMPARE(w.session().working().cols, 11);
+        QCOMPARE(w.session().offset(), QPoint(120, 60));
+        emit test::settings_panel_of(w)->restore_clicked();
+        QCOMPARE(w.session().offset(), QPoint(0, 0));
+        QCOMPARE(w.session().working().cols, 400);
         QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("↩  Przywrócono cały obraz"));
-        QCOMPARE(w.full_picture().cols, 400);
+        QCOMPARE(w.session().full().cols, 400);
     }
 
     void noise_removal_accumulates_and_turns_grey()
@@ -237,14 +237,14 @@ private slots:
         img.at<cv::Vec3b>(10, 10) = {0, 0, 255};
         img.at<cv::Vec3b>(100, 10) = {0, 0, 0};  // a speck
         load(w, img);
-        w.apply_denoise();
-        const cv::Vec3b p = w.working_picture().at<cv::Vec3b>(10, 11);
+        w.pictures().apply_denoise();
+        const cv::Vec3b p = w.session().working().at<cv::Vec3b>(10, 11);
         QCOMPARE(p[0], p[1]);
         QCOMPARE(p[1], p[2]);
-        QCOMPARE(w.working_picture().at<cv::Vec3b>(100, 10), cv::Vec3b(255, 255, 255));
+        QCOMPARE(w.session().working().at<cv::Vec3b>(100, 10), cv::Vec3b(255, 255, 255));
         QVERIFY(w.cycle().waiting());
         QVERIFY(!w.cycle().fit_pending());
-        QCOMPARE(w.full_picture().at<cv::Vec3b>(10, 10), cv::Vec3b(0, 0, 255));  // the full picture is untouched
+        QCOMPARE(w.session().full().at<cv::Vec3b>(10, 10), cv::Vec3b(0, 0, 255));  // the full picture is untouched
     }
 
     void hiding_the_picture_without_one_keeps_the_welcome()
@@ -254,11 +254,11 @@ private slots:
         PreviewWidget* preview = test::preview_of(w);
         QImage before(preview->size(), QImage::Format_ARGB32);
         preview->render(&before);
-        w.clear_preview();
-        QVERIFY(w.background_hidden());
+        w.pictures().clear_preview();
+        QVERIFY(w.pictures().background_hidden());
         QVERIFY(!preview->has_background());
-        w.clear_preview();
-        QVERIFY(!w.background_hidden());
+        w.pictures().clear_preview();
+        QVERIFY(!w.pictures().background_hidden());
         QVERIFY(!preview->has_background());
         QImage after(preview->size(), QImage::Format_ARGB32);
         preview->render(&after);
@@ -285,12 +285,12 @@ private slots:
         set_open_file_hook([&](const QString&, const QString&, const QString&) { return file; });
         Velmora w;
         w.show();
-        w.load_asset();
-        QVERIFY(w.importing());
+        w.pictures().load_asset();
+        QVERIFY(w.pictures().importing());
         QVERIFY(w.close());
         // Closing waited for the decode to end, so its result is queued by now: delivered here.
         QCoreApplication::sendPostedEvents();
-        QVERIFY(w.full_picture().empty());
+        QVERIFY(w.session().full().empty());
         QVERIFY(!w.cycle().running() && !w.cycle().waiting());
         QCOMPARE(w.cycle().requests(), 0);
     }
@@ -301,14 +301,14 @@ private slots:
         w.show();
         load(w, disc_picture());
         const double zoom = test::preview_of(w)->zoom();
-        w.clear_preview();
-        QVERIFY(w.background_hidden());
+        w.pictures().clear_preview();
+        QVERIFY(w.pictures().background_hidden());
         QVERIFY(test::preview_of(w)->source_pixmap()->isNull());
         QCOMPARE(test::part<QPushButton>(w, "btn_clear")->text(), QStringLiteral("🖼  Pokaż tło"));
         QVERIFY(!w.cycle().waiting());
         QCOMPARE(test::preview_of(w)->zoom(), zoom);
-        w.clear_preview();
-        QVERIFY(!w.background_hidden());
+        w.pictures().clear_preview();
+        QVERIFY(!w.pictures().background_hidden());
         QCOMPARE(test::part<QPushButton>(w, "btn_clear")->text(), QStringLiteral("🗑  Ukryj tło"));
         QVERIFY(w.cycle().waiting());
     }
@@ -330,15 +330,15 @@ private slots:
             [&] { QVERIFY(filter.startsWith(QStringLiteral("Wszystkie obsługiwane (*.pdf *.dxf"))); }();
             return dir + QStringLiteral("/shape.png");
         });
-        w.load_asset();
+        w.pictures().load_asset();
         // Decoded on its own thread: the window shows it is busy and takes no other action.
-        QVERIFY(w.importing());
+        QVERIFY(w.pictures().importing());
         QVERIFY(test::spinner_of(w)->isVisible());
         QVERIFY(!test::part<QPushButton>(w, "btn_load")->isEnabled());
         QVERIFY(!test::part<QPushButton>(w, "btn_export")->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(!w.importing(), 10000);
-        QCOMPARE(w.full_picture().cols, 60);
-        QCOMPARE(w.full_picture().at<cv::Vec3b>(0, 0), cv::Vec3b(255, 255, 255));  // transparent → white
+        QTRY_VERIFY_WITH_TIMEOUT(!w.pictures().importing(), 10000);
+        QCOMPARE(w.session().full().cols, 60);
+        QCOMPARE(w.session().full().at<cv::Vec3b>(0, 0), cv::Vec3b(255, 255, 255));  // transparent → white
         QCOMPARE(open_settings()->value(QStringLiteral("last_import_dir")).toString(), dir);
         QVERIFY(crumbs_starting(QStringLiteral("Import: shape.png (")) > 0);
         QTRY_VERIFY_WITH_TIMEOUT(!w.cycle().running() && test::preview_of(w)->has_background() && !w.cycle().waiting(), 15000);
@@ -353,42 +353,42 @@ private slots:
             return bad.fileName();
         });
         const QString log = test::log_appended_by([&] {
-            w.load_asset();
-            QTRY_VERIFY_WITH_TIMEOUT(!w.importing(), 10000);
+            w.pictures().load_asset();
+            QTRY_VERIFY_WITH_TIMEOUT(!w.pictures().importing(), 10000);
         });
         QVERIFY(test::spinner_of(w)->isHidden());
         QVERIFY(test::part<QPushButton>(w, "btn_load")->isEnabled());
         QCOMPARE(seen_dir, dir);
         QVERIFY(w.statusBar()->currentMessage().startsWith(QStringLiteral("Błąd wczytywania: ")));
         QVERIFY(log.contains(QStringLiteral("BŁĄD: Import pliku")));
-        QVERIFY(w.working_picture().empty());
-        QCOMPARE(w.full_picture().cols, 60);
+        QVERIFY(w.session().working().empty());
+        QCOMPARE(w.session().full().cols, 60);
         w.process_image(false, false);
         QVERIFY(!w.cycle().waiting());  // nothing to process
-        w._restore_full_image();
-        QCOMPARE(w.working_picture().cols, 60);
+        emit test::settings_panel_of(w)->restore_clicked();
+        QCOMPARE(w.session().working().cols, 60);
 
         // With strokes, a new import asks first; "No" keeps everything.
-        w.set_strokes(std::vector<EditStroke>(3, EditStroke{QStringLiteral("bridge"), {QPointF(1, 1)}, 1.0}));
+        w.corrections().set_strokes(std::vector<EditStroke>(3, EditStroke{QStringLiteral("bridge"), {QPointF(1, 1)}, 1.0}));
         set_open_file_hook([&](const QString&, const QString&, const QString&) { return dir + QStringLiteral("/shape.png"); });
-        const uchar* kept = w.full_picture().data;
-        w.load_asset();
-        QCOMPARE(w.strokes().size(), std::size_t(3));
-        QCOMPARE(w.full_picture().data, kept);
+        const uchar* kept = w.session().full().data;
+        w.pictures().load_asset();
+        QCOMPARE(w.session().strokes().size(), std::size_t(3));
+        QCOMPARE(w.session().full().data, kept);
 
         // A file that vanished before it was read: the plain crumb and a load error.
         set_open_file_hook([&](const QString&, const QString&, const QString&) { return dir + QStringLiteral("/gone.png"); });
-        w.set_strokes({});
-        w.load_asset();
+        w.corrections().set_strokes({});
+        w.pictures().load_asset();
         QVERIFY(breadcrumbs().last().endsWith(QStringLiteral("  Import pliku")));
-        QTRY_VERIFY_WITH_TIMEOUT(!w.importing(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.pictures().importing(), 10000);
         QVERIFY(w.statusBar()->currentMessage().startsWith(QStringLiteral("Błąd wczytywania: ")));
-        w.set_strokes(std::vector<EditStroke>(3, EditStroke{QStringLiteral("bridge"), {QPointF(1, 1)}, 1.0}));
+        w.corrections().set_strokes(std::vector<EditStroke>(3, EditStroke{QStringLiteral("bridge"), {QPointF(1, 1)}, 1.0}));
 
         // Cancelling the dialog changes nothing.
         set_open_file_hook([](const QString&, const QString&, const QString&) { return QString(); });
-        w.load_asset();
-        QCOMPARE(w.strokes().size(), std::size_t(3));
+        w.pictures().load_asset();
+        QCOMPARE(w.session().strokes().size(), std::size_t(3));
     }
 };
 
