@@ -41,6 +41,11 @@ PresetControls::PresetControls(TopBar* bar, SettingsPanel* settings_panel, QWidg
     _user_presets = std::move(loaded.presets);
     _presets_error = std::move(loaded.error);
     _reload_preset_combo(QString());
+    connect(top_bar, &TopBar::preset_activated, this, &PresetControls::_on_preset_activated);
+    connect(top_bar, &TopBar::preset_save_clicked, this, &PresetControls::_save_preset_as);
+    connect(top_bar, &TopBar::preset_delete_clicked, this, &PresetControls::_delete_preset);
+    connect(panel, &SettingsPanel::edited, this, &PresetControls::_on_param_edited);
+    connect(panel, &SettingsPanel::reset_defaults_clicked, this, &PresetControls::_reset_defaults);
 }
 
 QString PresetControls::current_key() const

@@ -24,9 +24,6 @@ public:
     int angle() const { return _angle; }
     const QString& caption() const { return _text; }
 
-public slots:
-    void _rotate();
-
 protected:
     void resizeEvent(QResizeEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
@@ -37,6 +34,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
+
+private slots:
+    void _rotate();  // one tick of the timer (its name follows the product's documented one)
 
 private:
     int _angle = 0;

@@ -109,20 +109,15 @@ void Velmora::_connect_parts()
     connect(top_bar, &TopBar::import_clicked, _pictures, &PictureController::load_asset);
     connect(top_bar, &TopBar::hide_clicked, _pictures, &PictureController::clear_preview);
     presets = new PresetControls(top_bar, settings_panel, this, this);
-    connect(top_bar, &TopBar::preset_activated, presets, &PresetControls::_on_preset_activated);
-    connect(top_bar, &TopBar::preset_save_clicked, presets, &PresetControls::_save_preset_as);
-    connect(top_bar, &TopBar::preset_delete_clicked, presets, &PresetControls::_delete_preset);
     connect(presets, &PresetControls::message, this, show_message);
     connect(presets, &PresetControls::run_requested, this, [this] { process_image(false, false); });
     connect(top_bar, &TopBar::export_clicked, this, [this](const ExportFormat& f) { _export(f); });
     connect(top_bar, &TopBar::width_changed, this, [this] { _update_dims_label(); });
 
     connect(settings_panel, &SettingsPanel::run_requested, this, [this] { process_image(false, false); });
-    connect(settings_panel, &SettingsPanel::edited, presets, &PresetControls::_on_param_edited);
     connect(settings_panel, &SettingsPanel::path_mode_changed, this, &Velmora::_on_path_mode_changed);
     connect(settings_panel, &SettingsPanel::convert_dxf_clicked, this, [this] { _convert_dxf_splines(); });
     connect(settings_panel, &SettingsPanel::check_updates_clicked, this, [this] { _updates->_check_updates(true); });
-    connect(settings_panel, &SettingsPanel::reset_defaults_clicked, presets, &PresetControls::_reset_defaults);
     connect(settings_panel, &SettingsPanel::message, this, show_message);
 
     connect(_cycle, &ProcessingCycle::due, this, &Velmora::_do_process);

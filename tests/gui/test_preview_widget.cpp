@@ -462,12 +462,14 @@ private slots:
         spinner.start();
         QCOMPARE(spinner.caption(), QStringLiteral("Proszę czekać..."));
         QCOMPARE(spinner.geometry(), preview.rect());
-        for (int i = 0; i < 9; ++i) spinner._rotate();
+        // The timer's ticks, called as the timer calls them.
+        const auto tick = [&spinner] { QVERIFY(QMetaObject::invokeMethod(&spinner, "_rotate", Qt::DirectConnection)); };
+        for (int i = 0; i < 9; ++i) tick();
         QCOMPARE(spinner.angle(), 90);
         spinner.start(QStringLiteral("Trwa wektoryzacja..."));
         QCOMPARE(spinner.caption(), QStringLiteral("Trwa wektoryzacja..."));
         QCOMPARE(spinner.angle(), 0);
-        for (int i = 0; i < 36; ++i) spinner._rotate();
+        for (int i = 0; i < 36; ++i) tick();
         QCOMPARE(spinner.angle(), 0);
         QTRY_VERIFY(spinner.angle() > 0);  // its own timer turns it
         // Clicks meant for the preview land on the overlay.
