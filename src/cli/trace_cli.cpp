@@ -8,6 +8,7 @@
 #include "common/texts.h"
 #include "export/export_confirmation.h"
 #include "export/export_formats.h"
+#include "session/working_session.h"
 #include "vectorize/pipeline.h"
 
 #include <QDir>
@@ -59,6 +60,7 @@ struct Run {
     const TraceOptions& options;
     VectorParams params;
     bool arcs;
+    RunChoices choices;
     QString saved;  // the window's "saved" word for confirmations
     PotraceSettings tracer;
     const TraceReaders& readers;
@@ -106,16 +108,9 @@ int trace_input(const QString& input, const Run& run, QJsonObject& summary, int&
         return TRACE_LOAD;
     }
     if (!decoded.skipped.empty()) report_skipped(input, decoded.skipped, summary, err);
-    RunParams rp;
-    static_cast<RasterParams&>(rp) = run.params;
-    rp.mm_width = o.width;
-    rp.hide_bg = true;
     const int w = decoded.bgr.cols, h = decoded.bgr.rows;
-    rp.material_white = o.material_white;
-    rp.find_islands = true;
-    rp.preview_contours = !run.arcs;  // arcs are fitted to potrace's curves, not to the sampled outlines
-    // The strokes keep their millimetres: their widths in pixels follow this picture and width.
-    rp.edits = mask_edits(view_strokes(o.edits, QPoint(0, 0), px_per_mm(w, o.width)), o.material_white);
+    // The whole picture is the working one: the strokes are in its pixels.
+    const RunParams rp = run_params(run.params, run.choices, o.edits, QPoint(0, 0), w);
     stage = TRACE_VECTORIZE;
     const RunResult traced = *vectorize_picture(std::move(decoded.bgr), rp, run.tracer);
     stage = TRACE_WRITE;
@@ -237,8 +232,13 @@ int run_trace_cli(const QStringList& args, QTextStream& out, QTextStream& err, c
     if (o.convert_splines) return convert_splines_cli(o.inputs.front(), o.outputs.front(), o.json, readers, out, err);
     const Outcome<VectorParams> params = trace_params(o, err);
     if (!params) return usage_error(params.error(), err);
-    Run run{o, *params, false, get_strings().value(QStringLiteral("ok_saved")), default_potrace_settings(), readers};
-    run.arcs = run.params.path_mode == QLatin1String("arcs");
+    Run run{o, *params, false, {}, get_strings().value(QStringLiteral("ok_saved")), default_potrace_settings(), readers};
+    run.arcs = run.params.path_mode == PathMode::Arcs;
+    run.choices.mm_width = o.width;
+    run.choices.hide_bg = true;
+    run.choices.material_white = o.material_white;
+    run.choices.find_islands = true;
+    run.choices.preview_contours = !run.arcs;  // arcs are fitted to potrace's curves, not to the sampled outlines
     run.tracer.jobs = o.jobs;
     // Where the files go is settled before anything is traced: a missing folder used to let every
     // picture be traced and then fail to be written. --out-dir is made as mkdir -p makes it; the
