@@ -9,11 +9,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const velmora::EditStrokesFile read =
+    const velmora::Outcome<std::vector<velmora::EditStroke>> read =
         velmora::parse_edit_strokes(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
-    if (read.error.isEmpty() && read.strokes.size() < 64) {
+    if (read && read->size() < 64) {
         const cv::Mat mask(48, 64, CV_8UC1, cv::Scalar(255));
-        (void)velmora::apply_mask_edits(mask, velmora::mask_edits(velmora::view_strokes(read.strokes, {}, 2.0), size % 2 == 0));
+        (void)velmora::apply_mask_edits(mask, velmora::mask_edits(velmora::view_strokes(*read, {}, 2.0), size % 2 == 0));
     }
     return 0;
 }

@@ -128,9 +128,9 @@ Outcome<TraceOptions> parse_args(const QStringList& args)
             if (const QString why = not_a_regular_input(v); !why.isEmpty()) return Failure{QStringLiteral("cannot read ") + v + QStringLiteral(": ") + why};
             QFile f(v);
             if (!f.open(QIODevice::ReadOnly)) return Failure{QStringLiteral("cannot read ") + v + QStringLiteral(": ") + f.errorString()};
-            EditStrokesFile read = parse_edit_strokes(f.readAll());
-            if (!read.error.isEmpty()) return Failure{v + QStringLiteral(": ") + read.error};
-            o.edits = std::move(read.strokes);
+            Outcome<std::vector<EditStroke>> read = parse_edit_strokes(f.readAll());
+            if (!read) return Failure{v + QStringLiteral(": ") + read.error()};
+            o.edits = std::move(read).value();
         } else if (a == QLatin1String("--jobs")) {
             bool ok = false;
             if (!next(v) || (o.jobs = v.toInt(&ok), !ok) || o.jobs < 1 || o.jobs > MAX_JOBS)

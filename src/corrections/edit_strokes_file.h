@@ -4,6 +4,7 @@
 // [j, j+1)); w_mm the width in millimetres of the export, 0.1 to 50.
 #pragma once
 
+#include "common/outcome.h"
 #include "corrections/mask_edit.h"
 
 #include <QByteArray>
@@ -13,11 +14,7 @@
 
 namespace velmora {
 
-struct EditStrokesFile {
-    std::vector<EditStroke> strokes;
-    QString error;  // empty when the text was read; otherwise what is wrong, and where
-};
-
-EditStrokesFile parse_edit_strokes(const QByteArray& json);
+// The strokes, or what is wrong and where ("stroke 2: w_mm must be …").
+Outcome<std::vector<EditStroke>> parse_edit_strokes(const QByteArray& json);
 
 }  // namespace velmora
