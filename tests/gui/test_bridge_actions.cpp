@@ -257,7 +257,8 @@ private slots:
         asked.clear();
         w.export_svg();
         QTRY_VERIFY_WITH_TIMEOUT(message(w).startsWith(QStringLiteral("Błąd wektoryzacji: ")), 15000);
-        QTest::qWait(50);
+        QVERIFY(!w.cycle().has_deferred_action());  // the export that waited for the result is dropped
+        QCoreApplication::sendPostedEvents();
         QVERIFY(asked.isEmpty());
         QVERIFY(w.corrections().pending());
         QVERIFY(button(w, "btn_bridge_apply")->isEnabled());

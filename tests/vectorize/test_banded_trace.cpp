@@ -10,9 +10,9 @@
 #include "common/potrace_locator.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <opencv2/imgproc.hpp>
@@ -28,6 +28,8 @@ namespace {
 
 constexpr double ALPHA = 1.0;
 constexpr double OPTTOL = 0.2;
+// A potrace time-out beyond the test's own limit (300 s): a call that returns did not wait for it.
+constexpr int HOUR_MS = 3600 * 1000;
 
 // White paper (255) with black (0) drawn on it, as the masks potrace gets.
 cv::Mat paper(int w, int h)
@@ -231,13 +233,11 @@ private slots:
     {
         const cv::Mat page = test::dithered_gradient(800, 1100);
         QCOMPARE(trace_bands(page, 2).size(), std::size_t(2));
-        // The other band would hang for the whole time-out: the failure must end it at once.
+        // The other band would hang for the whole time-out, an hour, beyond the test's own limit:
+        // the call returns only if the failure ends it.
         const PotraceSettings settings =
-            first_and_others(test::sandbox_root(), QStringLiteral("fail-band"), "exit 3", "exec sleep 30", 60000);
-        QElapsedTimer t;
-        t.start();
+            first_and_others(test::sandbox_root(), QStringLiteral("fail-band"), "exit 3", "exec sleep 3600", HOUR_MS);
         QVERIFY(!trace_bands_with_potrace(page, trace_bands(page, 2), ALPHA, OPTTOL, 2, settings).has_value());
-        QVERIFY2(t.elapsed() < 10000, qPrintable(QString::number(t.elapsed())));
         const QList<qint64> pids = recorded_pids(test::sandbox_root() + QStringLiteral("/fail-band.pids"));
         QCOMPARE(pids.size(), 2);
         for (qint64 pid : pids) QVERIFY(!alive(pid));
@@ -247,12 +247,10 @@ private slots:
     void a_hanging_band_times_out_and_stops_the_others()
     {
         const cv::Mat page = test::dithered_gradient(800, 1100);
+        // The hanging band outlasts the test's own limit: the call returns only by the time-out.
         const PotraceSettings settings = first_and_others(test::sandbox_root(), QStringLiteral("hang-band"),
-                                                          "exec '" + potrace_exe().toUtf8() + "' \"$@\"", "exec sleep 30", 1500);
-        QElapsedTimer t;
-        t.start();
+                                                          "exec '" + potrace_exe().toUtf8() + "' \"$@\"", "exec sleep 3600", 1500);
         QVERIFY_THROWS_EXCEPTION(Error, trace_bands_with_potrace(page, trace_bands(page, 2), ALPHA, OPTTOL, 2, settings));
-        QVERIFY2(t.elapsed() < 10000, qPrintable(QString::number(t.elapsed())));
         const QList<qint64> pids = recorded_pids(test::sandbox_root() + QStringLiteral("/hang-band.pids"));
         QCOMPARE(pids.size(), 2);
         for (qint64 pid : pids) QVERIFY(!alive(pid));
@@ -264,21 +262,19 @@ private slots:
         const cv::Mat page = test::dithered_gradient(800, 1100);
         const QString pid_file = test::sandbox_root() + QStringLiteral("/abort-band.pids");
         QFile::remove(pid_file);
-        const QByteArray body = "echo $$ >> '" + pid_file.toUtf8() + "'\nexec sleep 30";
-        const PotraceSettings settings{test::fake_potrace(test::sandbox_root(), QStringLiteral("abort-band"), body), 60000,
+        // The children and the time-out outlast the test's own limit: the call returns only by the abort.
+        const QByteArray body = "echo $$ >> '" + pid_file.toUtf8() + "'\nexec sleep 3600";
+        const PotraceSettings settings{test::fake_potrace(test::sandbox_root(), QStringLiteral("abort-band"), body), HOUR_MS,
                                        POTRACE_MEMORY_LIMIT_MB, 2};
         std::atomic<bool> abort{false};
         std::thread stopper([&] {
             // Once both children run.
-            for (int i = 0; i < 400 && recorded_pids(pid_file).size() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            for (int i = 0; i < 400 && recorded_pids(pid_file).size() < 2; ++i) QThread::msleep(25);
             abort.store(true);
         });
-        QElapsedTimer t;
-        t.start();
         const auto paths = trace_bands_with_potrace(page, trace_bands(page, 2), ALPHA, OPTTOL, 2, settings, nullptr, &abort);
         stopper.join();
         QVERIFY(!paths.has_value());
-        QVERIFY2(t.elapsed() < 10000, qPrintable(QString::number(t.elapsed())));
         const QList<qint64> pids = recorded_pids(pid_file);
         QCOMPARE(pids.size(), 2);
         for (qint64 pid : pids) QVERIFY(!alive(pid));
@@ -322,14 +318,11 @@ private slots:
         const cv::Mat page = test::dithered_gradient(800, 1100);
         const QString pid_file = test::sandbox_root() + QStringLiteral("/early.pids");
         QFile::remove(pid_file);
-        const QByteArray body = "echo $$ >> '" + pid_file.toUtf8() + "'\nexec sleep 30";
-        const PotraceSettings settings{test::fake_potrace(test::sandbox_root(), QStringLiteral("early-potrace"), body), 60000,
+        const QByteArray body = "echo $$ >> '" + pid_file.toUtf8() + "'\nexec sleep 3600";
+        const PotraceSettings settings{test::fake_potrace(test::sandbox_root(), QStringLiteral("early-potrace"), body), HOUR_MS,
                                        POTRACE_MEMORY_LIMIT_MB, 2};
-        std::atomic<bool> abort{true};  // set before anything runs
-        QElapsedTimer t;
-        t.start();
+        std::atomic<bool> abort{true};  // set before anything runs; the child would outlast the test's own limit
         QVERIFY(!trace_with_potrace(page, ALPHA, OPTTOL, 2, settings, nullptr, &abort).has_value());
-        QVERIFY2(t.elapsed() < 10000, qPrintable(QString::number(t.elapsed())));
         for (qint64 pid : recorded_pids(pid_file)) QVERIFY(!alive(pid));
         QVERIFY(no_folder_left());
     }

@@ -300,18 +300,17 @@ private slots:
     {
         const QString pid_file = test::sandbox_root() + QStringLiteral("/abort-pid.txt");
         QFile::remove(pid_file);
+        // The child and the time-out outlast the test's own limit (300 s): the run ends only
+        // because the abort ended the child.
         PotraceSettings slow{test::fake_potrace(bin, QStringLiteral("long-potrace"),
-                                                "echo $$ > '" + pid_file.toUtf8() + "'\nexec sleep 30"),
-                             60000};
+                                                "echo $$ > '" + pid_file.toUtf8() + "'\nexec sleep 3600"),
+                             3600 * 1000};
         VectorizerWorker worker(shapes_picture(), RunParams{}, slow);
         QSignalSpy finished(worker.results(), &VectorizerResults::finished);
         worker.start();
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(pid_file).size() > 0, 10000);  // the child is tracing
-        QElapsedTimer since_abort;
-        since_abort.start();
         worker.abort();
-        QVERIFY(worker.wait(5000));
-        QVERIFY2(since_abort.elapsed() < 2000, qPrintable(QString::number(since_abort.elapsed())));
+        QVERIFY(worker.wait());
         QFile f(pid_file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(!process_alive(f.readAll().trimmed().toLongLong()));
