@@ -1,5 +1,6 @@
 // velmora-trace in process: outputs by extension and by folder, a batch with a bad input, usage
 // errors, the JSON summary and parameter options.
+#include "build_identity.h"
 #include "cli/trace_cli.h"
 #include "cli_run.h"
 #include "common/texts.h"
@@ -402,7 +403,7 @@ private slots:
         QCOMPARE(h.status, int(TRACE_OK));  // help is help, whatever else is asked
         const Result r = trace({QStringLiteral("--version")});
         QCOMPARE(r.status, int(TRACE_OK));
-        QCOMPARE(r.out.trimmed(), QStringLiteral("velmora-trace 12.8"));
+        QCOMPARE(r.out.trimmed(), QStringLiteral("velmora-trace ") + test::my_version());
     }
 
     void a_picture_without_outlines_writes_nothing_in_any_format()

@@ -1,4 +1,5 @@
 // Error reports: layout, the per-failure cap, stacks of our own failures, other threads.
+#include "build_identity.h"
 #include "diagnostics/breadcrumbs.h"
 #include "diagnostics/error_report.h"
 #include "diagnostics/failure.h"
@@ -57,7 +58,7 @@ private slots:
                      .hasMatch(),
                  qPrintable(lines[1]));
         QCOMPARE(lines[2], sep);
-        QCOMPARE(lines[3], QStringLiteral("ZEVO 12.8 (FULL)"));
+        QCOMPARE(lines[3], test::product_tag() + u' ' + test::my_version() + QStringLiteral(" (FULL)"));
         QVERIFY(lines[4].startsWith(QStringLiteral("System: ")));
         QVERIFY(report.contains(QStringLiteral("\nQt: ") + QString::fromLatin1(qVersion()) + u'\n'));
         QVERIFY(report.contains(QStringLiteral("\nOpenCV: 4.")));
@@ -133,13 +134,13 @@ private slots:
         QThread* t = QThread::create([] {
             run_guarded(QThread::currentThread()->objectName(), [] { velmora_test_fails_here("w tle"); });
         });
-        t->setObjectName(QStringLiteral("ZEVO-update"));
+        t->setObjectName(test::product_tag() + QStringLiteral("-update"));
         const QString added = test::log_appended_by([&] {
             t->start();
             QVERIFY(t->wait(5000));
         });
         delete t;
-        QVERIFY2(added.contains(QStringLiteral("]  BŁĄD: wątek ZEVO-update\n")), qPrintable(added));
+        QVERIFY2(added.contains(QStringLiteral("]  BŁĄD: wątek ") + test::product_tag() + QStringLiteral("-update\n")), qPrintable(added));
         QVERIFY(added.endsWith(QStringLiteral("velmora::Error: w tle\n")));
     }
 };

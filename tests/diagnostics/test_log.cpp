@@ -1,4 +1,5 @@
 // The log folder, appending, rotation, breadcrumbs, the standard-stream forwarder and Qt messages.
+#include "build_identity.h"
 #include "diagnostics/breadcrumbs.h"
 #include "diagnostics/crash_logging.h"
 #include "diagnostics/log.h"
@@ -34,7 +35,7 @@ class TestLog : public QObject {
 private slots:
     void log_dir_under_appdata()
     {
-        QCOMPARE(log_dir(), test::sandbox_root() + QStringLiteral("/appdata/Vantory/ZEVO/logs"));
+        QCOMPARE(log_dir(), test::sandbox_root() + QStringLiteral("/appdata/") + test::vendor_and_product() + QStringLiteral("/logs"));
         QVERIFY(QFileInfo(log_dir()).isDir());
     }
 
@@ -52,7 +53,7 @@ private slots:
         else qputenv("APPDATA", "");
         const QString dir = log_dir();
         qputenv("APPDATA", saved);
-        QCOMPARE(dir, QDir::homePath() + QStringLiteral("/.config/Vantory/ZEVO/logs"));
+        QCOMPARE(dir, QDir::homePath() + QStringLiteral("/.config/") + test::vendor_and_product() + QStringLiteral("/logs"));
         QVERIFY(QFileInfo(dir).isDir());
     }
 

@@ -3,6 +3,7 @@
 #include "gui/message_box.h"
 #include "gui/velmora.h"
 #include "child_process.h"
+#include "common/product.h"
 #include "diagnostics/breadcrumbs.h"
 #include "diagnostics/crash_logging.h"
 #include "diagnostics/crash_state.h"
@@ -91,7 +92,7 @@ int child_main(int argc, char** argv, const QByteArray& mode)
     }
     if (mode == "thread-terminate") {
         QThread* t = QThread::create([] { velmora_throw_from_slot("wątek bez obsługi"); });
-        t->setObjectName(QStringLiteral("ZEVO-update"));
+        t->setObjectName(tagged(QStringLiteral("-update")));
         t->start();
         t->wait();
         return 0;
@@ -153,7 +154,7 @@ private slots:
         const auto r = test::run_child(mode);
         QVERIFY(r.crashed);
         const QString dump = test::read_text_file(crash_log_path()).mid(before);
-        QVERIFY2(dump.contains(QStringLiteral("] Start sesji ZEVO 12.8 (FULL)\n")), qPrintable(dump));
+        QVERIFY2(dump.contains(QStringLiteral("] Start sesji ") + product_line() + u'\n'), qPrintable(dump));
         QVERIFY2(dump.contains(QStringLiteral("=== Błąd krytyczny: ") + signal), qPrintable(dump));
         QVERIFY2(dump.count(QStringLiteral("--- Wątek ")) >= 2, qPrintable(dump));  // the faulting one and another
         if (mode == "segv") QVERIFY2(dump.contains(QStringLiteral("velmora_crash_by_null_write")), qPrintable(dump));
@@ -168,7 +169,9 @@ private slots:
         const auto r = test::run_child("start");
         QCOMPARE(r.exit_code, 0);
         const QString log = test::read_text_file(error_log_path()).mid(before);
-        QVERIFY2(QRegularExpression(QStringLiteral("^\\n\\[[-0-9 :]{19}\\] Start programu — ZEVO 12\\.8 \\(FULL\\)\\n"
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\n\\[[-0-9 :]{19}\\] Start programu — ") +
+                                       QRegularExpression::escape(product_line()) +
+                                       QStringLiteral("\\n"
                                                    "\\[[-0-9 :]{19}\\] UWAGA: poprzednia sesja zakończyła się awarią "
                                                    "\\(brak poprawnego zamknięcia\\)\\n"))
                      .match(log)
@@ -177,7 +180,7 @@ private slots:
         QVERIFY(log.contains(QStringLiteral("] Zamknięcie programu (poprawne)\n")));
         QVERIFY(!QFile::exists(lock_path()));
         const QString dialog = test::read_text_file(QDir::temp().filePath(QStringLiteral("child-result.txt")));
-        QVERIFY2(dialog.startsWith(QStringLiteral("ZEVO — poprzednie zamknięcie|")), qPrintable(dialog));
+        QVERIFY2(dialog.startsWith(tagged(QStringLiteral(" — poprzednie zamknięcie|"))), qPrintable(dialog));
         QVERIFY(dialog.contains(log_dir()));
     }
 
@@ -212,7 +215,7 @@ private slots:
         const auto r = test::run_child("thread-terminate");
         QVERIFY(r.crashed);  // std::terminate ends the process, after the report
         const QString log = test::read_text_file(error_log_path()).mid(before);
-        QVERIFY2(log.contains(QStringLiteral("]  BŁĄD: wątek ZEVO-update\n")), qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("]  BŁĄD: wątek ") + tagged(QStringLiteral("-update\n"))), qPrintable(log));
         QVERIFY(log.contains(QStringLiteral("velmora::Error: wątek bez obsługi")));
         QVERIFY(test::read_text_file(crash_log_path()).contains(QStringLiteral("SIGABRT")));
     }
@@ -292,7 +295,7 @@ private slots:
             return copy;
         };
         _show_error_dialog(QStringLiteral("PEŁNY RAPORT"), QStringLiteral("velmora::Error: x"));
-        QCOMPARE(title, QStringLiteral("ZEVO — wystąpił błąd"));
+        QCOMPARE(title, tagged(QStringLiteral(" — wystąpił błąd")));
         QCOMPARE(text, QStringLiteral("<b>Wystąpił nieoczekiwany błąd.</b><br>Program działa dalej — spróbuj powtórzyć operację."));
         QVERIFY(info.startsWith(QStringLiteral("Szczegóły zapisano w pliku:\n") + error_log_path() + QStringLiteral("\n\n")));
         QVERIFY(info.endsWith(QStringLiteral(".\n\nvelmora::Error: x")));

@@ -16,7 +16,6 @@
 #include "fake_potrace.h"
 
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -87,7 +86,8 @@ private slots:
     void window_frame()
     {
         Velmora w;
-        QCOMPARE(w.windowTitle(), QStringLiteral("Velmora v12.8 | ") + QString::fromUtf8(config::SITE_NAME));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Velmora v") + QString::fromUtf8(config::APP_VERSION) + QStringLiteral(" | ") +
+                                       QString::fromUtf8(config::SITE_NAME));
         // No smaller than the controls need, and within 1280 × 720 so that it fits a 1366 × 768
         // screen; it opens at 1250 × 850, or what the controls need, where the screen has room.
         w.show();
@@ -117,8 +117,8 @@ private slots:
         QVERIFY(!w.cycle().waiting());
         QCOMPARE(w.cycle().requests(), 0);
         // The store the window uses is the program's one.
-        QCOMPARE(open_settings()->organizationName(), QStringLiteral("vantory"));
-        QCOMPARE(open_settings()->applicationName(), QStringLiteral("ZEVO"));
+        QCOMPARE(open_settings()->organizationName(), QString::fromUtf8(config::VENDOR_KEY));
+        QCOMPARE(open_settings()->applicationName(), QString::fromUtf8(config::PRODUCT_TAG));
     }
 
     void shows_and_closes_without_a_run()
@@ -126,10 +126,10 @@ private slots:
         Velmora w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QElapsedTimer t;
-        t.start();
-        QVERIFY(w.close());
-        QVERIFY(t.elapsed() < 1000);
+        // Nothing for closing to wait for, and nothing it gave up waiting for.
+        QVERIFY(!w.cycle().running() && !w.pictures().importing() && !w.exporting());
+        const QString log = test::log_appended_by([&] { QVERIFY(w.close()); });
+        QVERIFY2(!log.contains(QStringLiteral("przy zamykaniu")), qPrintable(log));
         QVERIFY(!w.isVisible());
     }
 
@@ -142,11 +142,9 @@ private slots:
         QTRY_VERIFY(w.cycle().running());
         QPointer<VectorizerWorker> worker = w.cycle().worker();
         QSignalSpy delivered(worker->results(), &VectorizerResults::finished);
-        QElapsedTimer t;
-        t.start();
         QVERIFY(w.close());
-        // The tracer's child is ended with the run: closing does not wait for it.
-        QVERIFY2(t.elapsed() < 1500, qPrintable(QString::number(t.elapsed())));
+        // The tracer's child (30 s) is ended with the run: the run has ended within closing's wait.
+        QVERIFY(!worker || worker->isFinished());
         QVERIFY(!worker || worker->is_aborted());
         QTRY_VERIFY_WITH_TIMEOUT(worker.isNull(), 5000);  // it ends and deletes itself
         QCOMPARE(delivered.size(), 0);
@@ -155,7 +153,6 @@ private slots:
     void closing_does_not_wait_forever_for_a_stubborn_worker()
     {
         QPointer<StubbornWorker> alive;
-        QElapsedTimer t;
         {
             auto w = std::make_unique<Velmora>();
             w->show();
@@ -166,10 +163,7 @@ private slots:
             });
             w->pictures().load_picture(white_picture());
             QTRY_VERIFY(w->cycle().running());
-            t.start();
-            QVERIFY(w->close());
-            const auto waited = t.elapsed();
-            QVERIFY2(waited >= 2900 && waited < 4500, qPrintable(QString::number(waited)));
+            QVERIFY(w->close());  // it returns while the run goes on (bench_waits: after 3 s)
             QVERIFY(alive && alive->isRunning());
         }  // the window goes while the run goes on: it must not take the thread with it
         QVERIFY(alive);
@@ -195,7 +189,7 @@ private slots:
 
         QCOMPARE(open_settings()->value(QStringLiteral("ui/lang")).toString(), QStringLiteral("en"));
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].title, QStringLiteral("ZEVO"));
+        QCOMPARE(boxes[0].title, QString::fromUtf8(config::PRODUCT_TAG));
         QCOMPARE(boxes[0].text, QStringLiteral("Język zostanie zmieniony po ponownym uruchomieniu programu.\n\n"
                                                "The language will change after you restart the program."));
         const QString added = test::read_text_file(error_log_path()).mid(log_before.size());

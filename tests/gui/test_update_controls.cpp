@@ -1,5 +1,6 @@
 // The update check in the window against an HTTPS server on 127.0.0.1: nothing newer, a newer
 // version (button, dialog, escaped texts), skipping a version, overlapping checks, a silent server.
+#include "build_identity.h"
 #include "common/settings_store.h"
 #include "gui/message_box.h"
 #include "gui/update_controls.h"
@@ -15,6 +16,19 @@
 
 using namespace velmora;
 
+namespace {
+// The update check's thread is running: the system knows it by the name it was given.
+bool update_thread_running()
+{
+    const QByteArray name = tagged(QStringLiteral("-update")).toUtf8().left(15);  // the system keeps 15 bytes
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/") + task + QStringLiteral("/comm"));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name) return true;
+    }
+    return false;
+}
+}  // namespace
+
 class TestUpdateControls : public QObject {
     Q_OBJECT
     std::unique_ptr<test::HttpsTestServer> server;
@@ -24,10 +38,8 @@ class TestUpdateControls : public QObject {
 
     void point_at_server(Velmora& w)
     {
-        UpdateFetchSettings s;
-        s.source = {server->url(QStringLiteral("/api/zevo_version.json")),
-                    {QStringLiteral("vantory.pl"), QStringLiteral("www.vantory.pl")},
-                    QStringLiteral("https://vantory.pl/zevo")};
+        UpdateFetchSettings s;  // the vendor's hosts and page, from the build settings
+        s.source.url = server->url(QStringLiteral("/api/version.json"));
         s.extra_ca = {server->certificate()};
         w.updates().set_fetch_settings(s);
     }
@@ -60,14 +72,14 @@ private slots:
     {
         Velmora w;
         point_at_server(w);
-        server->answer(R"({"version": "12.8.0"})");
+        server->answer("{\"version\": \"" + test::my_version().toUtf8() + ".0\"}");
         check(w, false);
         QVERIFY(texts.isEmpty());
         QVERIFY(test::part<QPushButton>(w, "btn_update")->isHidden());
         QVERIFY(open_settings()->contains(QStringLiteral("update/last_check")));
         check(w, true);
         QCOMPARE(texts.size(), 1);
-        QCOMPARE(texts[0], QStringLiteral("Aktualizacje|Masz najnowszą wersję programu (12.8).|"));
+        QCOMPARE(texts[0], QStringLiteral("Aktualizacje|Masz najnowszą wersję programu (") + test::my_version() + QStringLiteral(").|"));
     }
 
     void a_newer_version_with_texts_escaped()
@@ -75,14 +87,16 @@ private slots:
         Velmora w;
         w.show();
         point_at_server(w);
-        server->answer("{\"version\": \"12.10\", \"date\": \"2026-12-01\", \"changes\": [\"<b>&\\\"'\", \"Łuki\"]}");
+        const QString newer = test::newer_version(2);
+        server->answer("{\"version\": \"" + newer.toUtf8() + "\", \"date\": \"2026-12-01\", \"changes\": [\"<b>&\\\"'\", \"Łuki\"]}");
         check(w, false);
         auto* button = test::part<QPushButton>(w, "btn_update");
         QVERIFY(button->isVisible());
-        QCOMPARE(button->text(), QStringLiteral("⬆  Nowa wersja 12.10"));
+        QCOMPARE(button->text(), QStringLiteral("⬆  Nowa wersja ") + newer);
         QCOMPARE(texts.size(), 1);
-        QVERIFY2(texts[0].startsWith(QStringLiteral("ZEVO — dostępna aktualizacja|<b>Dostępna jest nowa wersja ZEVO 12.10 z dnia "
-                                                    "2026-12-01.</b><br>Twoja wersja: 12.8|<b>Co nowego:</b>")),
+        QVERIFY2(texts[0].startsWith(tagged(QStringLiteral(" — dostępna aktualizacja|<b>Dostępna jest nowa wersja ")) +
+                                     tagged(u' ' + newer) + QStringLiteral(" z dnia 2026-12-01.</b><br>Twoja wersja: ") +
+                                     test::my_version() + QStringLiteral("|<b>Co nowego:</b>")),
                  qPrintable(texts[0]));
         QVERIFY2(texts[0].contains(QStringLiteral("<li>&lt;b&gt;&amp;&quot;&#x27;</li><li>Łuki</li>")), qPrintable(texts[0]));
         // The button opens the same dialog again.
@@ -96,17 +110,17 @@ private slots:
         Velmora w;
         w.show();
         point_at_server(w);
-        server->answer(R"({"version": "12.9"})");
+        server->answer("{\"version\": \"" + test::newer_version(1).toUtf8() + "\"}");
         click = QStringLiteral("Pomiń tę wersję");
         check(w, false);
         QCOMPARE(texts.size(), 1);
-        QCOMPARE(open_settings()->value(QStringLiteral("update/skip")).toString(), QStringLiteral("12.9"));
+        QCOMPARE(open_settings()->value(QStringLiteral("update/skip")).toString(), test::newer_version(1));
         check(w, false);  // the skipped version: the button only
         QCOMPARE(texts.size(), 1);
         QVERIFY(test::part<QPushButton>(w, "btn_update")->isVisible());
         check(w, true);   // asked for: shown all the same
         QCOMPARE(texts.size(), 2);
-        server->answer(R"({"version": "12.10"})");
+        server->answer("{\"version\": \"" + test::newer_version(2).toUtf8() + "\"}");
         click.clear();
         check(w, false);  // another version is announced
         QCOMPARE(texts.size(), 3);
@@ -120,8 +134,10 @@ private slots:
         const int before = server->connections();
         w.updates()._check_updates(false);
         QVERIFY(!w.updates().busy());
-        QTest::qWait(200);
-        QCOMPARE(server->connections(), before);
+        // A manual check still goes out, and it is the only one the server has seen.
+        server->answer("{\"version\": \"" + test::my_version().toUtf8() + "\"}");
+        check(w, true);
+        QCOMPARE(server->connections(), before + 1);
     }
 
     void a_result_after_the_window_is_gone_is_dropped()
@@ -132,36 +148,38 @@ private slots:
                 Velmora w;
                 point_at_server(w);
                 UpdateFetchSettings quick = {};
-                quick.source = {server->url(QStringLiteral("/v.json")), {}, QStringLiteral("https://vantory.pl/zevo")};
+                quick.source = {server->url(QStringLiteral("/v.json")), {}, vendor_update_source().page};
                 quick.extra_ca = {server->certificate()};
                 quick.timeout_ms = 300;
                 w.updates().set_fetch_settings(quick);
                 w.updates()._check_updates(true);
                 QVERIFY(w.updates().busy());
+                QTRY_VERIFY(update_thread_running());
             }  // the window goes while the check waits
-            QTest::qWait(1500);  // the check has failed by now, with no one to tell
+            // The check fails with no one to tell; once its thread has ended, what it left queued is delivered.
+            QTRY_VERIFY_WITH_TIMEOUT(!update_thread_running(), 15000);
+            QCoreApplication::sendPostedEvents();
         });
         QVERIFY(!log.contains(QStringLiteral("Aktualizacje:")));
         QVERIFY(texts.isEmpty());
     }
 
-    void a_silent_server_ends_the_check_in_about_six_seconds()
+    // The time it takes (six seconds) is measured by bench_waits.
+    void a_silent_server_ends_the_check_by_its_time_out()
     {
         Velmora w;
         point_at_server(w);
         server->stay_silent();
         const int before = server->connections();
-        QElapsedTimer t;
-        t.start();
         const QString log = test::log_appended_by([&] {
             w.updates()._check_updates(false);
             w.updates()._check_updates(true);  // a second request while one runs does nothing
             QVERIFY(test::part<QPushButton>(w, "btn_check_update")->isEnabled());  // the manual one never started
             QTRY_VERIFY_WITH_TIMEOUT(!w.updates().busy(), 15000);
         });
-        QVERIFY2(t.elapsed() >= 5500 && t.elapsed() < 9000, qPrintable(QString::number(t.elapsed())));
         QCOMPARE(server->connections(), before + 1);
         QCOMPARE(log.count(QStringLiteral("Aktualizacje: sprawdzenie nieudane (")), 1);
+        QCOMPARE(log.count(QStringLiteral("Aktualizacje: sprawdzenie nieudane (TimeoutError: ")), 1);
         QVERIFY(texts.isEmpty());  // automatic: no dialog
     }
 };

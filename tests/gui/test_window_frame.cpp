@@ -1,6 +1,7 @@
 // The window frame and settings tabs: layout, slider run requests, the exclusive threshold modes,
 // the path mode, wheel handling, the dimension read-out and the combo arrow image.
 #include "gui/message_box.h"
+#include "common/product.h"
 #include "common/settings_store.h"
 #include "gui/styles.h"
 #include "gui/velmora.h"
@@ -102,11 +103,11 @@ private slots:
         // Status-bar labels left to right, the site link last.
         QVERIFY(test::part<QLabel>(w, "lbl_dims")->x() < test::part<QLabel>(w, "lbl_mode")->x());
         QVERIFY(test::part<QLabel>(w, "lbl_mode")->x() < test::part<QLabel>(w, "site_link_label")->x());
-        QCOMPARE(test::part<QLabel>(w, "lbl_version")->text(), QStringLiteral("V12.8"));
+        QCOMPARE(test::part<QLabel>(w, "lbl_version")->text(), u'V' + QString::fromUtf8(APP_VERSION));
         QCOMPARE(test::part<QDoubleSpinBox>(w, "spin_val")->minimum(), 0.1);
         QCOMPARE(test::part<QDoubleSpinBox>(w, "spin_val")->maximum(), 99999.0);
         QCOMPARE(test::part<QDoubleSpinBox>(w, "spin_val")->value(), 500.0);
-        QVERIFY(test::part<QPushButton>(w, "btn_check_update")->toolTip().contains(QStringLiteral("12.8")));
+        QVERIFY(test::part<QPushButton>(w, "btn_check_update")->toolTip().contains(QString::fromUtf8(APP_VERSION)));
         // Controls never overlap, whatever the fonts: the bar's controls sit side by side.
         QVERIFY(test::part<QPushButton>(w, "btn_preset_save")->x() >= test::part<QComboBox>(w, "combo_preset")->x() + test::part<QComboBox>(w, "combo_preset")->width());
     }
@@ -370,8 +371,8 @@ private slots:
         QVERIFY(!test::part<QSlider>(w, "sld_block")->isVisible());
         QVERIFY(test::part<QSlider>(w, "sld_canny_lo")->isVisible() && test::part<QSlider>(w, "sld_canny_hi")->isVisible());
         QVERIFY(test::part<QLabel>(w, "_canny_lo_label")->isVisible() && test::part<QLabel>(w, "_canny_hi_label")->isVisible());
+        // Nothing waits for its quiet period any more: no further run can follow.
         QTRY_VERIFY_WITH_TIMEOUT(!w.cycle().running() && !w.cycle().waiting(), 15000);
-        QTest::qWait(350);
         QCOMPARE(runs_started(), runs + 1);
         const VectorParams p = panel(w)->params();
         QVERIFY(p.canny && !p.adaptive);
@@ -600,7 +601,8 @@ private slots:
         QCOMPARE(check.readAll(), QByteArray("keep me"));
 
         // combo_qss uses the temporary folder's image, or drops the arrow rule.
-        QVERIFY(combo_qss().contains(QStringLiteral("vantory_zevo_arrow.png")));
+        QVERIFY(combo_qss().contains((QString::fromUtf8(config::VENDOR_KEY) + u'_' + QString::fromUtf8(config::PRODUCT_TAG)).toLower() +
+                                     QStringLiteral("_arrow.png")));
     }
 };
 

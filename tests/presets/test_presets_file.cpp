@@ -1,5 +1,6 @@
 // presets.json and the session record: forgiving reading, the exact layout written, atomic
 // replacement even when the program dies in the middle, names, and the one-line session JSON.
+#include "build_identity.h"
 #include "child_process.h"
 #include "common/safe_save.h"
 #include "presets/presets_file.h"
@@ -57,20 +58,20 @@ class TestPresetsFile : public QObject {
 private slots:
     void the_file_lives_in_the_user_data_folder()
     {
-        QCOMPARE(presets_file_path(), test::sandbox_root() + QStringLiteral("/appdata/Vantory/ZEVO/presets.json"));
+        QCOMPARE(presets_file_path(), test::sandbox_root() + QStringLiteral("/appdata/") + test::vendor_and_product() + QStringLiteral("/presets.json"));
     }
 
     void reading_keeps_the_good_entries()
     {
         const QString long_name = QString(55, u'x');
-        const QString path = write_file(QStringLiteral("p.json"), R"({"app": "ZEVO", "presets": [
+        const QString path = write_file(QStringLiteral("p.json"), QByteArray(R"({"app": "@TAG@", "presets": [
             {"name": "  Moje  ", "params": {"blur": 3}},
             {"name": "moje", "params": {}},
             {"name": "Logo / tekst", "params": {}},
             {"name": "", "params": {}},
             {"name": ")" + long_name.toUtf8() + R"(", "params": {"thresh": "abc", "canny": true}},
             {"name": "Łódź", "params": {"path_mode": "lines"}},
-            {"name": "ŁÓDŹ"}]})");
+            {"name": "ŁÓDŹ"}]})").replace("@TAG@", test::product_tag().toUtf8()));
         const LoadedPresets r = load_user_presets(path);
         QVERIFY(!r.error);
         QCOMPARE(r.presets.size(), std::size_t(3));
@@ -101,9 +102,10 @@ private slots:
 
     void an_empty_non_list_is_no_presets()
     {
-        for (const char* doc : {R"({"presets": {}})", R"({"presets": ""})", R"({"app": "ZEVO"})"}) {
+        for (const QByteArray& doc : {QByteArray(R"({"presets": {}})"), QByteArray(R"({"presets": ""})"),
+                                      "{\"app\": \"" + test::product_tag().toUtf8() + "\"}"}) {
             const LoadedPresets r = load_user_presets(write_file(QStringLiteral("odd.json"), doc));
-            QVERIFY2(!r.error, doc);
+            QVERIFY2(!r.error, doc.constData());
             QVERIFY(r.presets.empty());
         }
     }
@@ -117,10 +119,9 @@ private slots:
 
     void the_written_layout()
     {
-        QCOMPARE(presets_document({}), QByteArray("{\n  \"app\": \"ZEVO\",\n  \"version\": 1,\n  \"presets\": []\n}"));
-        const QByteArray expected = R"({
-  "app": "ZEVO",
-  "version": 1,
+        const QByteArray app = "  \"app\": \"" + test::product_tag().toUtf8() + "\",\n";
+        QCOMPARE(presets_document({}), "{\n" + app + "  \"version\": 1,\n  \"presets\": []\n}");
+        const QByteArray expected = "{\n" + app + R"(  "version": 1,
   "presets": [
     {
       "name": "Skan wąski",

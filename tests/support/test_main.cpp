@@ -37,9 +37,10 @@ int run_tests(int argc, char** argv, QObject& tests, ChildMain child, AppFactory
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // A window's automatic update check asks a closed port on this machine, never the vendor.
-    set_update_source_override({QStringLiteral("https://127.0.0.1:9/api/zevo_version.json"),
-                                {QStringLiteral("vantory.pl"), QStringLiteral("www.vantory.pl")},
-                                QStringLiteral("https://vantory.pl/zevo")});
+    // The vendor's hosts and page stay as the build settings give them.
+    UpdateSource closed_port = vendor_update_source();
+    closed_port.url = QStringLiteral("https://127.0.0.1:9/api/version.json");
+    set_update_source_override(closed_port);
     const QByteArray child_mode = qgetenv(CHILD_ENV);
     if (!child_mode.isEmpty() && child) {
         // A child keeps the sandbox its parent prepared.

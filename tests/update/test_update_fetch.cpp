@@ -1,5 +1,6 @@
 // Fetching the version document from a real HTTPS server on 127.0.0.1: the request the vendor's
 // server sees, a certificate the client does not trust, an oversized document.
+#include "build_identity.h"
 #include "https_test_server.h"
 #include "test_main.h"
 #include "update/update_fetch.h"
@@ -14,10 +15,8 @@ class TestUpdateFetch : public QObject {
 
     UpdateFetchSettings settings(bool trusted = true) const
     {
-        UpdateFetchSettings s;
-        s.source = {server->url(QStringLiteral("/api/zevo_version.json")),
-                    {QStringLiteral("vantory.pl"), QStringLiteral("www.vantory.pl")},
-                    QStringLiteral("https://vantory.pl/zevo")};
+        UpdateFetchSettings s;  // the vendor's hosts and page, from the build settings
+        s.source.url = server->url(QStringLiteral("/api/version.json"));
         if (trusted) s.extra_ca = {server->certificate()};
         return s;
     }
@@ -28,24 +27,27 @@ private slots:
 
     void the_document_and_the_request()
     {
-        server->answer("\xEF\xBB\xBF{\"version\": \"12.10\", \"full_url\": \"https://www.vantory.pl/zevo/12.10\","
+        const QString newer = test::newer_version(2);
+        const QString download = QStringLiteral("https://") + settings().source.hosts.last() + QStringLiteral("/download/") + newer;
+        server->answer("\xEF\xBB\xBF{\"version\": \"" + newer.toUtf8() + "\", \"full_url\": \"" + download.toUtf8() + "\","
                        " \"changes\": [\"Szybsze łuki\"]}");
         const Outcome<UpdateInfo> fetched = fetch_update_info(settings(), false);
         QVERIFY2(fetched, qPrintable(fetched.error()));
         const UpdateInfo& info = *fetched;
-        QCOMPARE(info.version, QStringLiteral("12.10"));
+        QCOMPARE(info.version, newer);
         QVERIFY(info.newer);
-        QCOMPARE(info.url, QStringLiteral("https://www.vantory.pl/zevo/12.10"));
+        QCOMPARE(info.url, download);
         QCOMPARE(info.changes, QStringList({QStringLiteral("Szybsze łuki")}));
         const QByteArray request = server->last_request();
-        QVERIFY2(request.startsWith("GET /api/zevo_version.json?v=12.8&e=full HTTP/1.1\r\n"), request.constData());
-        QVERIFY2(request.contains("\r\nUser-Agent: ZEVO/12.8 (FULL)"), request.constData());
+        const QByteArray mine = test::my_version().toUtf8();
+        QVERIFY2(request.startsWith("GET /api/version.json?v=" + mine + "&e=full HTTP/1.1\r\n"), request.constData());
+        QVERIFY2(request.contains("\r\nUser-Agent: " + tagged(QStringLiteral("/")).toUtf8() + mine + " (FULL)"), request.constData());
         QVERIFY2(request.contains("\r\nCache-Control: no-cache"), request.constData());
     }
 
     void an_untrusted_certificate_fails()
     {
-        server->answer(R"({"version": "13.0"})");
+        server->answer("{\"version\": \"" + test::newer_version().toUtf8() + "\"}");
         const Outcome<UpdateInfo> fetched = fetch_update_info(settings(false), false);
         QVERIFY(!fetched);
         QVERIFY2(fetched.error().startsWith(QStringLiteral("NetworkError: ")), qPrintable(fetched.error()));
@@ -53,22 +55,23 @@ private slots:
 
     void a_huge_document_is_cut_and_fails()
     {
-        server->answer("{\"version\": \"13.0\", \"pad\": \"" + QByteArray(10 * 1024 * 1024, 'x') + "\"}");
+        server->answer("{\"version\": \"" + test::newer_version().toUtf8() + "\", \"pad\": \"" + QByteArray(10 * 1024 * 1024, 'x') + "\"}");
         const Outcome<UpdateInfo> fetched = fetch_update_info(settings(), false);
         QVERIFY2(!fetched, "a 10 MB document was taken");
         QVERIFY2(fetched.error().startsWith(QStringLiteral("ValueError: ")), qPrintable(fetched.error()));
     }
 
+    // A server that never answers: the fetch gives up with a time-out of its own (the time it
+    // takes is measured by bench_waits).
     void a_silent_server_times_out()
     {
         server->stay_silent();
         UpdateFetchSettings s = settings();
         s.timeout_ms = 1000;
-        QElapsedTimer t;
-        t.start();
         const Outcome<UpdateInfo> fetched = fetch_update_info(s, false);
+        QVERIFY(!fetched);
         QVERIFY2(fetched.error().startsWith(QStringLiteral("TimeoutError: ")), qPrintable(fetched.error()));
-        QVERIFY2(t.elapsed() >= 900 && t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
+        QCOMPARE(UpdateFetchSettings{}.timeout_ms, 6000);  // the window's checks give up after six seconds
     }
 };
 
