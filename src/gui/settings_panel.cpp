@@ -40,13 +40,6 @@ namespace velmora {
 namespace {
 const char* const ACTION_COLOR = PAL_ACCENT_SOFT;
 
-// The row of SETTING_RANGES for a field: each slider's range comes from the table the engine clamps to.
-const SettingRange& range_of(int RasterParams::*field)
-{
-    return *std::find_if(SETTING_RANGES.begin(), SETTING_RANGES.end(),
-                         [field](const SettingRange& r) { return r.field == field; });
-}
-
 QCheckBox* styled_check(const QString& text, QWidget* parent)
 {
     auto* check = new QCheckBox(text, parent);
@@ -113,10 +106,9 @@ SettingsPanel::SettingsPanel(QSettings& store, QWidget* parent) : QFrame(parent)
         w->setObjectName(QString::fromLatin1(name));
 }
 
-QSlider* SettingsPanel::_slider(QVBoxLayout* layout, const QString& name, int RasterParams::*field)
+QSlider* SettingsPanel::_slider(QVBoxLayout* layout, const QString& name, const SettingRange& range)
 {
-    const SettingRange& range = range_of(field);
-    QSlider* s = create_slider(layout, name, range.min, range.max, DEFAULT_PARAMS.*field, this);
+    QSlider* s = create_slider(layout, name, range.min, range.max, range.get(DEFAULT_PARAMS), this);
     _request_runs_from(s, [this] { _request_run(); });
     return s;
 }
@@ -143,8 +135,8 @@ VectorParams SettingsPanel::params() const
     p.bw_thresh = sld_bw_thresh->value();
     p.canny = chk_canny->isChecked();
     p.adaptive = chk_adaptive->isChecked();
-    p.bw_method = combo_bw_method->currentIndex();
-    p.path_mode = rb_arcs->isChecked() ? QStringLiteral("arcs") : QStringLiteral("lines");
+    p.bw_method = static_cast<GreyMethod>(combo_bw_method->currentIndex());  // the list is in GreyMethod order
+    p.path_mode = rb_arcs->isChecked() ? PathMode::Arcs : PathMode::Lines;
     return p;
 }
 
@@ -164,9 +156,9 @@ void SettingsPanel::show_params(const VectorParams& p)
     chk_adaptive->setChecked(false);
     if (p.adaptive) chk_adaptive->setChecked(true);
     else if (p.canny) chk_canny->setChecked(true);
-    combo_bw_method->setCurrentIndex(std::clamp(p.bw_method, 0, combo_bw_method->count() - 1));
+    combo_bw_method->setCurrentIndex(std::clamp(static_cast<int>(p.bw_method), 0, combo_bw_method->count() - 1));
     chk_invert->setChecked(p.invert);
-    (p.path_mode == QLatin1String("lines") ? rb_lines : rb_arcs)->setChecked(true);
+    (p.path_mode == PathMode::Lines ? rb_lines : rb_arcs)->setChecked(true);
 }
 
 bool SettingsPanel::arcs_mode() const
@@ -268,7 +260,7 @@ QWidget* SettingsPanel::_build_image_tab()
     _bw_thresh_label->setStyleSheet(style::slider_label());
     sld_bw_thresh = new NoWheelSlider(Qt::Horizontal, this);
     sld_bw_thresh->setStyleSheet(QString::fromLatin1(SLIDER_QSS));
-    sld_bw_thresh->setRange(range_of(&RasterParams::bw_thresh).min, range_of(&RasterParams::bw_thresh).max);
+    sld_bw_thresh->setRange(setting_ranges::bw_thresh.min, setting_ranges::bw_thresh.max);
     sld_bw_thresh->setValue(DEFAULT_PARAMS.bw_thresh);
     connect(sld_bw_thresh, &QSlider::valueChanged, this, [this](int v) { _bw_thresh_label->setText(T("Próg B&W: {v}", {{"v", v}})); });
     _request_runs_from(sld_bw_thresh, [this] { _request_run(); });
@@ -280,9 +272,9 @@ QWidget* SettingsPanel::_build_image_tab()
     layout->addSpacing(6);
     layout->addWidget(create_divider(this));
     layout->addWidget(create_side_label(T("KOREKTA OBRAZU"), this));
-    sld_brightness = _slider(layout, txt.value(QStringLiteral("brightness")), &RasterParams::brightness);
-    sld_contrast = _slider(layout, txt.value(QStringLiteral("contrast")), &RasterParams::contrast);
-    sld_blur = _slider(layout, txt.value(QStringLiteral("edge")), &RasterParams::blur);
+    sld_brightness = _slider(layout, txt.value(QStringLiteral("brightness")), setting_ranges::brightness);
+    sld_contrast = _slider(layout, txt.value(QStringLiteral("contrast")), setting_ranges::contrast);
+    sld_blur = _slider(layout, txt.value(QStringLiteral("edge")), setting_ranges::blur);
     sld_blur->setToolTip(T("Rozmycie Gaussa przed binaryzacją — pomaga przy skanach i zdjęciach."));
     layout->addSpacing(6);
     chk_invert = styled_check(txt.value(QStringLiteral("invert")), this);
@@ -309,7 +301,7 @@ QWidget* SettingsPanel::_build_contour_tab()
     QString caption = txt.value(QStringLiteral("params"));
     if (caption.endsWith(u':')) caption.chop(1);
     layout->addWidget(create_side_label(caption, this));
-    sld_thresh = _slider(layout, txt.value(QStringLiteral("thresh")), &RasterParams::thresh);
+    sld_thresh = _slider(layout, txt.value(QStringLiteral("thresh")), setting_ranges::thresh);
     sld_thresh->setToolTip(T("0 = automatyczny próg (Otsu)."));
     layout->addSpacing(6);
 
@@ -317,7 +309,7 @@ QWidget* SettingsPanel::_build_contour_tab()
     chk_adaptive->setToolTip(T("Adaptacyjny próg — każdy fragment obrazu ma własny próg.\nLepiej wykrywa małe detale przy "
                                "niejednolitym kontraście."));
     layout->addWidget(chk_adaptive);
-    sld_block = _slider(layout, T("Blok adaptacyjny"), &RasterParams::block);
+    sld_block = _slider(layout, T("Blok adaptacyjny"), setting_ranges::block);
     _block_label = slider_label(layout, sld_block);
     sld_block->hide();
     _block_label->hide();
@@ -326,9 +318,9 @@ QWidget* SettingsPanel::_build_contour_tab()
     chk_canny->setToolTip(T("Canny — wykrywa dokładną granicę jasny/ciemny.\nLinie siedzą precyzyjnie na krawędzi, nie w "
                             "środku przejścia."));
     layout->addWidget(chk_canny);
-    sld_canny_lo = _slider(layout, T("Canny dolny próg"), &RasterParams::canny_lo);
+    sld_canny_lo = _slider(layout, T("Canny dolny próg"), setting_ranges::canny_lo);
     _canny_lo_label = slider_label(layout, sld_canny_lo);
-    sld_canny_hi = _slider(layout, T("Canny górny próg"), &RasterParams::canny_hi);
+    sld_canny_hi = _slider(layout, T("Canny górny próg"), setting_ranges::canny_hi);
     _canny_hi_label = slider_label(layout, sld_canny_hi);
     for (QWidget* w : std::initializer_list<QWidget*>{sld_canny_lo, _canny_lo_label, sld_canny_hi, _canny_hi_label}) w->hide();
     connect(chk_adaptive, &QCheckBox::stateChanged, this, &SettingsPanel::_on_adaptive_toggle);
@@ -336,12 +328,12 @@ QWidget* SettingsPanel::_build_contour_tab()
 
     layout->addSpacing(6);
     layout->addWidget(create_divider(this));
-    sld_smooth = _slider(layout, txt.value(QStringLiteral("path")), &RasterParams::smooth);
+    sld_smooth = _slider(layout, txt.value(QStringLiteral("path")), setting_ranges::smooth);
     sld_smooth->setToolTip(T("Morfologiczne wygładzanie maski (zamknięcie + otwarcie)."));
-    sld_epsilon = _slider(layout, txt.value(QStringLiteral("epsilon")), &RasterParams::epsilon);
+    sld_epsilon = _slider(layout, txt.value(QStringLiteral("epsilon")), setting_ranges::epsilon);
     _epsilon_label = slider_label(layout, sld_epsilon);
     connect(sld_epsilon, &QSlider::valueChanged, this, [this] { _epsilon_label_refresh(); });
-    sld_min_area = _slider(layout, txt.value(QStringLiteral("filter")), &RasterParams::min_area);
+    sld_min_area = _slider(layout, txt.value(QStringLiteral("filter")), setting_ranges::min_area);
     sld_min_area->setToolTip(T("Pomija kontury mniejsze niż podana powierzchnia [px²]."));
     layout->addStretch(1);
     return page;
@@ -360,7 +352,7 @@ QWidget* SettingsPanel::_build_output_tab()
     rb_lines->setStyleSheet(QString::fromLatin1(RADIO_QSS));
     rb_lines->setToolTip(T("Krzywe rozbite na krótkie odcinki.\nTylko dla programów, które nie czytają łuków z DXF/SVG/PLT."));
     // The stored choice is shown before the handler is connected.
-    if (read_setting(settings, SettingKey::PathMode).toString() == QLatin1String("lines")) rb_lines->setChecked(true);
+    if (path_mode_for_key(read_setting(settings, SettingKey::PathMode).toString()) == PathMode::Lines) rb_lines->setChecked(true);
     else rb_arcs->setChecked(true);
     connect(rb_arcs, &QRadioButton::toggled, this, [this] { _on_path_mode_changed(); });
     layout->addWidget(rb_arcs);
@@ -421,7 +413,7 @@ QWidget* SettingsPanel::_build_output_tab()
 
 void SettingsPanel::_on_bw_method_changed(int index)
 {
-    const bool visible = index == 1;
+    const bool visible = static_cast<GreyMethod>(index) == GreyMethod::Threshold;
     _bw_thresh_label->setVisible(visible);
     sld_bw_thresh->setVisible(visible);
     _request_run();
@@ -450,7 +442,7 @@ void SettingsPanel::_on_path_mode_changed()
 {
     const bool arcs = rb_arcs->isChecked();
     crumb(QStringLiteral("Tryb ścieżki: ") + (arcs ? QStringLiteral("łuki") : QStringLiteral("odcinki")));
-    write_setting(settings, SettingKey::PathMode, arcs ? QStringLiteral("arcs") : QStringLiteral("lines"));
+    write_setting(settings, SettingKey::PathMode, path_mode_key(arcs ? PathMode::Arcs : PathMode::Lines));
     sld_epsilon->setEnabled(!arcs);
     _epsilon_label_refresh();
     emit path_mode_changed(arcs);

@@ -57,8 +57,8 @@ private:
     void _build_profile_section(QVBoxLayout* layout);
     void _build_lang_section(QVBoxLayout* layout);
     QPushButton* _build_log_button();
-    // A labelled slider over the field's range in SETTING_RANGES, at its default in DEFAULT_PARAMS.
-    QSlider* _slider(QVBoxLayout* layout, const QString& name, int RasterParams::*field);
+    // A labelled slider over a row of SETTING_RANGES, at the setting's value in DEFAULT_PARAMS.
+    QSlider* _slider(QVBoxLayout* layout, const QString& name, const SettingRange& range);
     void _request_run();
     void _on_bw_method_changed(int index);
     void _on_adaptive_toggle(int state);

@@ -24,19 +24,20 @@ cv::Mat luminance(const cv::Mat& img)
 }
 }  // namespace
 
-cv::Mat to_grey(const cv::Mat& bgr, int bw_method, int bw_thresh)
+cv::Mat to_grey(const cv::Mat& bgr, GreyMethod method, int bw_thresh)
 {
-    switch (bw_method) {
-    case 1: {
+    switch (method) {
+    case GreyMethod::Threshold: {
         cv::Mat bw;
         cv::threshold(luminance(bgr), bw, bw_thresh, 255, cv::THRESH_BINARY);
         return bw;
     }
-    case 2: return channel(bgr, 2);
-    case 3: return channel(bgr, 1);
-    case 4: return channel(bgr, 0);
-    default: return luminance(bgr);
+    case GreyMethod::Red: return channel(bgr, 2);
+    case GreyMethod::Green: return channel(bgr, 1);
+    case GreyMethod::Blue: return channel(bgr, 0);
+    case GreyMethod::Luminance: break;
     }
+    return luminance(bgr);
 }
 
 cv::Mat invert_grey(const cv::Mat& grey)

@@ -11,8 +11,9 @@ namespace velmora {
 inline constexpr double CLAHE_CLIP_LIMIT = 2.0;
 inline constexpr int CLAHE_TILES = 8;
 
-// Step 1: 0 luminance, 1 luminance thresholded at bw_thresh, 2 red, 3 green, 4 blue, else as 0.
-cv::Mat to_grey(const cv::Mat& bgr, int bw_method, int bw_thresh);
+// Step 1: luminance, luminance thresholded at bw_thresh, red, green or blue; a number that is no
+// GreyMethod as luminance.
+cv::Mat to_grey(const cv::Mat& bgr, GreyMethod method, int bw_thresh);
 // Step 2: v → 255 − v.
 cv::Mat invert_grey(const cv::Mat& grey);
 // Step 3: |alpha·v + beta| rounded and saturated (convertScaleAbs), alpha = 1 + contrast/100,

@@ -73,6 +73,20 @@ void convert_int(const QJsonValue& v, int& field)
 
 }  // namespace
 
+QString path_mode_key(PathMode mode)
+{
+    for (const PathModeInfo& m : PATH_MODES)
+        if (m.mode == mode) return QString::fromLatin1(m.key);
+    return {};
+}
+
+std::optional<PathMode> path_mode_for_key(const QString& key)
+{
+    for (const PathModeInfo& m : PATH_MODES)
+        if (key == QLatin1String(m.key)) return m.mode;
+    return std::nullopt;
+}
+
 VectorParams normalize_params(const QJsonValue& value)
 {
     VectorParams p = DEFAULT_PARAMS;
@@ -98,16 +112,15 @@ VectorParams normalize_params(const QJsonValue& value)
     integer("smooth", p.smooth);
     integer("epsilon", p.epsilon);
     integer("min_area", p.min_area);
-    integer("bw_method", p.bw_method);
+    int method = static_cast<int>(p.bw_method);
+    integer("bw_method", method);
+    p.bw_method = static_cast<GreyMethod>(method);
     integer("bw_thresh", p.bw_thresh);
     integer("brightness", p.brightness);
     integer("contrast", p.contrast);
     boolean("invert", p.invert);
     const auto mode = o.constFind(QLatin1String("path_mode"));
-    if (mode != o.constEnd()) {
-        p.path_mode = (mode->isString() && mode->toString() == QLatin1String("lines")) ? QStringLiteral("lines")
-                                                                                        : QStringLiteral("arcs");
-    }
+    if (mode != o.constEnd()) p.path_mode = path_mode_for_key(mode->toString()).value_or(PathMode::Arcs);
     return p;
 }
 
@@ -123,12 +136,12 @@ QJsonObject params_json(const VectorParams& p)
             {QStringLiteral("smooth"), p.smooth},
             {QStringLiteral("epsilon"), p.epsilon},
             {QStringLiteral("min_area"), p.min_area},
-            {QStringLiteral("bw_method"), p.bw_method},
+            {QStringLiteral("bw_method"), static_cast<int>(p.bw_method)},
             {QStringLiteral("bw_thresh"), p.bw_thresh},
             {QStringLiteral("brightness"), p.brightness},
             {QStringLiteral("contrast"), p.contrast},
             {QStringLiteral("invert"), p.invert},
-            {QStringLiteral("path_mode"), p.path_mode}};
+            {QStringLiteral("path_mode"), path_mode_key(p.path_mode)}};
 }
 
 QString run_params_text(const RunParams& p, double zoom_pct)
@@ -146,7 +159,7 @@ QString run_params_text(const RunParams& p, double zoom_pct)
     i("smooth", p.smooth);
     i("epsilon", p.epsilon);
     i("min_area", p.min_area);
-    i("bw_method", p.bw_method);
+    i("bw_method", static_cast<int>(p.bw_method));
     i("bw_thresh", p.bw_thresh);
     i("brightness", p.brightness);
     i("contrast", p.contrast);
@@ -169,11 +182,11 @@ std::vector<ClampedSetting> clamp_to_ranges(RasterParams& p)
 {
     std::vector<ClampedSetting> changed;
     for (const SettingRange& r : SETTING_RANGES) {
-        int& value = p.*r.field;
+        const int value = r.get(p);
         const int kept = std::clamp(value, r.min, r.max);
         if (kept == value) continue;
         changed.push_back({r, value, kept});
-        value = kept;
+        r.set(p, kept);
     }
     return changed;
 }
@@ -191,7 +204,7 @@ QString clamped_log_text(const ClampedSetting& c)
 QString parse_setting(const QString& key, const QString& text, QJsonValue* out)
 {
     if (key == QLatin1String("path_mode")) {
-        if (text != QLatin1String("arcs") && text != QLatin1String("lines")) return QStringLiteral("path_mode is arcs or lines");
+        if (!path_mode_for_key(text)) return QStringLiteral("path_mode is arcs or lines");
         *out = text;
         return {};
     }

@@ -8,9 +8,33 @@
 #include <QString>
 
 #include <array>
+#include <optional>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace velmora {
+
+// How a colour picture becomes grey. The stored number (presets, the session, --set) is the value;
+// the colour list of the Image tab is in this order.
+enum class GreyMethod : int {
+    Luminance = 0,  // the natural grey
+    Threshold = 1,  // luminance cut to black and white at bw_thresh
+    Red = 2,
+    Green = 3,
+    Blue = 4,
+};
+
+// How the export draws curves: true arcs, or short straight segments for controllers that read none.
+enum class PathMode { Arcs, Lines };
+
+struct PathModeInfo {
+    PathMode mode;
+    const char* key;  // as presets, the session, the settings store and --set write it
+};
+inline constexpr std::array<PathModeInfo, 2> PATH_MODES = {{{PathMode::Arcs, "arcs"}, {PathMode::Lines, "lines"}}};
+QString path_mode_key(PathMode mode);
+std::optional<PathMode> path_mode_for_key(const QString& key);
 
 // The fifteen settings a run reads; VectorParams adds the export path mode, RunParams the
 // runtime values of one run.
@@ -25,7 +49,9 @@ struct RasterParams {
     int smooth = 0;        // closing then opening of the mask; 0 = none
     int epsilon = 0;       // simplification of traced points (lines mode only)
     int min_area = 0;      // smallest contour in px²; potrace speckle size; island minimum
-    int bw_method = 0;     // 0 luminance, 1 fixed B/W at bw_thresh, 2 red, 3 green, 4 blue
+    // A set read from a file may hold any number here until clamp_to_ranges brings it to 0 … 4;
+    // one that is not a GreyMethod is taken as luminance.
+    GreyMethod bw_method = GreyMethod::Luminance;
     int bw_thresh = 128;
     int brightness = 0;    // added to every grey level
     int contrast = 0;      // grey levels × (1 + contrast/100)
@@ -35,7 +61,7 @@ struct RasterParams {
 };
 
 struct VectorParams : RasterParams {
-    QString path_mode = QStringLiteral("arcs");  // "arcs" or "lines"; read at export, never by a run
+    PathMode path_mode = PathMode::Arcs;  // read at export, never by a run
 
     bool operator==(const VectorParams&) const = default;
 };
@@ -69,20 +95,39 @@ struct SettingRange {
     const char* key;
     int min;
     int max;
-    int RasterParams::*field;
+    // The setting in a set as its stored whole number (the grey method by its value).
+    int (*get)(const RasterParams&);
+    void (*set)(RasterParams&, int);
 };
-inline constexpr std::array<SettingRange, 12> SETTING_RANGES = {{{"blur", 0, 15, &RasterParams::blur},
-                                                                {"thresh", 0, 255, &RasterParams::thresh},
-                                                                {"block", 5, 100, &RasterParams::block},
-                                                                {"canny_lo", 0, 255, &RasterParams::canny_lo},
-                                                                {"canny_hi", 0, 255, &RasterParams::canny_hi},
-                                                                {"smooth", 0, 100, &RasterParams::smooth},
-                                                                {"epsilon", 0, 100, &RasterParams::epsilon},
-                                                                {"min_area", 0, 2000, &RasterParams::min_area},
-                                                                {"bw_method", 0, 4, &RasterParams::bw_method},
-                                                                {"bw_thresh", 0, 255, &RasterParams::bw_thresh},
-                                                                {"brightness", -100, 100, &RasterParams::brightness},
-                                                                {"contrast", -100, 100, &RasterParams::contrast}}};
+
+template <auto field>
+constexpr SettingRange setting_range(const char* key, int min, int max)
+{
+    using Field = std::remove_reference_t<decltype(std::declval<RasterParams&>().*field)>;
+    return {key, min, max, [](const RasterParams& p) { return static_cast<int>(p.*field); },
+            [](RasterParams& p, int v) { p.*field = static_cast<Field>(v); }};
+}
+
+// One row a setting, by name for the controls that show it.
+namespace setting_ranges {
+inline constexpr SettingRange blur = setting_range<&RasterParams::blur>("blur", 0, 15);
+inline constexpr SettingRange thresh = setting_range<&RasterParams::thresh>("thresh", 0, 255);
+inline constexpr SettingRange block = setting_range<&RasterParams::block>("block", 5, 100);
+inline constexpr SettingRange canny_lo = setting_range<&RasterParams::canny_lo>("canny_lo", 0, 255);
+inline constexpr SettingRange canny_hi = setting_range<&RasterParams::canny_hi>("canny_hi", 0, 255);
+inline constexpr SettingRange smooth = setting_range<&RasterParams::smooth>("smooth", 0, 100);
+inline constexpr SettingRange epsilon = setting_range<&RasterParams::epsilon>("epsilon", 0, 100);
+inline constexpr SettingRange min_area = setting_range<&RasterParams::min_area>("min_area", 0, 2000);
+inline constexpr SettingRange bw_method = setting_range<&RasterParams::bw_method>("bw_method", 0, 4);
+inline constexpr SettingRange bw_thresh = setting_range<&RasterParams::bw_thresh>("bw_thresh", 0, 255);
+inline constexpr SettingRange brightness = setting_range<&RasterParams::brightness>("brightness", -100, 100);
+inline constexpr SettingRange contrast = setting_range<&RasterParams::contrast>("contrast", -100, 100);
+}  // namespace setting_ranges
+
+inline constexpr std::array<SettingRange, 12> SETTING_RANGES = {
+    setting_ranges::blur,     setting_ranges::thresh,    setting_ranges::block,      setting_ranges::canny_lo,
+    setting_ranges::canny_hi, setting_ranges::smooth,    setting_ranges::epsilon,    setting_ranges::min_area,
+    setting_ranges::bw_method, setting_ranges::bw_thresh, setting_ranges::brightness, setting_ranges::contrast};
 
 // "blur takes a whole number from 0 to 15": a range as the command line's messages name it.
 QString range_text(const SettingRange& r);

@@ -32,7 +32,7 @@ private slots:
     {
         QFETCH(int, row);
         const SettingRange& range = SETTING_RANGES[size_t(row)];
-        const int fallback = DEFAULT_PARAMS.*range.field;
+        const int fallback = range.get(DEFAULT_PARAMS);
         auto store = open_settings();
         const auto panel = fresh_panel(*store);
         if (QLatin1String(range.key) == QLatin1String("bw_method")) {  // a list: one item a method
@@ -49,11 +49,11 @@ private slots:
         QCOMPARE(slider->value(), fallback);
 
         VectorParams far = DEFAULT_PARAMS;
-        far.*range.field = range.max + 1000;
+        range.set(far, range.max + 1000);
         panel->show_params(far);
         QCOMPARE(slider->value(), range.max);
-        QCOMPARE(panel->params().*range.field, range.max);
-        far.*range.field = range.min - 1000;
+        QCOMPARE(range.get(panel->params()), range.max);
+        range.set(far, range.min - 1000);
         panel->show_params(far);
         QCOMPARE(slider->value(), range.min);
 

@@ -39,7 +39,7 @@ VectorParams scan_like()
     p.blur = 2;
     p.adaptive = true;
     p.smooth = 10;
-    p.path_mode = QStringLiteral("lines");
+    p.path_mode = PathMode::Lines;
     return p;
 }
 
@@ -81,7 +81,7 @@ private slots:
         QCOMPARE(r.presets[1].params.thresh, 128);  // repaired
         QVERIFY(r.presets[1].params.canny);
         QCOMPARE(r.presets[2].name, QStringLiteral("Łódź"));  // and not its capitals again
-        QCOMPARE(r.presets[2].params.path_mode, QStringLiteral("lines"));
+        QCOMPARE(r.presets[2].params.path_mode, PathMode::Lines);
     }
 
     void a_damaged_file_gives_nothing_and_says_why_data()

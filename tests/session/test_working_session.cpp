@@ -213,7 +213,7 @@ private slots:
             QVERIFY(s.add_stroke(QString::fromLatin1(tool), {QPointF(10, 20)}, 2.0));
         RasterParams settings;
         settings.thresh = 77;
-        settings.bw_method = 3;
+        settings.bw_method = GreyMethod::Green;
         const RunChoices choices{mm_width, hide_bg, material_white, find_islands, preview_contours};
         const RunParams p = s.run_params(settings, choices);
         QCOMPARE(static_cast<const RasterParams&>(p), settings);

@@ -45,7 +45,7 @@ private slots:
         QFETCH(int, bw_thresh);
         QFETCH(int, expected);
         const cv::Mat px(1, 1, CV_8UC3, cv::Scalar(10, 20, 30));
-        QCOMPARE(int(to_grey(px, method, bw_thresh).at<uchar>(0, 0)), expected);
+        QCOMPARE(int(to_grey(px, static_cast<GreyMethod>(method), bw_thresh).at<uchar>(0, 0)), expected);
     }
 
     void invert()

@@ -34,12 +34,12 @@ private slots:
         QCOMPARE(d.smooth, 0);
         QCOMPARE(d.epsilon, 0);
         QCOMPARE(d.min_area, 0);
-        QCOMPARE(d.bw_method, 0);
+        QCOMPARE(d.bw_method, GreyMethod::Luminance);
         QCOMPARE(d.bw_thresh, 128);
         QCOMPARE(d.brightness, 0);
         QCOMPARE(d.contrast, 0);
         QCOMPARE(d.invert, false);
-        QCOMPARE(d.path_mode, QStringLiteral("arcs"));
+        QCOMPARE(d.path_mode, PathMode::Arcs);
         QCOMPARE(DEFAULT_MM_WIDTH, 500.0);
         QCOMPARE(PARAM_KEYS.front(), "blur");
         QCOMPARE(PARAM_KEYS.back(), "path_mode");
@@ -152,7 +152,8 @@ private slots:
     {
         QFETCH(QString, entry);
         QFETCH(QString, expected);
-        QCOMPARE(normalize_params(parse(("{\"path_mode\":" + entry.toUtf8() + "}").constData())).path_mode, expected);
+        const PathMode mode = normalize_params(parse(("{\"path_mode\":" + entry.toUtf8() + "}").constData())).path_mode;
+        QCOMPARE(path_mode_key(mode), expected);
     }
 
     void a_whole_stored_set()
@@ -171,12 +172,12 @@ private slots:
         e.smooth = 3;
         e.epsilon = 40;
         e.min_area = 9;
-        e.bw_method = 9;  // limited to 0 … 4 only when shown on the controls
+        e.bw_method = static_cast<GreyMethod>(9);  // limited to 0 … 4 by clamp_to_ranges and the controls
         e.bw_thresh = 100;
         e.brightness = -20;
         e.contrast = 35;
         e.invert = true;
-        e.path_mode = QStringLiteral("lines");
+        e.path_mode = PathMode::Lines;
         QVERIFY(p == e);
 
         // The stored form reads back as the same set, with exactly the 16 keys and JSON types.
@@ -194,7 +195,7 @@ private slots:
         VectorParams a;
         VectorParams b;
         QVERIFY(a == b);
-        b.path_mode = QStringLiteral("lines");
+        b.path_mode = PathMode::Lines;
         QVERIFY(!(a == b));
         b = a;
         b.invert = true;
@@ -241,9 +242,45 @@ private slots:
         QVERIFY(range_text(changed[0].range).startsWith(key + QStringLiteral(" takes a whole number from ")));
         // Everything else stays as it was, and a set in range is left alone.
         VectorParams expected = DEFAULT_PARAMS;
-        expected.*changed[0].range.field = kept;
+        changed[0].range.set(expected, kept);
         QVERIFY(p == expected);
         QVERIFY(clamp_to_ranges(p).empty());
+    }
+
+    // The path modes' stored names: each reads back as its mode, and nothing else is one.
+    void path_mode_keys_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("mode");  // -1: none
+        QTest::newRow("arcs") << "arcs" << int(PathMode::Arcs);
+        QTest::newRow("lines") << "lines" << int(PathMode::Lines);
+        QTest::newRow("Lines") << "Lines" << -1;
+        QTest::newRow("empty") << "" << -1;
+        QTest::newRow("curves") << "curves" << -1;
+    }
+    void path_mode_keys()
+    {
+        QFETCH(QString, key);
+        QFETCH(int, mode);
+        const std::optional<PathMode> found = path_mode_for_key(key);
+        QCOMPARE(found.has_value(), mode >= 0);
+        if (!found) return;
+        QCOMPARE(int(*found), mode);
+        QCOMPARE(path_mode_key(*found), key);
+        QCOMPARE(params_json([&] { VectorParams p; p.path_mode = *found; return p; }()).value(QStringLiteral("path_mode")).toString(), key);
+    }
+
+    // The grey method is stored as its number: every method round-trips through the stored form.
+    void grey_methods_are_stored_as_numbers()
+    {
+        for (int n = setting_ranges::bw_method.min; n <= setting_ranges::bw_method.max; ++n) {
+            VectorParams p;
+            p.bw_method = static_cast<GreyMethod>(n);
+            QCOMPARE(params_json(p).value(QStringLiteral("bw_method")).toInt(), n);
+            QCOMPARE(normalize_params(params_json(p)).bw_method, p.bw_method);
+        }
+        QCOMPARE(int(GreyMethod::Threshold), 1);
+        QCOMPARE(int(GreyMethod::Blue), setting_ranges::bw_method.max);
     }
 
     void every_range_is_the_one_its_key_names()
@@ -251,7 +288,8 @@ private slots:
         // The table reaches each field through its key: a wrong pairing would clamp the wrong one.
         for (const SettingRange& r : SETTING_RANGES) {
             VectorParams p;
-            p.*r.field = r.max + 1;
+            r.set(p, r.max + 1);
+            QCOMPARE(r.get(p), r.max + 1);
             QCOMPARE(params_json(p).value(QLatin1String(r.key)).toInt(), r.max + 1);
         }
     }
