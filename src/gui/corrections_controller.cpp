@@ -28,11 +28,10 @@ CorrectionsController::CorrectionsController(WorkingSession& session, const Part
 
     BridgeBar* bar = _parts.bridge_bar;
     connect(bar, &BridgeBar::tool_changed, this, [this] { _bridge_sync(); });
-    connect(bar, &BridgeBar::input_changed, this, [this] { _bridge_sync(); });
-    // Only new strokes take a new width: nothing to recalculate.
-    connect(bar, &BridgeBar::width_changed, this, [this] { _bridge_sync(); });
-    connect(bar, &BridgeBar::material_changed, this, [this] { _bridge_material_changed(); });
-    connect(bar, &BridgeBar::islands_toggled, this, [this] { emit run_requested(); });
+    connect(bar, &BridgeBar::input_changed, this, [this](bool freehand) { _bridge_draw_mode_changed(freehand); });
+    connect(bar, &BridgeBar::width_changed, this, [this](double mm) { _bridge_width_changed(mm); });
+    connect(bar, &BridgeBar::material_changed, this, [this](int index) { _bridge_material_changed(index); });
+    connect(bar, &BridgeBar::islands_toggled, this, [this](bool on) { _bridge_islands_toggled(on); });
     connect(bar, &BridgeBar::apply_clicked, this, [this] { _bridge_apply(); });
     connect(bar, &BridgeBar::undo_clicked, this, [this] { _bridge_undo(); });
     connect(bar, &BridgeBar::clear_clicked, this, [this] { _bridge_clear(); });
@@ -126,6 +125,12 @@ void CorrectionsController::_bridge_apply()
     if (_bridge_pending && !_session.empty()) emit run_requested();
 }
 
+void CorrectionsController::_bridge_params(RunChoices& choices) const
+{
+    choices.material_white = _parts.bridge_bar->material_white();
+    choices.find_islands = _parts.bridge_bar->show_islands();
+}
+
 bool CorrectionsController::_bridge_flush(const std::function<void()>& action)
 {
     if (!_bridge_pending || _session.empty()) return false;
@@ -199,7 +204,23 @@ void CorrectionsController::_bridge_clear()
     emit message(T("✕  Usunięto wszystkie poprawki"), 3000);
 }
 
-void CorrectionsController::_bridge_material_changed()
+void CorrectionsController::_bridge_draw_mode_changed(bool /*freehand*/)
+{
+    _bridge_sync();
+}
+
+void CorrectionsController::_bridge_width_changed(double /*mm*/)
+{
+    // Only new strokes take the new width: nothing to recalculate.
+    _bridge_sync();
+}
+
+void CorrectionsController::_bridge_islands_toggled(bool /*on*/)
+{
+    emit run_requested();
+}
+
+void CorrectionsController::_bridge_material_changed(int /*index*/)
 {
     // What bridges and cuts paint, and what counts as an island, follow the material.
     _bridge_sync();

@@ -7,6 +7,7 @@
 
 #include "corrections/islands.h"
 #include "corrections/mask_edit.h"
+#include "session/working_session.h"
 
 #include <QObject>
 #include <QPointF>
@@ -26,7 +27,6 @@ class PreviewWidget;
 class ProcessingCycle;
 class SettingsPanel;
 class TopBar;
-class WorkingSession;
 
 class CorrectionsController : public QObject {
     Q_OBJECT
@@ -56,6 +56,8 @@ public:
     void set_strokes(std::vector<EditStroke> strokes);
     // A run is starting: it takes the strokes in.
     void run_starting();
+    // The corrections' part of a run's choices: the material and whether islands are looked for.
+    void _bridge_params(RunChoices& choices) const;
     // Calls action after the next result when corrections are pending (and asks for that run);
     // true then, false when the action may go ahead now.
     bool _bridge_flush(const std::function<void()>& action);
@@ -77,7 +79,10 @@ private:
     void _bridge_islands_label();
     void _bridge_undo();
     void _bridge_clear();
-    void _bridge_material_changed();
+    void _bridge_draw_mode_changed(bool freehand);
+    void _bridge_width_changed(double mm);
+    void _bridge_material_changed(int index);
+    void _bridge_islands_toggled(bool on);
     void _bridge_scale_changed();
     void _bridge_show_islands(const std::optional<IslandReport>& islands);
     void _canny_toggled(bool on);

@@ -5,7 +5,6 @@
 #include "common/number_text.h"
 #include "common/texts.h"
 #include "diagnostics/breadcrumbs.h"
-#include "gui/bridge_bar.h"
 #include "gui/corrections_controller.h"
 #include "gui/error_dialog.h"
 #include "gui/picture_controller.h"
@@ -39,8 +38,7 @@ RunParams Velmora::_collect_params() const
     RunChoices choices;
     choices.mm_width = top_bar->mm_width();
     choices.hide_bg = _pictures->background_hidden();
-    choices.material_white = bridge_bar->material_white();
-    choices.find_islands = bridge_bar->show_islands();
+    _corrections->_bridge_params(choices);
     return _session.run_params(settings_panel->params(), choices);
 }
 
