@@ -7,6 +7,7 @@
 #include "gui/file_dialogs.h"
 #include "gui/picture_controller.h"
 #include "gui/processing_cycle.h"
+#include "gui/export_controller.h"
 #include "gui/velmora.h"
 #include "update/update_info.h"
 
@@ -115,9 +116,9 @@ int main(int argc, char** argv)
         QTimer::singleShot(0, &w, [&] {
             started = true;
             switch (format) {
-            case 0: w.export_dxf(); break;
-            case 1: w.export_svg(); break;
-            default: w.export_plt(); break;
+            case 0: w.exports().export_dxf(); break;
+            case 1: w.exports().export_svg(); break;
+            default: w.exports().export_plt(); break;
             }
         });
         clock.start();

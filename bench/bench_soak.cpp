@@ -10,6 +10,7 @@
 #include "gui/preview_widget.h"
 #include "gui/processing_cycle.h"
 #include "gui/settings_panel.h"
+#include "gui/export_controller.h"
 #include "gui/velmora.h"
 #include "process_memory.h"
 #include "update/update_info.h"
@@ -53,7 +54,7 @@ QStringList leftovers(const QString& dir)
 
 void settle(Velmora& w)
 {
-    while (w.pictures().importing() || w.exporting() || w.cycle().running() || w.cycle().waiting()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (w.pictures().importing() || w.exports().exporting() || w.cycle().running() || w.cycle().waiting()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 }  // namespace
 
@@ -120,9 +121,9 @@ int main(int argc, char** argv)
         case 9: {
             answer = exports + QStringLiteral("/out-%1").arg(i % 3);
             const int kind = i % 3;
-            if (kind == 0) w.export_dxf();
-            else if (kind == 1) w.export_svg();
-            else w.export_plt();
+            if (kind == 0) w.exports().export_dxf();
+            else if (kind == 1) w.exports().export_svg();
+            else w.exports().export_plt();
             thresh->setValue(120 + i % 30);  // and one more run
             w.process_image(false, false);
             break;

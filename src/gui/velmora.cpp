@@ -7,6 +7,7 @@
 #include "common/language.h"
 #include "common/settings_store.h"
 #include "gui/corrections_controller.h"
+#include "gui/export_controller.h"
 #include "gui/message_box.h"
 #include "gui/picture_controller.h"
 #include "gui/site_link.h"
@@ -133,7 +134,7 @@ void Velmora::closeEvent(QCloseEvent* event)
     // A file still being decoded is waited for as long as a run; what it brings is not used.
     _pictures->shut(CLOSE_WAIT_MS);
     // A file being written is given the same time to be finished whole.
-    if (_export_thread && !_export_thread->wait(CLOSE_WAIT_MS)) log_line(QStringLiteral("Eksport: niedokończony przy zamykaniu"));
+    _exports->shut(CLOSE_WAIT_MS);
     QMainWindow::closeEvent(event);
 }
 
@@ -148,7 +149,7 @@ void Velmora::dropEvent(QDropEvent* event)
     if (path.isEmpty()) return;
     event->acceptProposedAction();
     // The import button is locked while a run, an import or an export is in progress; so is a drop.
-    if (_pictures->importing() || exporting() || _cycle->running()) {
+    if (_pictures->importing() || _exports->exporting() || _cycle->running()) {
         statusBar()->showMessage(T("Import: poczekaj, aż skończy się bieżąca praca, i upuść plik jeszcze raz."), 6000);
         return;
     }

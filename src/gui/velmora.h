@@ -34,11 +34,9 @@ class QThread;
 
 namespace velmora {
 
-struct ExportFormat;
-struct ExportTask;
-struct ExportTaskResult;
 class BridgeBar;
 class CorrectionsController;
+class ExportController;
 class PictureController;
 class PresetControls;
 class PreviewWidget;
@@ -57,9 +55,6 @@ public:
     // ---- what the controls do ----
     // The debounced request of a run (draw_overlay has no effect); fit: the result is fitted.
     void process_image(bool draw_overlay = false, bool fit = false);
-    void export_dxf();
-    void export_svg();
-    void export_plt();
 
     // ---- the session: pictures and strokes; the last result ----
     // The strokes are changed through the corrections controller.
@@ -70,9 +65,9 @@ public:
     // ---- parts ----
     PictureController& pictures() const { return *_pictures; }
     CorrectionsController& corrections() const { return *_corrections; }
+    ExportController& exports() const { return *_exports; }  // the export buttons and the spline converter
     ProcessingCycle& cycle() const { return *_cycle; }
     UpdateControls& updates() const { return *_updates; }  // the update check
-    bool exporting() const { return !_export_thread.isNull(); }  // a file is being written
 
     // ---- diagnostics ----
     // The state snapshot of error reports (GUI thread only), and unlocking the window after a
@@ -97,16 +92,6 @@ private:
     void _on_path_mode_changed(bool arcs);
     void _set_controls_enabled(bool enabled);
 
-    // Export: the deferral for pending corrections, then the format's dialog, and the file built,
-    // written and checked by run_export_task on a thread of its own.
-    void _export(const ExportFormat& format);
-    QString _ask_export_path(const QString& title, const QString& default_name, const QString& filter);
-    void _export_finished(const QString& path, const QString& tag, const ExportGeometry& geometry,
-                          const std::optional<ExportCheck>& check);
-    void _export_done(const ExportTask& task, const ExportTaskResult& result, unsigned strokes_version);
-
-    // The DXF spline converter (dxf_tool.cpp).
-    void _convert_dxf_splines();
     void _restore_session();
     void _save_session();
 
@@ -115,14 +100,13 @@ private:
     ContourList processed_contours;               // contours of the last successful run
     std::optional<TraceGeometry> processed_geom;  // potrace curves of that run; empty after the fallback
     bool _closing = false;
-    QPointer<QThread> _export_thread;
-    bool _run_after_export = false;               // a run was due while a file was being written
     std::unique_ptr<QSettings> settings;
 
     // ---- parts ----
     ProcessingCycle* _cycle = nullptr;
     PictureController* _pictures = nullptr;
     CorrectionsController* _corrections = nullptr;
+    ExportController* _exports = nullptr;
     TopBar* top_bar = nullptr;
     PresetControls* presets = nullptr;
     UpdateControls* _updates = nullptr;

@@ -8,6 +8,7 @@
 #include "gui/velmora.h"
 #include "gui/bridge_bar.h"
 #include "gui/corrections_controller.h"
+#include "gui/export_controller.h"
 #include "gui/picture_controller.h"
 #include "gui/preview_widget.h"
 #include "gui/preset_controls.h"
@@ -102,7 +103,7 @@ void Velmora::_connect_parts()
 {
     const auto show_message = [this](const QString& text, int ms) { statusBar()->showMessage(text, ms); };
     _pictures = new PictureController(
-        _session, {settings.get(), top_bar, settings_panel, preview, spinner, _cycle, this, [this] { return exporting(); }}, this);
+        _session, {settings.get(), top_bar, settings_panel, preview, spinner, _cycle, this, [this] { return _exports->exporting(); }}, this);
     connect(_pictures, &PictureController::run_requested, this, [this](bool fit) { process_image(false, fit); });
     connect(_pictures, &PictureController::controls_enabled, this, &Velmora::_set_controls_enabled);
     connect(_pictures, &PictureController::message, this, show_message);
@@ -111,12 +112,10 @@ void Velmora::_connect_parts()
     presets = new PresetControls(top_bar, settings_panel, this, this);
     connect(presets, &PresetControls::message, this, show_message);
     connect(presets, &PresetControls::run_requested, this, [this] { process_image(false, false); });
-    connect(top_bar, &TopBar::export_clicked, this, [this](const ExportFormat& f) { _export(f); });
     connect(top_bar, &TopBar::width_changed, this, [this] { _update_dims_label(); });
 
     connect(settings_panel, &SettingsPanel::run_requested, this, [this] { process_image(false, false); });
     connect(settings_panel, &SettingsPanel::path_mode_changed, this, &Velmora::_on_path_mode_changed);
-    connect(settings_panel, &SettingsPanel::convert_dxf_clicked, this, [this] { _convert_dxf_splines(); });
     connect(settings_panel, &SettingsPanel::check_updates_clicked, this, [this] { _updates->_check_updates(true); });
     connect(settings_panel, &SettingsPanel::message, this, show_message);
 
@@ -130,6 +129,17 @@ void Velmora::_connect_parts()
     connect(_corrections, &CorrectionsController::run_requested, this, [this] { process_image(false, false); });
     connect(_corrections, &CorrectionsController::message, this, show_message);
     connect(_pictures, &PictureController::picture_changed, _corrections, &CorrectionsController::show_strokes);
+
+    _exports = new ExportController(
+        _session, processed_contours, processed_geom,
+        {settings.get(), top_bar, settings_panel, spinner, _cycle, this,
+         [this](const std::function<void()>& again) { return _corrections->_bridge_flush(again); },
+         [this] { return _pictures->import_folder(); }},
+        this);
+    connect(_exports, &ExportController::controls_enabled, this, &Velmora::_set_controls_enabled);
+    connect(_exports, &ExportController::message, this, show_message);
+    connect(top_bar, &TopBar::export_clicked, _exports, &ExportController::export_format);
+    connect(settings_panel, &SettingsPanel::convert_dxf_clicked, _exports, &ExportController::convert_dxf_splines);
 
     _updates = new UpdateControls(*settings, btn_update, findChild<QPushButton*>(QStringLiteral("btn_check_update")),
                                   statusBar(), this, this);

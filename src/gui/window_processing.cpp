@@ -6,6 +6,7 @@
 #include "common/texts.h"
 #include "diagnostics/breadcrumbs.h"
 #include "gui/corrections_controller.h"
+#include "gui/export_controller.h"
 #include "gui/error_dialog.h"
 #include "gui/picture_controller.h"
 #include "gui/preview_widget.h"
@@ -53,8 +54,8 @@ void Velmora::_do_process()
                QStringLiteral(" poprawki=%1").arg(params.edits.size());
     });
     if (_session.empty()) return;
-    if (exporting()) {  // the overlay and the controls belong to the export until it ends
-        _run_after_export = true;
+    if (_exports->exporting()) {  // the overlay and the controls belong to the export until it ends
+        _exports->run_after_export();
         return;
     }
     refresh_crash_context();  // what a report from the worker's thread will show

@@ -3,6 +3,7 @@
 #include "common/settings_store.h"
 #include "diagnostics/breadcrumbs.h"
 #include "fake_potrace.h"
+#include "gui/export_controller.h"
 #include "gui/file_dialogs.h"
 #include "gui/message_box.h"
 #include "test_main.h"
@@ -245,7 +246,7 @@ private slots:
         bridge_mode(w, true);
         test::part<QDoubleSpinBox>(w, "spin_bridge_w")->setValue(10.0);
         draw_line(w, {200, 150}, {200, 60});
-        w.export_dxf();
+        w.exports().export_dxf();
         QVERIFY(asked.isEmpty());
         QCOMPARE(message(w), QStringLiteral("Przeliczam mostki przed eksportem…"));
         QTRY_COMPARE_WITH_TIMEOUT(asked, QStringList{QStringLiteral("Zapisz DXF")}, 15000);
@@ -255,7 +256,7 @@ private slots:
         w.cycle().set_tracer({test::fake_potrace(dir.path(), QStringLiteral("hanging-potrace"), "sleep 5"), 200});
         draw_line(w, {200, 150}, {200, 240});
         asked.clear();
-        w.export_svg();
+        w.exports().export_svg();
         QTRY_VERIFY_WITH_TIMEOUT(message(w).startsWith(QStringLiteral("Błąd wektoryzacji: ")), 15000);
         QVERIFY(!w.cycle().has_deferred_action());  // the export that waited for the result is dropped
         QCoreApplication::sendPostedEvents();
@@ -305,8 +306,8 @@ private slots:
             settle(w);
         }
         if (exported) {
-            w.export_dxf();
-            QTRY_VERIFY_WITH_TIMEOUT(!w.exporting() && QFileInfo::exists(dir.filePath(QStringLiteral("cut.dxf"))), 15000);
+            w.exports().export_dxf();
+            QTRY_VERIFY_WITH_TIMEOUT(!w.exports().exporting() && QFileInfo::exists(dir.filePath(QStringLiteral("cut.dxf"))), 15000);
         }
         if (more_after_export) draw_line(w, {150, 150}, {250, 150});
         QCOMPARE(w.close(), closed);

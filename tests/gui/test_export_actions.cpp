@@ -1,6 +1,7 @@
 // The export actions of the window: dialog, confirmation, fallbacks and failures.
 #include "gui/file_dialogs.h"
 #include "common/settings_store.h"
+#include "gui/export_controller.h"
 #include "gui/velmora.h"
 #include "diagnostics/breadcrumbs.h"
 #include "file_size_limit.h"
@@ -43,7 +44,7 @@ void traced_disc(Velmora& w)
 // The file is written on a thread of its own: its end is waited for.
 void written(Velmora& w)
 {
-    QTRY_VERIFY_WITH_TIMEOUT(!w.exporting(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.exports().exporting(), 30000);
 }
 }  // namespace
 
@@ -67,11 +68,11 @@ private slots:
     void nothing_to_export_asks_nothing()
     {
         Velmora w;
-        w.export_dxf();
+        w.exports().export_dxf();
         written(w);
-        w.export_svg();
+        w.exports().export_svg();
         written(w);
-        w.export_plt();
+        w.exports().export_plt();
         written(w);
         QVERIFY(asked.isEmpty());
         QVERIFY(breadcrumbs().last().endsWith(QStringLiteral("Eksport PLT")));
@@ -85,7 +86,7 @@ private slots:
         const QString dir = QDir::temp().filePath(QStringLiteral("cut"));
         QDir().mkpath(dir);
         answer = dir + QStringLiteral("/disc.dxf");
-        w.export_dxf();
+        w.exports().export_dxf();
         written(w);
         QCOMPARE(asked, QStringList({"Zapisz DXF|/laser_export.dxf|DXF (*.dxf)"}));
         QVERIFY(QFileInfo(answer).size() > 1000);
@@ -98,7 +99,7 @@ private slots:
         QCOMPARE(open_settings()->value(QStringLiteral("last_export_dir")).toString(), dir);
         // The next dialog starts in that folder.
         answer.clear();
-        w.export_svg();
+        w.exports().export_svg();
         written(w);
         QCOMPARE(asked.last(), QStringLiteral("Zapisz SVG|") + dir + QStringLiteral("/laser_export.svg|SVG (*.svg)"));
     }
@@ -121,7 +122,7 @@ private slots:
         QCOMPARE(open_settings()->value(QStringLiteral("chord_tol_mm")).toDouble(), 0.02);
         QCOMPARE(open_settings()->value(QStringLiteral("export_check")).toBool(), true);
         answer = QDir::temp().filePath(QStringLiteral("lines.plt"));
-        w.export_plt();
+        w.exports().export_plt();
         written(w);
         QString msg = w.statusBar()->currentMessage();
         QVERIFY2(msg.startsWith(QStringLiteral("✔  PLT zapisano: ")) &&
@@ -133,7 +134,7 @@ private slots:
         // Refined arcs: the disc is a couple of arcs.
         profile->setCurrentIndex(profile->findData(QStringLiteral("refined")));
         answer = QDir::temp().filePath(QStringLiteral("refined.dxf"));
-        w.export_dxf();
+        w.exports().export_dxf();
         written(w);
         msg = w.statusBar()->currentMessage();
         QVERIFY2(QRegularExpression(QStringLiteral("\\(1 konturów, łuki: [1-4], profil: Scalone łuki, największe odchylenie 0\\.\\d\\d\\d mm\\)$"))
@@ -154,14 +155,14 @@ private slots:
         traced_disc(w);
         test::part<QRadioButton>(w, "rb_lines")->setChecked(true);
         answer = QDir::temp().filePath(QStringLiteral("disc.plt"));
-        w.export_plt();
+        w.exports().export_plt();
         written(w);
         QVERIFY(w.statusBar()->currentMessage().endsWith(QStringLiteral("(1 konturów, odcinki)")));
         QFile plt(answer);
         QVERIFY(plt.open(QIODevice::ReadOnly));
         QVERIFY(plt.readAll().startsWith("IN;\nSP1;\nPU"));
         answer = QDir::temp().filePath(QStringLiteral("disc.svg"));
-        w.export_svg();
+        w.exports().export_svg();
         written(w);
         QVERIFY(w.statusBar()->currentMessage().startsWith(QStringLiteral("✔  SVG zapisano: ")));
         // Arc mode on a fallback result exports segments.
@@ -172,7 +173,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(test::idle(w) && !w.geometry().has_value(), 15000);
         QVERIFY(!w.contours().empty());
         answer = QDir::temp().filePath(QStringLiteral("fallback.dxf"));
-        w.export_dxf();
+        w.exports().export_dxf();
         written(w);
         QVERIFY(w.statusBar()->currentMessage().endsWith(QStringLiteral("odcinki)")));
     }
@@ -184,15 +185,15 @@ private slots:
         traced_disc(w);
         answer = QDir::temp().filePath(QStringLiteral("missing-folder/x.dxf"));
         const QString log = test::log_appended_by([&] {
-            w.export_dxf();
+            w.exports().export_dxf();
             written(w);
         });
         QVERIFY(w.statusBar()->currentMessage().startsWith(QStringLiteral("Błąd eksportu: ")));
         QVERIFY(log.contains(QStringLiteral("BŁĄD: Eksport")));
-        w.export_svg();
+        w.exports().export_svg();
         written(w);
         QVERIFY(w.statusBar()->currentMessage().startsWith(QStringLiteral("Błąd eksportu SVG: ")));
-        w.export_plt();
+        w.exports().export_plt();
         written(w);
         QVERIFY(w.statusBar()->currentMessage().startsWith(QStringLiteral("Błąd eksportu PLT: ")));
         QCOMPARE(QApplication::overrideCursor(), nullptr);  // the cursor is back
@@ -204,12 +205,12 @@ private slots:
         w.show();
         traced_disc(w);
         const struct {
-            void (Velmora::*action)();
+            void (ExportController::*action)();
             const char* name;
             const char* error;
-        } formats[] = {{&Velmora::export_dxf, "kept.dxf", "Błąd eksportu: "},
-                       {&Velmora::export_svg, "kept.svg", "Błąd eksportu SVG: "},
-                       {&Velmora::export_plt, "kept.plt", "Błąd eksportu PLT: "}};
+        } formats[] = {{&ExportController::export_dxf, "kept.dxf", "Błąd eksportu: "},
+                       {&ExportController::export_svg, "kept.svg", "Błąd eksportu SVG: "},
+                       {&ExportController::export_plt, "kept.plt", "Błąd eksportu PLT: "}};
         for (const auto& f : formats) {
             answer = QDir::temp().filePath(QString::fromLatin1(f.name));
             QFile old(answer);
@@ -219,7 +220,7 @@ private slots:
             {
                 test::FileSizeLimit full(64);  // smaller than any of the three documents
                 QVERIFY(full.active());
-                (w.*f.action)();
+                (w.exports().*f.action)();
                 written(w);
             }
             QVERIFY2(w.statusBar()->currentMessage().startsWith(QString::fromUtf8(f.error)),
@@ -241,10 +242,10 @@ private slots:
         QFile::remove(answer);
         const QString before = w.statusBar()->currentMessage();
         const int runs = w.cycle().requests();
-        w.export_dxf();
+        w.exports().export_dxf();
         // Back at once: the file is built, written and checked elsewhere, behind the busy overlay,
         // with the actions locked.
-        QVERIFY(w.exporting());
+        QVERIFY(w.exports().exporting());
         QCOMPARE(w.statusBar()->currentMessage(), before);
         QVERIFY(test::spinner_of(w)->isVisible());
         QCOMPARE(test::spinner_of(w)->caption(), QStringLiteral("Trwa eksport..."));
@@ -252,8 +253,8 @@ private slots:
         QVERIFY(!test::part<QPushButton>(w, "btn_load")->isEnabled());
         // A run asked for meanwhile waits for the file.
         test::part<QSlider>(w, "sld_thresh")->setValue(100);
-        QTRY_VERIFY_WITH_TIMEOUT(!w.cycle().waiting() || !w.exporting(), 15000);
-        if (w.exporting()) QVERIFY(!w.cycle().running());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.cycle().waiting() || !w.exports().exporting(), 15000);
+        if (w.exports().exporting()) QVERIFY(!w.cycle().running());
         written(w);
         QVERIFY(!test::spinner_of(w)->isVisible());
         QVERIFY(test::part<QPushButton>(w, "btn_export")->isEnabled());
@@ -283,12 +284,12 @@ private slots:
         w.show();
         w.pictures().load_asset();
         QTRY_VERIFY_WITH_TIMEOUT(!w.pictures().importing() && test::idle(w) && !w.contours().empty(), 15000);
-        w.export_dxf();
+        w.exports().export_dxf();
         QCOMPARE(asked, QStringList({QStringLiteral("Zapisz DXF|") + QDir(dir.path()).absolutePath() +
                                      QStringLiteral("/laser_export.dxf|DXF (*.dxf)")}));
         // A remembered export folder still comes first.
         open_settings()->setValue(QStringLiteral("last_export_dir"), QStringLiteral("/elsewhere"));
-        w.export_svg();
+        w.exports().export_svg();
                 QCOMPARE(asked.last(), QStringLiteral("Zapisz SVG|/elsewhere/laser_export.svg|SVG (*.svg)"));
     }
 
@@ -314,8 +315,8 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(test::idle(w), 15000);
             QVERIFY(w.contours().empty());
         }
-        void (Velmora::*actions[])() = {&Velmora::export_dxf, &Velmora::export_svg, &Velmora::export_plt};
-        (w.*actions[format])();
+        void (ExportController::*actions[])() = {&ExportController::export_dxf, &ExportController::export_svg, &ExportController::export_plt};
+        (w.exports().*actions[format])();
         QVERIFY(asked.isEmpty());
         QCOMPARE(w.statusBar()->currentMessage(), message);
     }
@@ -327,7 +328,7 @@ private slots:
         traced_disc(w);
         const QString before = w.statusBar()->currentMessage();
         answer.clear();
-        w.export_dxf();
+        w.exports().export_dxf();
         written(w);
         QCOMPARE(w.statusBar()->currentMessage(), before);
         QVERIFY(!open_settings()->contains(QStringLiteral("last_export_dir")));

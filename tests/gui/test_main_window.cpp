@@ -5,6 +5,7 @@
 #include "gui/message_box.h"
 #include "gui/qt_translations.h"
 #include "common/settings_store.h"
+#include "gui/export_controller.h"
 #include "gui/velmora.h"
 #include "diagnostics/log.h"
 #include "update/update_bridge.h"
@@ -127,7 +128,7 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         // Nothing for closing to wait for, and nothing it gave up waiting for.
-        QVERIFY(!w.cycle().running() && !w.pictures().importing() && !w.exporting());
+        QVERIFY(!w.cycle().running() && !w.pictures().importing() && !w.exports().exporting());
         const QString log = test::log_appended_by([&] { QVERIFY(w.close()); });
         QVERIFY2(!log.contains(QStringLiteral("przy zamykaniu")), qPrintable(log));
         QVERIFY(!w.isVisible());
