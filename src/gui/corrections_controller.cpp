@@ -166,14 +166,11 @@ void CorrectionsController::_run_failed()
 void CorrectionsController::_bridge_islands_label()
 {
     QLabel* label = _parts.islands_label;
-    if (_islands_count <= 0 && _parts_count <= 0) {
+    QString text = islands_summary(_islands_count, _parts_count);
+    if (text.isEmpty()) {
         label->hide();
         return;
     }
-    QStringList pieces;
-    if (_islands_count > 0) pieces << islands_text(_islands_count);
-    if (_parts_count > 0) pieces << parts_text(_parts_count);
-    QString text = QStringLiteral("⚠  ") + pieces.join(QStringLiteral("  ·  "));
     if (_bridge_pending) text += T("  (przed przeliczeniem)");  // the counts are those of the last run
     label->setText(text);
     label->show();
