@@ -1,18 +1,21 @@
-// The update check in the window against an HTTPS server on 127.0.0.1: nothing newer, a newer
-// version (button, dialog, escaped texts), skipping a version, overlapping checks, a silent server.
+// The update controls against an HTTPS server on 127.0.0.1, without the window: nothing newer, a
+// newer version (button, dialog, escaped texts), skipping a version, overlapping checks, a silent
+// server.
 #include "build_identity.h"
 #include "common/settings_store.h"
 #include "gui/message_box.h"
 #include "gui/update_controls.h"
-#include "gui/velmora.h"
 #include "https_test_server.h"
 #include "log_reader.h"
 #include "test_main.h"
-#include "window_parts.h"
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
+#include <QStatusBar>
 #include <QtTest>
+
+#include <memory>
 
 using namespace velmora;
 
@@ -27,6 +30,21 @@ bool update_thread_running()
     }
     return false;
 }
+
+// The update controls on a frame of their own, given what the window's status bar gives them: the
+// announcing button (hidden until there is news), the check button and the status bar.
+struct Panel {
+    Panel() { btn_update->hide(); }
+    UpdateControls& updates() { return controls; }
+    void show() { frame.show(); }
+
+    QWidget frame;
+    std::unique_ptr<QSettings> settings = open_settings();
+    QPushButton* btn_update = new QPushButton(&frame);
+    QPushButton* btn_check_update = new QPushButton(&frame);
+    QStatusBar* status = new QStatusBar(&frame);
+    UpdateControls controls{*settings, btn_update, btn_check_update, status, &frame};
+};
 }  // namespace
 
 class TestUpdateControls : public QObject {
@@ -36,7 +54,7 @@ class TestUpdateControls : public QObject {
     QStringList texts;  // title|text|informative text of every box
     QString click;      // the button text to press, or empty for the first
 
-    void point_at_server(Velmora& w)
+    void point_at_server(Panel& w)
     {
         UpdateFetchSettings s;  // the vendor's hosts and page, from the build settings
         s.source.url = server->url(QStringLiteral("/api/version.json"));
@@ -45,7 +63,7 @@ class TestUpdateControls : public QObject {
     }
 
     // Runs a check to its end.
-    void check(Velmora& w, bool manual)
+    void check(Panel& w, bool manual)
     {
         w.updates()._check_updates(manual);
         QTRY_VERIFY_WITH_TIMEOUT(!w.updates().busy(), 15000);
@@ -70,12 +88,12 @@ private slots:
 
     void nothing_newer()
     {
-        Velmora w;
+        Panel w;
         point_at_server(w);
         server->answer("{\"version\": \"" + test::my_version().toUtf8() + ".0\"}");
         check(w, false);
         QVERIFY(texts.isEmpty());
-        QVERIFY(test::part<QPushButton>(w, "btn_update")->isHidden());
+        QVERIFY(w.btn_update->isHidden());
         QVERIFY(open_settings()->contains(QStringLiteral("update/last_check")));
         check(w, true);
         QCOMPARE(texts.size(), 1);
@@ -84,13 +102,13 @@ private slots:
 
     void a_newer_version_with_texts_escaped()
     {
-        Velmora w;
+        Panel w;
         w.show();
         point_at_server(w);
         const QString newer = test::newer_version(2);
         server->answer("{\"version\": \"" + newer.toUtf8() + "\", \"date\": \"2026-12-01\", \"changes\": [\"<b>&\\\"'\", \"Łuki\"]}");
         check(w, false);
-        auto* button = test::part<QPushButton>(w, "btn_update");
+        auto* button = w.btn_update;
         QVERIFY(button->isVisible());
         QCOMPARE(button->text(), QStringLiteral("⬆  Nowa wersja ") + newer);
         QCOMPARE(texts.size(), 1);
@@ -107,7 +125,7 @@ private slots:
 
     void skipping_a_version()
     {
-        Velmora w;
+        Panel w;
         w.show();
         point_at_server(w);
         server->answer("{\"version\": \"" + test::newer_version(1).toUtf8() + "\"}");
@@ -117,7 +135,7 @@ private slots:
         QCOMPARE(open_settings()->value(QStringLiteral("update/skip")).toString(), test::newer_version(1));
         check(w, false);  // the skipped version: the button only
         QCOMPARE(texts.size(), 1);
-        QVERIFY(test::part<QPushButton>(w, "btn_update")->isVisible());
+        QVERIFY(w.btn_update->isVisible());
         check(w, true);   // asked for: shown all the same
         QCOMPARE(texts.size(), 2);
         server->answer("{\"version\": \"" + test::newer_version(2).toUtf8() + "\"}");
@@ -129,7 +147,7 @@ private slots:
     void automatic_checks_can_be_switched_off()
     {
         open_settings()->setValue(QStringLiteral("update/auto"), QStringLiteral("false"));
-        Velmora w;
+        Panel w;
         point_at_server(w);
         const int before = server->connections();
         w.updates()._check_updates(false);
@@ -140,12 +158,12 @@ private slots:
         QCOMPARE(server->connections(), before + 1);
     }
 
-    void a_result_after_the_window_is_gone_is_dropped()
+    void a_result_after_the_controls_are_gone_is_dropped()
     {
         server->stay_silent();
         const QString log = test::log_appended_by([&] {
             {
-                Velmora w;
+                Panel w;
                 point_at_server(w);
                 UpdateFetchSettings quick = {};
                 quick.source = {server->url(QStringLiteral("/v.json")), {}, vendor_update_source().page};
@@ -155,7 +173,7 @@ private slots:
                 w.updates()._check_updates(true);
                 QVERIFY(w.updates().busy());
                 QTRY_VERIFY(update_thread_running());
-            }  // the window goes while the check waits
+            }  // the controls go while the check waits
             // The check fails with no one to tell; once its thread has ended, what it left queued is delivered.
             QTRY_VERIFY_WITH_TIMEOUT(!update_thread_running(), 15000);
             QCoreApplication::sendPostedEvents();
@@ -167,14 +185,14 @@ private slots:
     // The time it takes (six seconds) is measured by bench_waits.
     void a_silent_server_ends_the_check_by_its_time_out()
     {
-        Velmora w;
+        Panel w;
         point_at_server(w);
         server->stay_silent();
         const int before = server->connections();
         const QString log = test::log_appended_by([&] {
             w.updates()._check_updates(false);
             w.updates()._check_updates(true);  // a second request while one runs does nothing
-            QVERIFY(test::part<QPushButton>(w, "btn_check_update")->isEnabled());  // the manual one never started
+            QVERIFY(w.btn_check_update->isEnabled());  // the manual one never started
             QTRY_VERIFY_WITH_TIMEOUT(!w.updates().busy(), 15000);
         });
         QCOMPARE(server->connections(), before + 1);

@@ -1,9 +1,12 @@
 // The window frame and settings tabs: layout, slider run requests, the exclusive threshold modes,
 // the path mode, wheel handling, the dimension read-out and the combo arrow image.
 #include "gui/message_box.h"
+#include "build_identity.h"
 #include "common/product.h"
 #include "common/settings_store.h"
 #include "gui/styles.h"
+#include "gui/update_controls.h"
+#include "https_test_server.h"
 #include "gui/velmora.h"
 #include "diagnostics/breadcrumbs.h"
 #include "gui/preview_widget.h"
@@ -77,6 +80,29 @@ private slots:
     {
         open_settings()->clear();
         set_message_box_hook([](QMessageBox&) { return static_cast<QAbstractButton*>(nullptr); });
+    }
+
+    // The window's check button asks its update controls for a check, and they announce a newer
+    // version in its status bar. The controls alone: test_update_controls.
+    void the_update_controls_use_the_window()
+    {
+        test::HttpsTestServer server;
+        server.answer("{\"version\": \"" + test::newer_version().toUtf8() + "\"}");
+        Velmora w;
+        w.show();
+        UpdateFetchSettings fetch;
+        fetch.source.url = server.url(QStringLiteral("/api/version.json"));
+        fetch.extra_ca = {server.certificate()};
+        w.updates().set_fetch_settings(fetch);
+        auto* check_button = test::part<QPushButton>(w, "btn_check_update");
+        check_button->click();
+        QVERIFY(w.updates().busy());
+        QVERIFY(!check_button->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.updates().busy(), 15000);
+        QVERIFY(check_button->isEnabled());
+        QCOMPARE(server.connections(), 1);
+        QVERIFY(test::part<QPushButton>(w, "btn_update")->isVisible());
+        QCOMPARE(test::part<QPushButton>(w, "btn_update")->text(), QStringLiteral("⬆  Nowa wersja ") + test::newer_version());
     }
 
     void frame_layout()
