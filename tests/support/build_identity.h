@@ -23,13 +23,13 @@ inline QString newer_version(int steps = 1)
     return parts.join(u'.');
 }
 
-// The product tag, as settings, folders, logs and dialog titles carry it ("ZEVO" in the shipped build).
+// The product tag, as settings, folders, logs and dialog titles carry it.
 inline QString product_tag()
 {
     return QString::fromUtf8(config::PRODUCT_TAG);
 }
 
-// The user's data folder below APPDATA: vendor, then product ("Vendor/TAG").
+// The user's data folder below APPDATA: vendor, then product tag.
 inline QString vendor_and_product()
 {
     return QString::fromUtf8(config::VENDOR_NAME) + u'/' + product_tag();
