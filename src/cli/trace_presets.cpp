@@ -21,10 +21,11 @@ constexpr qsizetype MAX_NAMES_LISTED = 20;
 // The user presets, or none with a warning when presets.json cannot be read.
 std::vector<UserPreset> user_presets(QTextStream& err)
 {
-    LoadedPresets loaded = load_user_presets();
-    if (loaded.error)
-        err << "velmora-trace: warning: " << presets_file_path() << " cannot be read (" << *loaded.error
+    Outcome<LoadedPresets> read = load_user_presets();
+    if (!read)
+        err << "velmora-trace: warning: " << presets_file_path() << " cannot be read (" << read.error()
             << "); only the built-in presets are offered" << Qt::endl;
+    LoadedPresets loaded = read ? std::move(read).value() : LoadedPresets{};
     if (loaded.ignored)
         err << "velmora-trace: warning: " << presets_file_path() << " is not read (" << *loaded.ignored
             << "); only the built-in presets are offered" << Qt::endl;

@@ -36,10 +36,13 @@ PresetControls::PresetControls(TopBar* bar, SettingsPanel* settings_panel, QWidg
     : QObject(parent), top_bar(bar), panel(settings_panel), dialog_parent(parent_widget), combo_preset(bar->preset_combo())
 {
     combo_preset->setToolTip(T("Zestaw ustawień wektoryzacji (🔒 = wbudowany)"));
-    LoadedPresets loaded = load_user_presets();
-    for (const QString& line : presets_log_lines(loaded)) log_line(line);
-    _user_presets = std::move(loaded.presets);
-    _presets_error = std::move(loaded.error);
+    Outcome<LoadedPresets> loaded = load_user_presets();
+    if (loaded) {
+        for (const QString& line : presets_log_lines(*loaded)) log_line(line);
+        _user_presets = std::move(loaded->presets);
+    } else {
+        _presets_error = loaded.error();
+    }
     _reload_preset_combo(QString());
     connect(top_bar, &TopBar::preset_activated, this, &PresetControls::_on_preset_activated);
     connect(top_bar, &TopBar::preset_save_clicked, this, &PresetControls::_save_preset_as);
@@ -209,12 +212,11 @@ bool PresetControls::_write_presets(const std::vector<UserPreset>& list)
     if (_presets_error) {
         // A damaged file is set aside once, never merged or overwritten.
         // A failure to move it is left alone: the new file is written all the same.
-        set_aside_damaged_presets();
+        (void)set_aside_damaged_presets();
         _presets_error.reset();
     }
-    const QString why = save_user_presets(list);
-    if (!why.isEmpty()) {
-        QMessageBox box(QMessageBox::Warning, T("Presety"), T("Nie udało się zapisać pliku presetów:\n{err}", {{"err", why}}),
+    if (const Outcome<void> saved = save_user_presets(list); !saved) {
+        QMessageBox box(QMessageBox::Warning, T("Presety"), T("Nie udało się zapisać pliku presetów:\n{err}", {{"err", saved.error()}}),
                         QMessageBox::Ok, dialog_parent);
         exec_message_box(box);
         return false;

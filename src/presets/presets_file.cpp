@@ -34,22 +34,20 @@ QString presets_file_path()
 }
 
 namespace {
-LoadedPresets read_user_presets(const QString& path);
+Outcome<LoadedPresets> read_user_presets(const QString& path);
 }
 
-LoadedPresets load_user_presets(const QString& path)
+Outcome<LoadedPresets> load_user_presets(const QString& path)
 {
     try {
         return read_user_presets(path);
     } catch (const std::bad_alloc&) {
-        LoadedPresets out;
-        out.error = T("za mało pamięci, by wczytać presety");
-        return out;
+        return Failure{T("za mało pamięci, by wczytać presety")};
     }
 }
 
 namespace {
-LoadedPresets read_user_presets(const QString& path)
+Outcome<LoadedPresets> read_user_presets(const QString& path)
 {
     LoadedPresets out;
     // Checked before opening: open() of a FIFO waits for a writer, and a device never ends.
@@ -59,11 +57,7 @@ LoadedPresets read_user_presets(const QString& path)
     }
     QFile f(path);
     if (!f.exists()) return out;
-    const auto fail = [&](const QString& why) {
-        out = LoadedPresets{};
-        out.error = why;
-        return out;
-    };
+    const auto fail = [](const QString& why) { return Failure{why}; };
     if (!f.open(QIODevice::ReadOnly)) return fail(f.errorString());
     // Read to one byte past the cap: the file may have grown since its size was asked.
     const QByteArray bytes = f.read(PRESETS_FILE_MAX_BYTES + 1);
@@ -144,15 +138,14 @@ QByteArray presets_document(const std::vector<UserPreset>& presets)
     return QByteArray::fromStdString(doc.dump(2));
 }
 
-QString save_user_presets(const std::vector<UserPreset>& presets, const QString& path)
+Outcome<void> save_user_presets(const std::vector<UserPreset>& presets, const QString& path)
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return QStringLiteral("cannot create the folder ") + QFileInfo(path).absolutePath();
-    if (const Outcome<void> saved = save_file_atomically(path, presets_document(presets)); !saved) return saved.error();
-    return {};
+        return Failure{QStringLiteral("cannot create the folder ") + QFileInfo(path).absolutePath()};
+    return save_file_atomically(path, presets_document(presets));
 }
 
-QString set_aside_damaged_presets(const QString& path)
+Outcome<void> set_aside_damaged_presets(const QString& path)
 {
     // Removing the older copy first, then renaming, lost it whenever the rename failed.
     const QString aside = path + QStringLiteral(".uszkodzony");
@@ -162,7 +155,8 @@ QString set_aside_damaged_presets(const QString& path)
 #else
     const bool moved = ::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) == 0;
 #endif
-    return moved ? QString() : qt_error_string();
+    if (!moved) return Failure{qt_error_string()};
+    return {};
 }
 
 QString first_characters(const QString& text, int n)

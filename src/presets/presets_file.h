@@ -2,6 +2,7 @@
 // the exact written layout, and atomic writing.
 #pragma once
 
+#include "common/outcome.h"
 #include "vectorize/vector_params.h"
 
 #include <QByteArray>
@@ -39,18 +40,18 @@ struct PresetRepair {
 
 struct LoadedPresets {
     std::vector<UserPreset> presets;
-    std::optional<QString> error;  // the file could not be read: nothing of it is used
-    // The path is not a regular file (a FIFO, a device): it is not opened, and, unlike a damaged
-    // file, never set aside, as renaming a device node would move a system's node.
+    // A note, not a failure: the path is not a regular file (a FIFO, a device), so it is not
+    // opened and, unlike a damaged file, never set aside, as renaming a device node would move a
+    // system's node.
     std::optional<QString> ignored;
     std::vector<PresetRepair> repaired;
     int beyond_cap = 0;  // presets past PRESETS_MAX, not read
 };
-// No file: no presets and no error. A file larger than PRESETS_FILE_MAX_BYTES, or one that cannot
-// be held in memory, is an error. Each entry's name is trimmed and cut to 40 characters; an
+// No file: no presets. A failure when the file cannot be read (nothing of it is used): damaged,
+// larger than PRESETS_FILE_MAX_BYTES, or more than memory holds. Each entry's name is trimmed and cut to 40 characters; an
 // empty name, a name already taken (ignoring case) or a built-in Polish name is skipped. Values
 // outside their ranges are brought into them, and only the first PRESETS_MAX presets are kept.
-LoadedPresets load_user_presets(const QString& path = presets_file_path());
+Outcome<LoadedPresets> load_user_presets(const QString& path = presets_file_path());
 // What reading repaired, as lines for the error log: the first PRESET_REPAIRS_LOGGED repairs, then
 // their number.
 inline constexpr std::size_t PRESET_REPAIRS_LOGGED = 10;
@@ -60,14 +61,13 @@ QStringList presets_log_lines(const LoadedPresets& loaded);
 // 2-space indentation, ": ", UTF-8 unescaped, [] for no presets, no line break at the end.
 QByteArray presets_document(const std::vector<UserPreset>& presets);
 
-// Written through a temporary file and one rename (folders created); empty on success, else why.
-// A failure leaves the old file as it was.
-QString save_user_presets(const std::vector<UserPreset>& presets, const QString& path = presets_file_path());
+// Written through a temporary file and one rename (folders created). A failure leaves the old
+// file as it was.
+Outcome<void> save_user_presets(const std::vector<UserPreset>& presets, const QString& path = presets_file_path());
 
 // A damaged presets.json set aside under its name with ".uszkodzony" appended, replacing an older
-// file of that name in one step: when the move fails, the older copy stays as it was. Empty on
-// success, else why.
-QString set_aside_damaged_presets(const QString& path = presets_file_path());
+// file of that name in one step: when the move fails, the older copy stays as it was.
+Outcome<void> set_aside_damaged_presets(const QString& path = presets_file_path());
 
 // The first n characters (code points: a character outside the basic plane is never split).
 QString first_characters(const QString& text, int n);

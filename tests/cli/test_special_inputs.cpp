@@ -132,15 +132,15 @@ private slots:
         const QString fifo = make_fifo(dir.filePath(QStringLiteral("fifo")));
         const QString path = linked ? dir.filePath(QStringLiteral("presets.json")) : fifo;
         if (linked) QVERIFY(QFile::link(fifo, path));
-        LoadedPresets loaded;
+        Outcome<LoadedPresets> loaded = Failure{};
         {
             FifoPoker poker(fifo);
             loaded = load_user_presets(path);
         }
-        QVERIFY(!loaded.error);
-        QCOMPARE(loaded.ignored.value_or(QString()), fifo_text());
-        QVERIFY(loaded.presets.empty());
-        QVERIFY(presets_log_lines(loaded).join(u'\n').contains(fifo_text()));
+        QVERIFY2(loaded, qPrintable(loaded.error()));
+        QCOMPARE(loaded->ignored.value_or(QString()), fifo_text());
+        QVERIFY(loaded->presets.empty());
+        QVERIFY(presets_log_lines(*loaded).join(u'\n').contains(fifo_text()));
         QVERIFY(is_fifo(fifo));
 
         // The command line lists the built-in presets and says why the file is not read.
@@ -162,9 +162,9 @@ private slots:
         QTemporaryDir dir;
         const QString path = write(dir.filePath(QStringLiteral("presets.json")),
                                    "{\"presets\": [" + QByteArray(PRESETS_FILE_MAX_BYTES + (1 << 20), ' ') + "]}");
-        const LoadedPresets loaded = load_user_presets(path);
-        QVERIFY(loaded.presets.empty());
-        QCOMPARE(loaded.error.value_or(QString()), T("plik ma {size} MB; presety czyta się z pliku do {max} MB", {{"size", 18}, {"max", 16}}));
+        const Outcome<LoadedPresets> loaded = load_user_presets(path);
+        QVERIFY(!loaded);
+        QCOMPARE(loaded.error(), T("plik ma {size} MB; presety czyta się z pliku do {max} MB", {{"size", 18}, {"max", 16}}));
     }
 
     // 1000 presets with three values out of range each: ten warnings and a count, and a list of
@@ -179,7 +179,7 @@ private slots:
             p.params.block = 1;
             presets.push_back(p);
         }
-        QVERIFY(save_user_presets(presets).isEmpty());
+        QVERIFY(save_user_presets(presets).ok());
         Result r = trace({QStringLiteral("--list-presets")});
         QCOMPARE(r.status, int(TRACE_OK));
         QCOMPARE(r.err.count(u'\n'), 11);

@@ -455,7 +455,7 @@ private slots:
         // A preset saved in the window, by its name in any case; a built-in name comes first.
         VectorParams big;
         big.min_area = 20;
-        QCOMPARE(save_user_presets({{QStringLiteral("Duże Łuki"), big}}), QString());
+        QVERIFY(save_user_presets({{QStringLiteral("Duże Łuki"), big}}).ok());
         QCOMPARE(outlines({"--preset", "duże łuki"}), 2);
         Result r = trace({QStringLiteral("--list-presets")});
         QCOMPARE(r.status, int(TRACE_OK));

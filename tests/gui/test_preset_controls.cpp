@@ -133,18 +133,19 @@ private slots:
         typed = QStringLiteral("Nowy");
         test::part<QPushButton>(w, "btn_preset_save")->click();
         QCOMPARE(boxes.last(), QStringLiteral("Zapisz preset|Preset „NOWY” już istnieje.\nNadpisać?"));
-        LoadedPresets file = load_user_presets();
-        QCOMPARE(file.presets.size(), std::size_t(2));
-        QCOMPARE(file.presets[0].name, QStringLiteral("NOWY"));
-        QCOMPARE(file.presets[0].params.thresh, 60);
-        QCOMPARE(file.presets[1].params.thresh, 90);
+        Outcome<LoadedPresets> file = load_user_presets();
+        QVERIFY2(file, qPrintable(file.error()));
+        QCOMPARE(file->presets.size(), std::size_t(2));
+        QCOMPARE(file->presets[0].name, QStringLiteral("NOWY"));
+        QCOMPARE(file->presets[0].params.thresh, 60);
+        QCOMPARE(file->presets[1].params.thresh, 90);
         QCOMPARE(combo(w)->currentText(), QStringLiteral("NOWY"));
 
         // "No" to the question changes nothing.
         answer = QMessageBox::No;
         slider(w, "sld_thresh")->setValue(30);
         test::part<QPushButton>(w, "btn_preset_save")->click();
-        QCOMPARE(load_user_presets().presets[0].params.thresh, 60);
+        QCOMPARE(load_user_presets()->presets[0].params.thresh, 60);
 
         // Deleting the chosen user preset.
         choose(w, QStringLiteral("NOWY"));
@@ -152,8 +153,9 @@ private slots:
         test::part<QPushButton>(w, "btn_preset_del")->click();
         QCOMPARE(boxes.last(), QStringLiteral("Usuń preset|Usunąć preset „NOWY”?"));
         file = load_user_presets();
-        QCOMPARE(file.presets.size(), std::size_t(1));
-        QCOMPARE(file.presets[0].name, QStringLiteral("Drugi"));
+        QVERIFY2(file, qPrintable(file.error()));
+        QCOMPARE(file->presets.size(), std::size_t(1));
+        QCOMPARE(file->presets[0].name, QStringLiteral("Drugi"));
         QCOMPARE(combo(w)->currentIndex(), 0);
         QCOMPARE(slider(w, "sld_thresh")->value(), 60);  // the controls keep their values
         QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("Usunięto preset: NOWY"));
@@ -185,10 +187,10 @@ private slots:
         QFile aside(presets_file_path() + QStringLiteral(".uszkodzony"));
         QVERIFY(aside.open(QIODevice::ReadOnly));
         QCOMPARE(aside.readAll(), QByteArray("{ this is not JSON"));
-        const LoadedPresets file = load_user_presets();
-        QVERIFY(!file.error);
-        QCOMPARE(file.presets.size(), std::size_t(1));
-        QCOMPARE(file.presets[0].name, QStringLiteral("Nowy"));
+        const Outcome<LoadedPresets> file = load_user_presets();
+        QVERIFY2(file, qPrintable(file.error()));
+        QCOMPARE(file->presets.size(), std::size_t(1));
+        QCOMPARE(file->presets[0].name, QStringLiteral("Nowy"));
     }
 
     // The damaged file is gone by the time of the save (removed by hand): the move fails, and the
@@ -209,7 +211,7 @@ private slots:
         QFile older(aside);
         QVERIFY(older.open(QIODevice::ReadOnly));
         QCOMPARE(older.readAll(), QByteArray("{ the first damaged file"));
-        QCOMPARE(load_user_presets().presets.size(), std::size_t(1));
+        QCOMPARE(load_user_presets()->presets.size(), std::size_t(1));
     }
 
     // presets.json that is a FIFO (standing for a device): the window starts without opening it,

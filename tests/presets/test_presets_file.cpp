@@ -49,7 +49,7 @@ int child_main(int, char**, const QByteArray& mode)
 {
     const QString path = QString::fromLocal8Bit(qgetenv("PRESETS_PATH"));
     if (mode == "die-before-replace") set_before_replace_hook([] { std::_Exit(9); });
-    return save_user_presets({{QStringLiteral("Nowy"), scan_like()}}, path).isEmpty() ? 0 : 1;
+    return save_user_presets({{QStringLiteral("Nowy"), scan_like()}}, path).ok() ? 0 : 1;
 }
 }  // namespace
 
@@ -72,16 +72,16 @@ private slots:
             {"name": ")" + long_name.toUtf8() + R"(", "params": {"thresh": "abc", "canny": true}},
             {"name": "Łódź", "params": {"path_mode": "lines"}},
             {"name": "ŁÓDŹ"}]})").replace("@TAG@", test::product_tag().toUtf8()));
-        const LoadedPresets r = load_user_presets(path);
-        QVERIFY(!r.error);
-        QCOMPARE(r.presets.size(), std::size_t(3));
-        QCOMPARE(r.presets[0].name, QStringLiteral("Moje"));
-        QCOMPARE(r.presets[0].params.blur, 3);
-        QCOMPARE(r.presets[1].name, long_name.left(40));
-        QCOMPARE(r.presets[1].params.thresh, 128);  // repaired
-        QVERIFY(r.presets[1].params.canny);
-        QCOMPARE(r.presets[2].name, QStringLiteral("Łódź"));  // and not its capitals again
-        QCOMPARE(r.presets[2].params.path_mode, PathMode::Lines);
+        const Outcome<LoadedPresets> r = load_user_presets(path);
+        QVERIFY2(r, qPrintable(r.error()));
+        QCOMPARE(r->presets.size(), std::size_t(3));
+        QCOMPARE(r->presets[0].name, QStringLiteral("Moje"));
+        QCOMPARE(r->presets[0].params.blur, 3);
+        QCOMPARE(r->presets[1].name, long_name.left(40));
+        QCOMPARE(r->presets[1].params.thresh, 128);  // repaired
+        QVERIFY(r->presets[1].params.canny);
+        QCOMPARE(r->presets[2].name, QStringLiteral("Łódź"));  // and not its capitals again
+        QCOMPARE(r->presets[2].params.path_mode, PathMode::Lines);
     }
 
     void a_damaged_file_gives_nothing_and_says_why_data()
@@ -95,26 +95,26 @@ private slots:
     void a_damaged_file_gives_nothing_and_says_why()
     {
         QFETCH(QByteArray, content);
-        const LoadedPresets r = load_user_presets(write_file(QStringLiteral("bad.json"), content));
-        QVERIFY(r.presets.empty());
-        QVERIFY(r.error && !r.error->isEmpty());
+        const Outcome<LoadedPresets> r = load_user_presets(write_file(QStringLiteral("bad.json"), content));
+        QVERIFY(!r);  // nothing of it is used
+        QVERIFY(!r.error().isEmpty());
     }
 
     void an_empty_non_list_is_no_presets()
     {
         for (const QByteArray& doc : {QByteArray(R"({"presets": {}})"), QByteArray(R"({"presets": ""})"),
                                       "{\"app\": \"" + test::product_tag().toUtf8() + "\"}"}) {
-            const LoadedPresets r = load_user_presets(write_file(QStringLiteral("odd.json"), doc));
-            QVERIFY2(!r.error, doc.constData());
-            QVERIFY(r.presets.empty());
+            const Outcome<LoadedPresets> r = load_user_presets(write_file(QStringLiteral("odd.json"), doc));
+            QVERIFY2(r, doc.constData());
+            QVERIFY(r->presets.empty());
         }
     }
 
     void no_file_is_no_presets_and_no_error()
     {
-        const LoadedPresets r = load_user_presets(QDir::temp().filePath(QStringLiteral("none.json")));
-        QVERIFY(r.presets.empty());
-        QVERIFY(!r.error);
+        const Outcome<LoadedPresets> r = load_user_presets(QDir::temp().filePath(QStringLiteral("none.json")));
+        QVERIFY(r->presets.empty());
+        QVERIFY2(r, qPrintable(r.error()));
     }
 
     void the_written_layout()
@@ -153,16 +153,16 @@ private slots:
     {
         const QString path = QDir::temp().filePath(QStringLiteral("deep/er/presets.json"));
         const std::vector<UserPreset> list{{QStringLiteral("Łuki"), scan_like()}, {QStringLiteral("B"), VectorParams{}}};
-        QCOMPARE(save_user_presets(list, path), QString());
-        const LoadedPresets r = load_user_presets(path);
-        QVERIFY(!r.error);
-        QCOMPARE(r.presets, list);
+        QVERIFY(save_user_presets(list, path).ok());
+        const Outcome<LoadedPresets> r = load_user_presets(path);
+        QVERIFY2(r, qPrintable(r.error()));
+        QCOMPARE(r->presets, list);
     }
 
     void dying_while_saving_leaves_the_old_file_whole()
     {
         const QString path = QDir::temp().filePath(QStringLiteral("kept/presets.json"));
-        QCOMPARE(save_user_presets({{QStringLiteral("Stary"), VectorParams{}}}, path), QString());
+        QVERIFY(save_user_presets({{QStringLiteral("Stary"), VectorParams{}}}, path).ok());
         const QByteArray old = read_file(path);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("PRESETS_PATH"), path);
@@ -192,8 +192,9 @@ private slots:
         write_file(aside, "older damaged copy");
         if (in_place == QLatin1String("file")) write_file(path, "{ damaged");
         if (in_place == QLatin1String("folder")) QVERIFY(QDir().mkdir(path));
-        const QString why = set_aside_damaged_presets(path);
-        QCOMPARE(why.isEmpty(), moved);
+        const Outcome<void> set_aside = set_aside_damaged_presets(path);
+        QCOMPARE(set_aside.ok(), moved);
+        QCOMPARE(set_aside.error().isEmpty(), moved);  // a failure says why
         QCOMPARE(read_file(aside), moved ? QByteArray("{ damaged") : QByteArray("older damaged copy"));
         if (moved) QVERIFY(!QFileInfo::exists(path));
     }
@@ -278,14 +279,14 @@ private slots:
         const QString path = write_file(QStringLiteral("wild.json"), R"({"presets": [
             {"name": "Dzika", "params": {"blur": 1000000, "smooth": 400000, "block": 1000000000}},
             {"name": "Zwykła", "params": {"blur": 3}}]})");
-        const LoadedPresets r = load_user_presets(path);
-        QVERIFY(!r.error);
-        QCOMPARE(r.presets.size(), std::size_t(2));
-        QCOMPARE(r.presets[0].params.blur, 15);
-        QCOMPARE(r.presets[0].params.smooth, 100);
-        QCOMPARE(r.presets[0].params.block, 100);
-        QCOMPARE(r.presets[1].params.blur, 3);
-        QCOMPARE(presets_log_lines(r),
+        const Outcome<LoadedPresets> r = load_user_presets(path);
+        QVERIFY2(r, qPrintable(r.error()));
+        QCOMPARE(r->presets.size(), std::size_t(2));
+        QCOMPARE(r->presets[0].params.blur, 15);
+        QCOMPARE(r->presets[0].params.smooth, 100);
+        QCOMPARE(r->presets[0].params.block, 100);
+        QCOMPARE(r->presets[1].params.blur, 3);
+        QCOMPARE(presets_log_lines(*r),
                  QStringList({QStringLiteral("presets.json: preset „Dzika”: blur 1000000 poza zakresem 0 … 15, przyjęto 15"),
                               QStringLiteral("presets.json: preset „Dzika”: block 1000000000 poza zakresem 5 … 100, przyjęto 100"),
                               QStringLiteral("presets.json: preset „Dzika”: smooth 400000 poza zakresem 0 … 100, przyjęto 100")}));
@@ -297,10 +298,10 @@ private slots:
         QByteArray doc = R"({"presets": [)";
         for (int i = 0; i < 300; ++i) doc += QStringLiteral(R"({"name": "P%1", "params": {"blur": 99, "smooth": -5}}, )").arg(i).toUtf8();
         doc += R"({"name": "Ostatni"}]})";
-        const LoadedPresets r = load_user_presets(write_file(QStringLiteral("damaged.json"), doc));
-        QVERIFY(!r.error);
-        QCOMPARE(r.repaired.size(), std::size_t(600));
-        const QStringList lines = presets_log_lines(r);
+        const Outcome<LoadedPresets> r = load_user_presets(write_file(QStringLiteral("damaged.json"), doc));
+        QVERIFY2(r, qPrintable(r.error()));
+        QCOMPARE(r->repaired.size(), std::size_t(600));
+        const QStringList lines = presets_log_lines(*r);
         QCOMPARE(lines.size(), qsizetype(PRESET_REPAIRS_LOGGED) + 1);
         QCOMPARE(lines.first(), QStringLiteral("presets.json: preset „P0”: blur 99 poza zakresem 0 … 15, przyjęto 15"));
         QCOMPARE(lines.last(), QStringLiteral("presets.json: … i jeszcze 590 wartości poza zakresem"));
@@ -313,18 +314,18 @@ private slots:
         QByteArray doc = R"({"presets": [)";
         for (int i = 0; i < PRESETS_MAX + 300; ++i) doc += QStringLiteral(R"({"name": "P%1"}, {"name": "p%1"}, )").arg(i).toUtf8();
         doc += R"({"name": "Ostatni"}]})";
-        LoadedPresets r = load_user_presets(write_file(QStringLiteral("many.json"), doc));
-        QVERIFY(!r.error);
-        QCOMPARE(r.presets.size(), std::size_t(PRESETS_MAX));
-        QCOMPARE(r.presets.back().name, QStringLiteral("P%1").arg(PRESETS_MAX - 1));
-        QCOMPARE(r.beyond_cap, 301);
-        QCOMPARE(presets_log_lines(r),
+        Outcome<LoadedPresets> r = load_user_presets(write_file(QStringLiteral("many.json"), doc));
+        QVERIFY2(r, qPrintable(r.error()));
+        QCOMPARE(r->presets.size(), std::size_t(PRESETS_MAX));
+        QCOMPARE(r->presets.back().name, QStringLiteral("P%1").arg(PRESETS_MAX - 1));
+        QCOMPARE(r->beyond_cap, 301);
+        QCOMPARE(presets_log_lines(*r),
                  QStringList({QStringLiteral("presets.json: więcej niż 1000 presetów, pominięto ostatnie 301")}));
         doc.chop(2);
         doc += ", 7]}";
         r = load_user_presets(write_file(QStringLiteral("many.json"), doc));
-        QVERIFY(r.error);
-        QVERIFY(r.presets.empty() && r.beyond_cap == 0);
+        QVERIFY(!r);  // nothing of it is used
+        QVERIFY(!r.error().isEmpty());
     }
 };
 
