@@ -52,12 +52,12 @@ std::vector<EditStroke> fifty_strokes(int w, int h, bool long_strokes)
     std::uniform_real_distribution<double> x(0, w), y(0, h), turn(-0.3, 0.3), angle(0, 6.283);
     std::uniform_real_distribution<double> len_long(10 * px_mm, 80 * px_mm), len_line(10 * px_mm, 40 * px_mm), len_erase(0, 10 * px_mm);
     std::vector<EditStroke> out;
-    const char* tools[] = {"bridge", "cut", "erase"};
+    const StrokeTool tools[] = {StrokeTool::Bridge, StrokeTool::Cut, StrokeTool::Erase};
     for (int i = 0; i < 50; ++i) {
-        const QString tool = QString::fromLatin1(tools[i % 3]);
+        const StrokeTool tool = tools[i % 3];
         EditStroke s{tool, {QPointF(x(rng), y(rng))}, 3.0};
         double a = angle(rng);
-        const bool erase = tool == QLatin1String("erase");
+        const bool erase = tool == StrokeTool::Erase;
         const double length = long_strokes ? len_long(rng) : erase ? len_erase(rng) : len_line(rng);
         if ((!long_strokes && !erase) || (long_strokes && i % 2 == 0)) {
             s.pts.push_back(s.pts[0] + QPointF(std::cos(a), std::sin(a)) * length);
@@ -143,7 +143,7 @@ int main(int argc, char** argv)
     preview.set_islands(with.islands->polys, with.islands->part_polys);
     preview.set_strokes(views);
     preview.set_draw_mode(true);
-    preview.set_draw_options(QStringLiteral("bridge"), true, edits[0].w_px);
+    preview.set_draw_options(StrokeTool::Bridge, true, edits[0].w_px);
     QImage target(preview.size(), QImage::Format_ARGB32_Premultiplied);
     const auto repaint = [&] {
         QPainter p(&target);

@@ -110,7 +110,7 @@ int main(int argc, char** argv)
             emit w.findChild<PreviewWidget*>()->crop_chosen(50, 50, 600 + i % 200, 700);
             break;
         case 5:
-            w.corrections().set_strokes({{i % 20 < 10 ? QStringLiteral("bridge") : QStringLiteral("erase"), {{300.5, 300.5}, {500.5, 420.5}}, 2.0}});
+            w.corrections().set_strokes({{i % 20 < 10 ? StrokeTool::Bridge : StrokeTool::Erase, {{300.5, 300.5}, {500.5, 420.5}}, 2.0}});
             w.process_image(false, false);
             break;
         case 6:

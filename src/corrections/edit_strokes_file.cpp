@@ -29,8 +29,9 @@ Outcome<std::vector<EditStroke>> parse_edit_strokes(const QByteArray& json)
         if (!list[i].isObject()) return Failure{stroke_error(i, QStringLiteral("not an object"))};
         const QJsonObject s = list[i].toObject();
         EditStroke stroke;
-        stroke.tool = s.value(QStringLiteral("tool")).toString();
-        if (stroke.tool != QLatin1String("bridge") && stroke.tool != QLatin1String("cut") && stroke.tool != QLatin1String("erase")) return Failure{stroke_error(i, QStringLiteral("tool must be \"bridge\", \"cut\" or \"erase\""))};
+        const std::optional<StrokeTool> tool = stroke_tool_for_key(s.value(QStringLiteral("tool")).toString());
+        if (!tool) return Failure{stroke_error(i, QStringLiteral("tool must be \"bridge\", \"cut\" or \"erase\""))};
+        stroke.tool = *tool;
         const QJsonValue w = s.value(QStringLiteral("w_mm"));
         stroke.w_mm = w.toDouble(-1.0);
         if (!w.isDouble() || !(stroke.w_mm >= BRIDGE_MIN_MM && stroke.w_mm <= BRIDGE_MAX_MM))

@@ -24,12 +24,29 @@ std::vector<ViewStroke> view_strokes(const std::vector<EditStroke>& strokes, QPo
     return out;
 }
 
-std::optional<int> stroke_value(const QString& tool, bool material_white)
+QString stroke_tool_key(StrokeTool tool)
+{
+    for (const StrokeToolInfo& t : STROKE_TOOLS)
+        if (t.tool == tool) return QString::fromLatin1(t.key);
+    return {};
+}
+
+std::optional<StrokeTool> stroke_tool_for_key(const QString& key)
+{
+    for (const StrokeToolInfo& t : STROKE_TOOLS)
+        if (key == QLatin1String(t.key)) return t.tool;
+    return std::nullopt;
+}
+
+std::optional<int> stroke_value(StrokeTool tool, bool material_white)
 {
     const int material = material_white ? 255 : 0;
-    if (tool == QLatin1String("erase")) return std::nullopt;
-    if (tool == QLatin1String("cut")) return 255 - material;
-    return material;  // "bridge"
+    switch (tool) {
+    case StrokeTool::Erase: return std::nullopt;
+    case StrokeTool::Cut: return 255 - material;
+    case StrokeTool::Bridge: break;
+    }
+    return material;
 }
 
 std::vector<MaskEdit> mask_edits(const std::vector<ViewStroke>& strokes, bool material_white)

@@ -7,6 +7,7 @@
 #include <QPointF>
 #include <QString>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -16,14 +17,27 @@ inline constexpr double BRIDGE_DEFAULT_MM = 1.5;
 inline constexpr double BRIDGE_MIN_MM = 0.1;
 inline constexpr double BRIDGE_MAX_MM = 50.0;
 
+// What a correction stroke does: a bridge adds material, a cut takes it away, the eraser heals the
+// spot from its surroundings.
+enum class StrokeTool { Bridge, Cut, Erase };
+
+struct StrokeToolInfo {
+    StrokeTool tool;
+    const char* key;  // as the --edits file writes it
+};
+inline constexpr std::array<StrokeToolInfo, 3> STROKE_TOOLS = {
+    {{StrokeTool::Bridge, "bridge"}, {StrokeTool::Cut, "cut"}, {StrokeTool::Erase, "erase"}}};
+QString stroke_tool_key(StrokeTool tool);
+std::optional<StrokeTool> stroke_tool_for_key(const QString& key);
+
 struct EditStroke {
-    QString tool;              // "bridge", "cut" or "erase"
+    StrokeTool tool = StrokeTool::Bridge;
     std::vector<QPointF> pts;  // at least one; full-picture pixels, pixel-square convention
     double w_mm = 0.0;         // width in millimetres of the exported drawing
 };
 
 struct ViewStroke {
-    QString tool;
+    StrokeTool tool = StrokeTool::Bridge;
     std::vector<QPointF> pts;  // working-picture pixels
     double w_px = 1.0;         // at least 1
 };
@@ -43,8 +57,8 @@ double px_per_mm(int picture_width_px, double export_width_mm);
 std::vector<ViewStroke> view_strokes(const std::vector<EditStroke>& strokes, QPoint view_off, double px_per_mm);
 
 // The mask value a tool paints: a bridge the material's colour, a cut the other one, the eraser
-// none (it heals from the surroundings).
-std::optional<int> stroke_value(const QString& tool, bool material_white);
+// none (it heals from the surroundings). A value that is no StrokeTool paints as a bridge.
+std::optional<int> stroke_value(StrokeTool tool, bool material_white);
 
 std::vector<MaskEdit> mask_edits(const std::vector<ViewStroke>& strokes, bool material_white);
 

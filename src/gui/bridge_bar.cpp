@@ -157,11 +157,11 @@ BridgeBar::BridgeBar(QSettings& store, QWidget* parent) : QFrame(parent), settin
     connect(btn_bridge_clear, &QPushButton::clicked, this, &BridgeBar::clear_clicked);
 }
 
-QString BridgeBar::tool() const
+StrokeTool BridgeBar::tool() const
 {
-    if (btn_tool_erase->isChecked()) return QStringLiteral("erase");
-    if (btn_tool_cut->isChecked()) return QStringLiteral("cut");
-    return QStringLiteral("bridge");
+    if (btn_tool_erase->isChecked()) return StrokeTool::Erase;
+    if (btn_tool_cut->isChecked()) return StrokeTool::Cut;
+    return StrokeTool::Bridge;
 }
 
 bool BridgeBar::freehand() const

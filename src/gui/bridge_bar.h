@@ -3,6 +3,8 @@
 // and Recalculate, Undo and Clear. It keeps its own settings; what the strokes do is the window's.
 #pragma once
 
+#include "corrections/mask_edit.h"
+
 #include <QFrame>
 
 class QButtonGroup;
@@ -20,8 +22,7 @@ class BridgeBar : public QFrame {
 public:
     BridgeBar(QSettings& store, QWidget* parent = nullptr);
 
-    // "bridge", "cut" or "erase".
-    QString tool() const;
+    StrokeTool tool() const;
     bool freehand() const;
     double width_mm() const;
     bool material_white() const;

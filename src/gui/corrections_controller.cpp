@@ -59,7 +59,7 @@ std::vector<ViewStroke> CorrectionsController::_bridge_view_strokes() const
     return _session.view_strokes(_parts.top_bar->mm_width());
 }
 
-QString CorrectionsController::_bridge_tool() const
+StrokeTool CorrectionsController::_bridge_tool() const
 {
     return _parts.bridge_bar->tool();
 }

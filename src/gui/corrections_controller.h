@@ -69,7 +69,7 @@ signals:
 private:
     double _px_per_mm() const;
     std::vector<ViewStroke> _bridge_view_strokes() const;
-    QString _bridge_tool() const;
+    StrokeTool _bridge_tool() const;
     void _bridge_sync();
     void _bridge_toggle(bool on);
     void _bridge_escape();

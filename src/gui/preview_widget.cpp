@@ -27,18 +27,24 @@ const QColor HELP_BOX(26, 24, 20, 215);
 constexpr int REDRAW_PAUSE_MS = 120;  // contours are drawn anew once the view has been still this long
 constexpr std::size_t LINE_BATCH = 8192;
 
-// The tools' colours and names; an unknown tool is shown as a bridge.
-QColor edit_rgb(const QString& tool)
+// The tools' colours and names; a value that is no StrokeTool is shown as a bridge.
+QColor edit_rgb(StrokeTool tool)
 {
-    if (tool == QLatin1String("cut")) return {168, 85, 247};
-    if (tool == QLatin1String("erase")) return {20, 184, 166};
+    switch (tool) {
+    case StrokeTool::Cut: return {168, 85, 247};
+    case StrokeTool::Erase: return {20, 184, 166};
+    case StrokeTool::Bridge: break;
+    }
     return {232, 92, 28};
 }
 
-QString edit_name(const QString& tool)
+QString edit_name(StrokeTool tool)
 {
-    if (tool == QLatin1String("cut")) return T("WYCIĘCIE");
-    if (tool == QLatin1String("erase")) return T("GUMKA");
+    switch (tool) {
+    case StrokeTool::Cut: return T("WYCIĘCIE");
+    case StrokeTool::Erase: return T("GUMKA");
+    case StrokeTool::Bridge: break;
+    }
     return T("MOSTEK");
 }
 
@@ -301,7 +307,7 @@ void PreviewWidget::set_draw_mode(bool on)
     update();
 }
 
-void PreviewWidget::set_draw_options(const QString& tool, bool freehand, double brush_px)
+void PreviewWidget::set_draw_options(StrokeTool tool, bool freehand, double brush_px)
 {
     if (freehand != _draw_freehand) {
         _line_start.reset();
@@ -469,7 +475,7 @@ void PreviewWidget::paintEvent(QPaintEvent*)
     }
 }
 
-QPen PreviewWidget::_edit_pen(const QString& tool, double w_px, int alpha) const
+QPen PreviewWidget::_edit_pen(StrokeTool tool, double w_px, int alpha) const
 {
     QColor c = edit_rgb(tool);
     c.setAlpha(alpha);
@@ -552,7 +558,7 @@ QString PreviewWidget::_help_text() const
     if (_draw_freehand) action = T("przytrzymaj LPM i rysuj");
     else if (!_line_start) action = T("kliknij początek linii");
     else action = T("kliknij koniec linii (Esc — anuluj)");
-    if (_draw_tool == QLatin1String("erase")) action += T(" — przykryj cały element");
+    if (_draw_tool == StrokeTool::Erase) action += T(" — przykryj cały element");
     return edit_name(_draw_tool) + QStringLiteral(": ") + action +
            T("   ·   przesuwanie: środkowy przycisk lub spacja + LPM   ·   Enter — przelicz   ·   Ctrl+Z — cofnij   ·   Esc — wyjście");
 }

@@ -40,14 +40,14 @@ public:
 
     // ---- draw mode ----
     void set_draw_mode(bool on);
-    void set_draw_options(const QString& tool, bool freehand, double brush_px);
+    void set_draw_options(StrokeTool tool, bool freehand, double brush_px);
     void set_strokes(std::vector<ViewStroke> strokes);
     void set_islands(const std::vector<RegionPolygon>& polys, const std::vector<RegionPolygon>& parts = {});
     // Drops a started line or freehand stroke; true if there was one.
     bool cancel_drawing();
 
     bool draw_mode() const { return _draw_mode; }
-    QString draw_tool() const { return _draw_tool; }
+    StrokeTool draw_tool() const { return _draw_tool; }
     double brush_px() const { return _brush_px; }
     bool drawing() const { return _line_start.has_value() || _free_pts.has_value(); }
     const std::vector<ViewStroke>& strokes() const { return _strokes; }
@@ -101,7 +101,7 @@ private:
     void _paint_islands(QPainter& painter);
     void _paint_strokes(QPainter& painter);
     void _paint_draw_overlay(QPainter& painter);
-    QPen _edit_pen(const QString& tool, double w_px, int alpha) const;
+    QPen _edit_pen(StrokeTool tool, double w_px, int alpha) const;
     QString _help_text() const;
     void _emit_stroke(std::vector<QPointF> pts);
     void _set_idle_cursor();
@@ -121,7 +121,7 @@ private:
     bool _fitted = false;
 
     bool _draw_mode = false;
-    QString _draw_tool = QStringLiteral("bridge");
+    StrokeTool _draw_tool = StrokeTool::Bridge;
     bool _draw_freehand = false;
     double _brush_px = 1.0;
     std::vector<ViewStroke> _strokes;

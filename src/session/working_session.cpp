@@ -54,7 +54,7 @@ bool WorkingSession::denoise()
     return true;
 }
 
-bool WorkingSession::add_stroke(const QString& tool, const std::vector<QPointF>& working_pts, double w_mm)
+bool WorkingSession::add_stroke(StrokeTool tool, const std::vector<QPointF>& working_pts, double w_mm)
 {
     if (_working.empty() || working_pts.empty()) return false;
     EditStroke stroke{tool, {}, w_mm};

@@ -50,7 +50,7 @@ public:
     // A stroke drawn on the working picture (its pixels), kept in full-picture pixels so that it
     // stays where it was drawn across crops. False, and nothing kept, without a working picture
     // or without points.
-    bool add_stroke(const QString& tool, const std::vector<QPointF>& working_pts, double w_mm);
+    bool add_stroke(StrokeTool tool, const std::vector<QPointF>& working_pts, double w_mm);
     // Drops the last stroke; false when there is none.
     bool undo();
     // Drops every stroke; false when there is none.

@@ -322,7 +322,7 @@ private slots:
         cv::Mat mask = white(1000, 700);
         cv::circle(mask, {500, 350}, 200, cv::Scalar(0), cv::FILLED);
         QRandomGenerator rng(7);
-        EditStroke stroke{QStringLiteral("erase"), {}, 50.0};
+        EditStroke stroke{StrokeTool::Erase, {}, 50.0};
         for (int i = 0; i < 1000000; ++i) stroke.pts.emplace_back(rng.bounded(1000.0), rng.bounded(700.0));
         const std::vector<MaskEdit> edits = mask_edits(view_strokes({stroke}, QPoint(0, 0), px_per_mm(1000, 0.1)), false);
         QCOMPARE(edits.front().w_px, 500000.0);
@@ -354,8 +354,10 @@ private slots:
 
     void strokes_convert_into_the_working_picture()
     {
-        const std::vector<EditStroke> strokes{{"bridge", {{210, 60}}, 1.5}, {"cut", {{200, 50}, {300, 50}}, 0.1},
-                                              {"erase", {{0, 0}}, 3.0}, {"whatever", {{1, 1}}, 1.0}};
+        const std::vector<EditStroke> strokes{{StrokeTool::Bridge, {{210, 60}}, 1.5},
+                                              {StrokeTool::Cut, {{200, 50}, {300, 50}}, 0.1},
+                                              {StrokeTool::Erase, {{0, 0}}, 3.0},
+                                              {static_cast<StrokeTool>(99), {{1, 1}}, 1.0}};
         const double scale = px_per_mm(2000, 500.0);
         QCOMPARE(scale, 4.0);
         const auto views = view_strokes(strokes, QPoint(200, 50), scale);
@@ -371,14 +373,37 @@ private slots:
         QCOMPARE(black[0].value, std::optional<int>(0));
         QCOMPARE(black[1].value, std::optional<int>(255));
         QCOMPARE(black[2].value, std::optional<int>());
-        QCOMPARE(black[3].value, std::optional<int>(0));  // an unknown tool paints as a bridge
+        QCOMPARE(black[3].value, std::optional<int>(0));  // a value outside the enum paints as a bridge
         QCOMPARE(white_material[0].value, std::optional<int>(255));
         QCOMPARE(white_material[1].value, std::optional<int>(0));
         QCOMPARE(white_material[2].value, std::optional<int>());
 
         QCOMPARE(px_per_mm(0, 100), 0.0);
         QCOMPARE(px_per_mm(100, 0), 0.0);
-        QCOMPARE(view_strokes({{"bridge", {{1, 1}}, 0.1}}, {}, 2.0).front().w_px, 1.0);
+        QCOMPARE(view_strokes({{StrokeTool::Bridge, {{1, 1}}, 0.1}}, {}, 2.0).front().w_px, 1.0);
+    }
+
+    // The tools' names in the --edits file: each reads back as its tool, and nothing else is one.
+    void tool_keys_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("tool");  // -1: none
+        QTest::newRow("bridge") << "bridge" << int(StrokeTool::Bridge);
+        QTest::newRow("cut") << "cut" << int(StrokeTool::Cut);
+        QTest::newRow("erase") << "erase" << int(StrokeTool::Erase);
+        QTest::newRow("Bridge") << "Bridge" << -1;
+        QTest::newRow("eraser") << "eraser" << -1;
+        QTest::newRow("empty") << "" << -1;
+    }
+    void tool_keys()
+    {
+        QFETCH(QString, key);
+        QFETCH(int, tool);
+        const std::optional<StrokeTool> found = stroke_tool_for_key(key);
+        QCOMPARE(found.has_value(), tool >= 0);
+        if (!found) return;
+        QCOMPARE(int(*found), tool);
+        QCOMPARE(stroke_tool_key(*found), key);
     }
 };
 

@@ -203,13 +203,13 @@ private slots:
         Velmora w;
         w.show();
         load(w, ring_with_dot());
-        w.corrections().set_strokes({{QStringLiteral("bridge"), {{200, 150}, {200, 60}}, 10.0}, {QStringLiteral("cut"), {{0, 0}}, 2.0}});
+        w.corrections().set_strokes({{StrokeTool::Bridge, {{200, 150}, {200, 60}}, 10.0}, {StrokeTool::Cut, {{0, 0}}, 2.0}});
         // Outside bridge mode an undo recalculates at once.
         const int runs = w.cycle().requests();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(w.session().strokes().size(), std::size_t(1));
-        QCOMPARE(w.session().strokes().front().tool, QStringLiteral("bridge"));
+        QCOMPARE(w.session().strokes().front().tool, StrokeTool::Bridge);
         QCOMPARE(w.cycle().requests(), runs + 1);
         QCOMPARE(message(w), QStringLiteral("↶  Cofnięto pociągnięcie (zostało: 1)"));
         settle(w);
@@ -329,7 +329,7 @@ private slots:
         const int runs = w.cycle().requests();
         test::part<QDoubleSpinBox>(w, "spin_val")->setValue(250.0);
         QCOMPARE(w.cycle().requests(), runs);  // no strokes: nothing to redo for them
-        w.corrections().set_strokes({{QStringLiteral("bridge"), {{200, 150}}, 2.0}});
+        w.corrections().set_strokes({{StrokeTool::Bridge, {{200, 150}}, 2.0}});
         test::part<QDoubleSpinBox>(w, "spin_val")->setValue(400.0);
         QCOMPARE(w.cycle().requests(), runs + 1);
         QCOMPARE(test::preview_of(w)->strokes().front().w_px, 2.0);  // 2 mm at 1 px per mm
@@ -361,7 +361,7 @@ private slots:
         load(w, blank);
         QCOMPARE(w.contours().size(), std::size_t(1));
         // A bridge in black material adds a black bar: a second outline, and a separate part.
-        w.corrections().set_strokes({{QStringLiteral("bridge"), {{200, 150}, {300, 150}}, 20.0}});
+        w.corrections().set_strokes({{StrokeTool::Bridge, {{200, 150}, {300, 150}}, 20.0}});
         w.process_image(false, false);
         settle(w);
         QCOMPARE(w.contours().size(), std::size_t(2));

@@ -282,9 +282,9 @@ private slots:
         QCOMPARE(d.strokes.size(), std::size_t(1));
         QVERIFY(d.w.drawing());
         // Tool and width keep a started line; a change of input kind drops it.
-        d.w.set_draw_options(QStringLiteral("cut"), false, 5.0);
+        d.w.set_draw_options(StrokeTool::Cut, false, 5.0);
         QVERIFY(d.w.drawing());
-        d.w.set_draw_options(QStringLiteral("cut"), true, 5.0);
+        d.w.set_draw_options(StrokeTool::Cut, true, 5.0);
         QVERIFY(!d.w.drawing());
         QVERIFY(!d.w.cancel_drawing());
     }
@@ -305,7 +305,7 @@ private slots:
         QFETCH(int, short_move);
         QFETCH(int, long_move);
         DrawPreview d(QSize(800, 600), picture);
-        d.w.set_draw_options(QStringLiteral("bridge"), true, 3.0);
+        d.w.set_draw_options(StrokeTool::Bridge, true, 3.0);
         const QPoint start = d.screen(QPointF(50, 50));
         QTest::mousePress(&d.w, Qt::LeftButton, Qt::NoModifier, start);
         QTest::mouseMove(&d.w, start + QPoint(short_move, 0));
@@ -365,10 +365,10 @@ private slots:
     {
         DrawPreview d(QSize(800, 600), QSize(1520, 1140));  // zoom 0.5
         QCOMPARE(d.w.zoom(), 0.5);
-        d.w.set_draw_options(QStringLiteral("erase"), false, 0.3);
+        d.w.set_draw_options(StrokeTool::Erase, false, 0.3);
         QCOMPARE(d.w.brush_px(), 1.0);
         QCOMPARE(d.w.brush_radius(), 2.5);
-        d.w.set_draw_options(QStringLiteral("erase"), false, 40.0);
+        d.w.set_draw_options(StrokeTool::Erase, false, 40.0);
         QCOMPARE(d.w.brush_radius(), 10.0);
 
         struct KeepLanguage {
@@ -381,7 +381,7 @@ private slots:
                                                  "button or space + LMB   ·   Enter — recalculate   ·   Ctrl+Z — undo   ·   Esc — exit"));
         QTest::mouseClick(&d.w, Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
         QVERIFY(d.w.help_line().startsWith(QStringLiteral("ERASER: click the end of the line (Esc — cancel) — cover")));
-        d.w.set_draw_options(QStringLiteral("nonsense"), true, 1.0);
+        d.w.set_draw_options(static_cast<StrokeTool>(99), true, 1.0);  // outside the enum: as a bridge
         QVERIFY(d.w.help_line().startsWith(QStringLiteral("BRIDGE: hold LMB and draw   ·")));
         set_ui_lang(QStringLiteral("pl"));
         QVERIFY(d.w.help_line().startsWith(QStringLiteral("MOSTEK: przytrzymaj LPM i rysuj   ·")));
@@ -404,7 +404,7 @@ private slots:
         RegionPolygon part{QPolygonF({{60, 10}, {90, 10}, {90, 40}, {60, 40}}), {}};
         d.w.set_islands({ring, too_short}, {part});
         QCOMPARE(d.w.island_path_count(), 2);  // the short ring keeps its place, empty
-        d.w.set_strokes({{QStringLiteral("cut"), {{10, 80}, {90, 80}}, 6.0}});
+        d.w.set_strokes({{StrokeTool::Cut, {{10, 80}, {90, 80}}, 6.0}});
         const QImage shot = d.w.grab().toImage();
         const QColor island = at(shot, 15, 30), hole = at(shot, 30, 30), loose = at(shot, 75, 25), stroke = at(shot, 50, 80);
         QVERIFY2(island.red() > 200 && island.green() < 180, qPrintable(island.name()));
@@ -420,7 +420,7 @@ private slots:
     void a_freehand_stroke_shows_while_it_is_drawn()
     {
         DrawPreview d(QSize(400, 300), QSize(100, 100));  // zoom 2.85, offset (57.5, 7.5)
-        d.w.set_draw_options(QStringLiteral("erase"), true, 4.0);
+        d.w.set_draw_options(StrokeTool::Erase, true, 4.0);
         const auto screen = [&](double sx, double sy) { return (d.w.offset() + QPointF(sx, sy) * d.w.zoom()).toPoint(); };
         const auto teal = [&](double sx, double sy) {
             const QColor c = d.w.grab().toImage().pixelColor(screen(sx, sy));

@@ -190,7 +190,7 @@ private slots:
         QVERIFY(!w.corrections().pending());  // no strokes: nothing pending
 
         // In bridge mode with strokes, a failed run leaves them pending again.
-        w.corrections().set_strokes(std::vector<EditStroke>(1, EditStroke{QStringLiteral("bridge"), {QPointF(1, 1)}, 1.0}));
+        w.corrections().set_strokes(std::vector<EditStroke>(1, EditStroke{StrokeTool::Bridge, {QPointF(1, 1)}, 1.0}));
         test::part<QPushButton>(w, "btn_bridge")->blockSignals(true);
         test::part<QPushButton>(w, "btn_bridge")->setChecked(true);
         test::part<QPushButton>(w, "btn_bridge")->blockSignals(false);
@@ -369,7 +369,7 @@ private slots:
         QCOMPARE(w.session().working().cols, 60);
 
         // With strokes, a new import asks first; "No" keeps everything.
-        w.corrections().set_strokes(std::vector<EditStroke>(3, EditStroke{QStringLiteral("bridge"), {QPointF(1, 1)}, 1.0}));
+        w.corrections().set_strokes(std::vector<EditStroke>(3, EditStroke{StrokeTool::Bridge, {QPointF(1, 1)}, 1.0}));
         set_open_file_hook([&](const QString&, const QString&, const QString&) { return dir + QStringLiteral("/shape.png"); });
         const uchar* kept = w.session().full().data;
         w.pictures().load_asset();
@@ -383,7 +383,7 @@ private slots:
         QVERIFY(breadcrumbs().last().endsWith(QStringLiteral("  Import pliku")));
         QTRY_VERIFY_WITH_TIMEOUT(!w.pictures().importing(), 10000);
         QVERIFY(w.statusBar()->currentMessage().startsWith(QStringLiteral("Błąd wczytywania: ")));
-        w.corrections().set_strokes(std::vector<EditStroke>(3, EditStroke{QStringLiteral("bridge"), {QPointF(1, 1)}, 1.0}));
+        w.corrections().set_strokes(std::vector<EditStroke>(3, EditStroke{StrokeTool::Bridge, {QPointF(1, 1)}, 1.0}));
 
         // Cancelling the dialog changes nothing.
         set_open_file_hook([](const QString&, const QString&, const QString&) { return QString(); });

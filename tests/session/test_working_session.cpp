@@ -34,7 +34,7 @@ private slots:
         QVERIFY(!s.restore());
         QVERIFY(!s.crop(cv::Size(100, 100), cv::Rect(0, 0, 50, 50)));
         QVERIFY(!s.denoise());
-        QVERIFY(!s.add_stroke(QStringLiteral("bridge"), {QPointF(1, 1)}, 1.5));
+        QVERIFY(!s.add_stroke(StrokeTool::Bridge, {QPointF(1, 1)}, 1.5));
         QVERIFY(s.strokes().empty());
         QVERIFY(s.view_strokes(500).empty());
         QCOMPARE(s.scale(500), 0.0);
@@ -45,7 +45,7 @@ private slots:
     {
         WorkingSession s;
         s.load(coordinates_picture());
-        QVERIFY(s.add_stroke(QStringLiteral("cut"), {QPointF(5, 5)}, 2.0));
+        QVERIFY(s.add_stroke(StrokeTool::Cut, {QPointF(5, 5)}, 2.0));
         QVERIFY(s.crop(cv::Size(400, 300), cv::Rect(100, 50, 200, 200)));
         s.load(coordinates_picture());
         QVERIFY(s.strokes().empty());
@@ -104,11 +104,11 @@ private slots:
         WorkingSession s;
         s.load(coordinates_picture());
         QVERIFY(s.crop(cv::Size(400, 300), cv::Rect(100, 50, 200, 200)));
-        QVERIFY(s.add_stroke(QStringLiteral("bridge"), {QPointF(10, 20), QPointF(30.5, 40)}, 1.5));
-        QVERIFY(!s.add_stroke(QStringLiteral("bridge"), {}, 1.5));  // no points: nothing kept
+        QVERIFY(s.add_stroke(StrokeTool::Bridge, {QPointF(10, 20), QPointF(30.5, 40)}, 1.5));
+        QVERIFY(!s.add_stroke(StrokeTool::Bridge, {}, 1.5));  // no points: nothing kept
         QCOMPARE(s.strokes().size(), std::size_t(1));
         QCOMPARE(s.strokes()[0].pts, (std::vector<QPointF>{QPointF(110, 70), QPointF(130.5, 90)}));
-        QCOMPARE(s.strokes()[0].tool, QStringLiteral("bridge"));
+        QCOMPARE(s.strokes()[0].tool, StrokeTool::Bridge);
         QCOMPARE(s.strokes()[0].w_mm, 1.5);
         // A second crop moves them in the working picture, not in the full one.
         QVERIFY(s.crop(cv::Size(200, 200), cv::Rect(5, 10, 100, 100)));
@@ -129,16 +129,16 @@ private slots:
         QVERIFY(!s.undo());
         QVERIFY(!s.clear());
         QCOMPARE(s.strokes_version(), v0);  // nothing dropped: no new version
-        for (const char* tool : {"bridge", "cut", "erase"})
-            QVERIFY(s.add_stroke(QString::fromLatin1(tool), {QPointF(1, 2)}, 1.0));
+        for (StrokeTool tool : {StrokeTool::Bridge, StrokeTool::Cut, StrokeTool::Erase})
+            QVERIFY(s.add_stroke(tool, {QPointF(1, 2)}, 1.0));
         QVERIFY(s.undo());
         QCOMPARE(s.strokes().size(), std::size_t(2));
-        QCOMPARE(s.strokes().back().tool, QStringLiteral("cut"));
+        QCOMPARE(s.strokes().back().tool, StrokeTool::Cut);
         QVERIFY(s.clear());
         QVERIFY(s.strokes().empty());
         QCOMPARE(s.strokes_version(), v0 + 5);
         // The strokes survive a restore, not a new picture.
-        QVERIFY(s.add_stroke(QStringLiteral("bridge"), {QPointF(1, 2)}, 1.0));
+        QVERIFY(s.add_stroke(StrokeTool::Bridge, {QPointF(1, 2)}, 1.0));
         QVERIFY(s.restore());
         QCOMPARE(s.strokes().size(), std::size_t(1));
     }
@@ -149,8 +149,8 @@ private slots:
         s.load(coordinates_picture());
         s.exported(s.strokes_version());
         QCOMPARE(s.unexported_strokes(), 0);
-        QVERIFY(s.add_stroke(QStringLiteral("bridge"), {QPointF(1, 2)}, 1.0));
-        QVERIFY(s.add_stroke(QStringLiteral("cut"), {QPointF(3, 4)}, 1.0));
+        QVERIFY(s.add_stroke(StrokeTool::Bridge, {QPointF(1, 2)}, 1.0));
+        QVERIFY(s.add_stroke(StrokeTool::Cut, {QPointF(3, 4)}, 1.0));
         QCOMPARE(s.unexported_strokes(), 2);
         s.run_started();
         QVERIFY(s.undo());  // after the run began: its result does not hold this change
@@ -209,8 +209,8 @@ private slots:
         WorkingSession s;
         s.load(coordinates_picture());  // 400 px wide
         QVERIFY(s.crop(cv::Size(400, 300), cv::Rect(0, 0, 400, 200)));  // still 400 px wide
-        for (const char* tool : {"bridge", "cut", "erase"})
-            QVERIFY(s.add_stroke(QString::fromLatin1(tool), {QPointF(10, 20)}, 2.0));
+        for (StrokeTool tool : {StrokeTool::Bridge, StrokeTool::Cut, StrokeTool::Erase})
+            QVERIFY(s.add_stroke(tool, {QPointF(10, 20)}, 2.0));
         RasterParams settings;
         settings.thresh = 77;
         settings.bw_method = GreyMethod::Green;
@@ -238,7 +238,7 @@ private slots:
 
     void run_params_without_strokes_or_picture_have_no_edits()
     {
-        const std::vector<EditStroke> strokes{{QStringLiteral("bridge"), {QPointF(1, 1)}, 1.0}};
+        const std::vector<EditStroke> strokes{{StrokeTool::Bridge, {QPointF(1, 1)}, 1.0}};
         QVERIFY(velmora::run_params(RasterParams{}, RunChoices{}, strokes, QPoint(0, 0), 0).edits.empty());
         QCOMPARE(velmora::run_params(RasterParams{}, RunChoices{}, strokes, QPoint(0, 0), 10).edits.size(), std::size_t(1));
         QVERIFY(velmora::run_params(RasterParams{}, RunChoices{}, {}, QPoint(0, 0), 10).edits.empty());
