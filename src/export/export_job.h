@@ -31,7 +31,7 @@ struct TracedPicture {
 
 // One file of a built geometry.
 struct WrittenFile {
-    bool written = false;              // false: no outline, so no document and no file (not a failure)
+    bool written = false;              // false: the format makes no document without an outline (SVG); no failure
     std::optional<ExportCheck> check;  // when a check was asked for and the file written
     double check_ms = 0.0;             // what the check took (velmora-trace's stage times)
 };
