@@ -41,10 +41,9 @@ const char* const USAGE =
     "files are the same for any number.\n"
     "Exit status: 0 done, 1 bad usage, 2 an input could not be loaded, 3 vectorization failed, 4 writing failed.\n";
 
-// What is wrong with one entry of a parameter file, as --set would say it of the same value; empty
-// when it is sound. Values that normalize_params would quietly drop ("1e6", [1000000], a key
+// One entry of a parameter file checked as --set would check the same value. Values that normalize_params would quietly drop ("1e6", [1000000], a key
 // misspelt) or cut to the int range (1e300 read as 2147483647) are named here as written.
-QString file_setting_error(const QString& key, const QJsonValue& value)
+Outcome<QJsonValue> checked_file_setting(const QString& key, const QJsonValue& value)
 {
     QString text;
     if (value.isString()) {
@@ -59,8 +58,7 @@ QString file_setting_error(const QString& key, const QJsonValue& value)
         text = QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).chopped(1).mid(1));
     }
     // A whole number given as text ("15") is taken, as the window's stored sets take it.
-    QJsonValue parsed;
-    return parse_setting(key, text, &parsed);
+    return parse_setting(key, text);
 }
 
 // The options of args, or what is wrong with them.
@@ -103,7 +101,8 @@ Outcome<TraceOptions> parse_args(const QStringList& args)
             if (!doc.isObject()) return Failure{v + QStringLiteral(" does not hold a parameter set (a JSON object)")};
             o.file = doc.object();
             for (auto it = o.file.begin(); it != o.file.end(); ++it)
-                if (const QString why = file_setting_error(it.key(), it.value()); !why.isEmpty()) return Failure{v + QStringLiteral(": ") + why};
+                if (const Outcome<QJsonValue> checked = checked_file_setting(it.key(), it.value()); !checked)
+                    return Failure{v + QStringLiteral(": ") + checked.error()};
             // A file's values are held to the ranges --set allows: a blur of 10^6 ran for minutes
             // at 3.2 GB, a block of 10^9 threw, and 2·blur+1 overflowed.
             VectorParams from_file = normalize_params(o.file);
@@ -115,10 +114,9 @@ Outcome<TraceOptions> parse_args(const QStringList& args)
         } else if (a == QLatin1String("--set")) {
             if (!next(v) || !v.contains(u'=')) return Failure{QStringLiteral("--set needs KEY=VALUE")};
             const QString key = v.section(u'=', 0, 0);
-            QJsonValue value;
-            if (const QString why = parse_setting(key, v.section(u'=', 1), &value); !why.isEmpty())
-                return Failure{QStringLiteral("--set ") + v + QStringLiteral(": ") + why};
-            o.sets.insert(key, value);
+            const Outcome<QJsonValue> value = parse_setting(key, v.section(u'=', 1));
+            if (!value) return Failure{QStringLiteral("--set ") + v + QStringLiteral(": ") + value.error()};
+            o.sets.insert(key, *value);
         } else if (a == QLatin1String("--material")) {
             if (!next(v) || (v != QLatin1String("black") && v != QLatin1String("white")))
                 return Failure{QStringLiteral("--material is black or white")};

@@ -201,32 +201,29 @@ QString clamped_log_text(const ClampedSetting& c)
         .arg(c.kept);
 }
 
-QString parse_setting(const QString& key, const QString& text, QJsonValue* out)
+Outcome<QJsonValue> parse_setting(const QString& key, const QString& text)
 {
     if (key == QLatin1String("path_mode")) {
-        if (!path_mode_for_key(text)) return QStringLiteral("path_mode is arcs or lines");
-        *out = text;
-        return {};
+        if (!path_mode_for_key(text)) return Failure{QStringLiteral("path_mode is arcs or lines")};
+        return QJsonValue(text);
     }
     if (key == QLatin1String("adaptive") || key == QLatin1String("canny") || key == QLatin1String("invert")) {
         if (text != QLatin1String("true") && text != QLatin1String("false"))
-            return key + QStringLiteral(" is true or false");
-        *out = text == QLatin1String("true");
-        return {};
+            return Failure{key + QStringLiteral(" is true or false")};
+        return QJsonValue(text == QLatin1String("true"));
     }
     for (const SettingRange& r : SETTING_RANGES) {
         if (key != QLatin1String(r.key)) continue;
         const QString range = range_text(r);
         bool ok = false;
         const int v = text.toInt(&ok);
-        if (!ok) return range + QStringLiteral(", not ") + text;
-        if (v < r.min || v > r.max) return range + QStringLiteral("; %1 is outside").arg(v);
-        *out = v;
-        return {};
+        if (!ok) return Failure{range + QStringLiteral(", not ") + text};
+        if (v < r.min || v > r.max) return Failure{range + QStringLiteral("; %1 is outside").arg(v)};
+        return QJsonValue(v);
     }
     QStringList keys;
     for (const char* k : PARAM_KEYS) keys << QString::fromLatin1(k);
-    return QStringLiteral("no setting ") + key + QStringLiteral("; the settings are: ") + keys.join(QStringLiteral(", "));
+    return Failure{QStringLiteral("no setting ") + key + QStringLiteral("; the settings are: ") + keys.join(QStringLiteral(", "))};
 }
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 // The vectorization settings: what presets and the session store, what the settings tabs show.
 #pragma once
 
+#include "common/outcome.h"
 #include "corrections/mask_edit.h"
 
 #include <QJsonObject>
@@ -146,9 +147,9 @@ std::vector<ClampedSetting> clamp_to_ranges(RasterParams& p);
 QString clamped_log_text(const ClampedSetting& c);
 
 // One setting given as text, as on a command line: a whole number within its range, true or false
-// for a switch, arcs or lines for the path mode. Empty on success, with the value in *out;
-// otherwise what is wrong, naming the valid keys or the range.
-QString parse_setting(const QString& key, const QString& text, QJsonValue* out);
+// for a switch, arcs or lines for the path mode. The value, or what is wrong, naming the valid
+// keys or the range.
+Outcome<QJsonValue> parse_setting(const QString& key, const QString& text);
 
 // Any stored value (the parsed JSON of a preset or of the session) as a complete, well-typed set.
 // Never fails: what cannot be converted keeps its default; nothing is clamped (clamp_to_ranges
