@@ -2,7 +2,7 @@
 // The one way the core reports a failure it expects (a file that cannot be read, a folder that
 // cannot be written); exceptions are left to what nobody expects, which the diagnostics catch.
 //
-//   Outcome<QByteArray> read(...) { if (...) return Failure{T("…")}; return bytes; }
+//   Outcome<QByteArray> read(...) { if (...) return Failure{T(why)}; return bytes; }
 //   if (const auto read = ...; !read) show(read.error()); else use(*read);
 #pragma once
 
