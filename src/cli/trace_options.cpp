@@ -91,7 +91,8 @@ Outcome<TraceOptions> parse_args(const QStringList& args)
             o.sets.insert(QStringLiteral("path_mode"), v);
         } else if (a == QLatin1String("--params")) {
             if (!next(v)) return Failure{QStringLiteral("--params needs a file")};
-            if (const QString why = not_a_regular_input(v); !why.isEmpty()) return Failure{QStringLiteral("cannot read ") + v + QStringLiteral(": ") + why};
+            if (const Outcome<void> regular = check_regular_input(v); !regular)
+                return Failure{QStringLiteral("cannot read ") + v + QStringLiteral(": ") + regular.error()};
             QFile f(v);
             if (!f.open(QIODevice::ReadOnly)) return Failure{QStringLiteral("cannot read ") + v + QStringLiteral(": ") + f.errorString()};
             QJsonParseError parse_error;
@@ -123,7 +124,8 @@ Outcome<TraceOptions> parse_args(const QStringList& args)
             o.material_white = v == QLatin1String("white");
         } else if (a == QLatin1String("--edits")) {
             if (!next(v)) return Failure{QStringLiteral("--edits needs a file")};
-            if (const QString why = not_a_regular_input(v); !why.isEmpty()) return Failure{QStringLiteral("cannot read ") + v + QStringLiteral(": ") + why};
+            if (const Outcome<void> regular = check_regular_input(v); !regular)
+                return Failure{QStringLiteral("cannot read ") + v + QStringLiteral(": ") + regular.error()};
             QFile f(v);
             if (!f.open(QIODevice::ReadOnly)) return Failure{QStringLiteral("cannot read ") + v + QStringLiteral(": ") + f.errorString()};
             Outcome<std::vector<EditStroke>> read = parse_edit_strokes(f.readAll());

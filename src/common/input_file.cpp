@@ -31,18 +31,18 @@ FileNode file_node(const QString& path)
 #endif
 }
 
-QString not_a_regular_input(const QString& path)
+Outcome<void> check_regular_input(const QString& path)
 {
     switch (file_node(path)) {
     case FileNode::Absent:
     case FileNode::Regular: return {};
-    case FileNode::Device: return T("wejście jest urządzeniem, nie zwykłym plikiem");
-    case FileNode::Fifo: return T("wejście jest kolejką FIFO, nie zwykłym plikiem");
-    case FileNode::Socket: return T("wejście jest gniazdem, nie zwykłym plikiem");
-    case FileNode::Folder: return T("wejście jest folderem, nie zwykłym plikiem");
+    case FileNode::Device: return Failure{T("wejście jest urządzeniem, nie zwykłym plikiem")};
+    case FileNode::Fifo: return Failure{T("wejście jest kolejką FIFO, nie zwykłym plikiem")};
+    case FileNode::Socket: return Failure{T("wejście jest gniazdem, nie zwykłym plikiem")};
+    case FileNode::Folder: return Failure{T("wejście jest folderem, nie zwykłym plikiem")};
     case FileNode::Other: break;
     }
-    return T("wejście nie jest zwykłym plikiem");
+    return Failure{T("wejście nie jest zwykłym plikiem")};
 }
 
 }  // namespace velmora

@@ -3,6 +3,8 @@
 // repairing one, and presets.json read from it took 2.1 GB before bad_alloc.
 #pragma once
 
+#include "common/outcome.h"
+
 #include <QString>
 
 namespace velmora {
@@ -11,9 +13,9 @@ namespace velmora {
 enum class FileNode { Absent, Regular, Device, Fifo, Socket, Folder, Other };
 FileNode file_node(const QString& path);
 
-// Empty when path does not exist or is a regular file (through any links): the caller opens it
-// and reports what opening says. Otherwise why it is not read (a device, a FIFO, a socket, a
-// folder), without opening it.
-QString not_a_regular_input(const QString& path);
+// Sound when path does not exist or is a regular file (through any links): the caller opens it
+// and reports what opening says. Otherwise a failure saying why it is not read (a device, a FIFO,
+// a socket, a folder), without opening it.
+Outcome<void> check_regular_input(const QString& path);
 
 }  // namespace velmora

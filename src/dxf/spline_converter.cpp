@@ -333,7 +333,7 @@ Conversion convert_splines(const QByteArray& bytes, qint64 max_output, std::size
 
 Outcome<Conversion> convert_spline_file(const QString& path)
 {
-    if (QString why = not_a_regular_input(path); !why.isEmpty()) return Failure{std::move(why)};
+    if (const Outcome<void> regular = check_regular_input(path); !regular) return Failure{regular.error()};
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return Failure{f.errorString()};
     // The importer's gate: a larger file is refused before it is read. A pipe, whose size is not

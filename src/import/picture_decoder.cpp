@@ -359,7 +359,7 @@ Decoded decode_pdf_first_page(const QString& path, double dpi, int time_limit_ms
 Decoded decode_asset(const QString& path)
 {
     // Before any reader opens it: a FIFO blocks open(), a device is endless.
-    if (QString why = not_a_regular_input(path); !why.isEmpty()) return failure(why);
+    if (const Outcome<void> regular = check_regular_input(path); !regular) return failure(regular.error());
     if (path.toLower().endsWith(QLatin1String(".pdf"))) return decode_pdf_first_page(path);
     if (path.toLower().endsWith(QLatin1String(".dxf"))) return decode_dxf(path);
     return decode_picture(path);

@@ -51,8 +51,8 @@ Outcome<LoadedPresets> read_user_presets(const QString& path)
 {
     LoadedPresets out;
     // Checked before opening: open() of a FIFO waits for a writer, and a device never ends.
-    if (QString why = not_a_regular_input(path); !why.isEmpty()) {
-        out.ignored = std::move(why);
+    if (const Outcome<void> regular = check_regular_input(path); !regular) {
+        out.ignored = regular.error();
         return out;
     }
     QFile f(path);

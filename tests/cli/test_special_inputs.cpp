@@ -109,12 +109,12 @@ private slots:
     void the_check_itself()
     {
         QTemporaryDir dir;
-        QVERIFY(not_a_regular_input(dir.filePath(QStringLiteral("none"))).isEmpty());  // opening says what is missing
-        QVERIFY(not_a_regular_input(write(dir.filePath(QStringLiteral("plain")), "x")).isEmpty());
+        QVERIFY(check_regular_input(dir.filePath(QStringLiteral("none"))).ok());  // opening says what is missing
+        QVERIFY(check_regular_input(write(dir.filePath(QStringLiteral("plain")), "x")).ok());
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("plain")), dir.filePath(QStringLiteral("to-plain"))));
-        QVERIFY(not_a_regular_input(dir.filePath(QStringLiteral("to-plain"))).isEmpty());
-        QCOMPARE(not_a_regular_input(make_fifo(dir.filePath(QStringLiteral("fifo")))), fifo_text());
-        QCOMPARE(not_a_regular_input(dir.path()), T("wejście jest folderem, nie zwykłym plikiem"));
+        QVERIFY(check_regular_input(dir.filePath(QStringLiteral("to-plain"))).ok());
+        QCOMPARE(check_regular_input(make_fifo(dir.filePath(QStringLiteral("fifo")))).error(), fifo_text());
+        QCOMPARE(check_regular_input(dir.path()).error(), T("wejście jest folderem, nie zwykłym plikiem"));
     }
 
     // presets.json as a FIFO (or a link to a device) is not opened, gives no error (the window
