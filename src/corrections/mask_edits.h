@@ -18,6 +18,8 @@ struct PixelBox {
     bool operator==(const PixelBox&) const = default;
 };
 
+// A leading underscore marks the product's documented names for these steps; they stay public
+// so that the tests can check each step alone.
 // Paints into dst (8-bit) every pixel whose centre lies within half the width of the stroke's axis
 // (the polyline through pts, round ends and joins; a single point is a dot). Returns the union of
 // the windows examined, or nothing when the stroke lies entirely outside dst.

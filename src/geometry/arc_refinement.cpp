@@ -63,7 +63,7 @@ std::optional<double> edge_fits(const std::vector<QPointF>& points, std::size_t 
     const QPointF* first = points.data() + a + 1;
     const QPointF* last = points.data() + b;
     if (pa == pb) return std::nullopt;
-    const EdgeCircle chord = _edge_circle(pa, pb, 0.0);
+    const EdgeCircle chord = edge_circle(pa, pb, 0.0);
     bool straight = true;
     for (const QPointF* p = first; p != last && straight; ++p) straight = chord.distance(*p) <= tol;
     if (straight) {
@@ -72,7 +72,7 @@ std::optional<double> edge_fits(const std::vector<QPointF>& points, std::size_t 
     }
     const std::optional<double> bulge = fit_bulge(pa, pb, first, last);
     if (!bulge || std::abs(*bulge) > REFINED_MAX_BULGE) return std::nullopt;
-    const EdgeCircle arc = _edge_circle(pa, pb, *bulge);
+    const EdgeCircle arc = edge_circle(pa, pb, *bulge);
     for (const QPointF* p = first; p != last; ++p)
         if (arc.distance(*p) > tol) return std::nullopt;
     if (limit > 0 && !follows_points(points, a, b, *bulge, limit)) return std::nullopt;
@@ -120,7 +120,7 @@ void share_radii(const std::vector<QPointF>& points, const std::vector<std::size
             const BulgeVertex& b = out[(j + 1) % m];
             const std::optional<double> bulge = bulge_for_radius({a.x, a.y}, {b.x, b.y}, radius(i), a.bulge);
             if (!bulge || std::abs(*bulge) > REFINED_MAX_BULGE) continue;
-            const EdgeCircle arc = _edge_circle({a.x, a.y}, {b.x, b.y}, *bulge);
+            const EdgeCircle arc = edge_circle({a.x, a.y}, {b.x, b.y}, *bulge);
             bool fits = true;
             for (std::size_t k = starts[j] + 1; k < end_of(j) && fits; ++k) fits = arc.distance(points[k]) <= tol;
             if (fits && follows_points(points, starts[j], end_of(j), *bulge, limit)) {
@@ -146,7 +146,7 @@ void share_radii(const std::vector<QPointF>& points, const std::vector<std::size
         const std::optional<double> bulge =
             bulge_for_radius({a.x, a.y}, {b.x, b.y}, arc_center_sweep(a.x, a.y, b.x, b.y, *wide).r, a.bulge);
         if (!bulge || std::abs(*bulge) > SHORT_ARC_BULGE) continue;
-        const EdgeCircle arc = _edge_circle({a.x, a.y}, {b.x, b.y}, *bulge);
+        const EdgeCircle arc = edge_circle({a.x, a.y}, {b.x, b.y}, *bulge);
         bool fits = true;
         for (std::size_t k = starts[i] + 1; k < end_of(i) && fits; ++k) fits = arc.distance(points[k]) <= tol;
         if (fits && follows_points(points, starts[i], end_of(i), *bulge, limit)) out[i].bulge = *bulge;

@@ -66,7 +66,7 @@ double _bulge_from_end_tangent(QPointF a, QPointF b, QPointF t)
     return std::tan(phi / 2.0);
 }
 
-EdgeCircle _edge_circle(QPointF a, QPointF b, double bulge)
+EdgeCircle edge_circle(QPointF a, QPointF b, double bulge)
 {
     EdgeCircle e;
     e.a = a;
@@ -97,7 +97,7 @@ double EdgeCircle::distance(QPointF p) const
 
 double _dist_to_arc(QPointF a, QPointF b, double bulge, QPointF p)
 {
-    return _edge_circle(a, b, bulge).distance(p);
+    return edge_circle(a, b, bulge).distance(p);
 }
 
 std::optional<Biarc> _biarc(QPointF p1, QPointF t1, QPointF p2, QPointF t2)
@@ -126,7 +126,7 @@ bool within_bulge_limit(const Biarc& arc)
 }
 }  // namespace
 
-bool _biarc_accepted(const Biarc& arc, double error, double tol, int depth)
+bool biarc_accepted(const Biarc& arc, double error, double tol, int depth)
 {
     return within_bulge_limit(arc) && (error <= tol || depth >= ARC_MAX_DEPTH);
 }
@@ -154,14 +154,14 @@ void fit_cubic(const Segment& s, double tol, int depth, std::vector<BulgeVertex>
     if (tan.start && tan.end) arc = _biarc(s.p0, *tan.start, s.p3, *tan.end);
     if (arc && within_bulge_limit(*arc)) {
         // Each arc's circle once, not once per measured point.
-        const EdgeCircle first = _edge_circle(s.p0, arc->pm, arc->bulge1);
-        const EdgeCircle second = _edge_circle(arc->pm, s.p3, arc->bulge2);
+        const EdgeCircle first = edge_circle(s.p0, arc->pm, arc->bulge1);
+        const EdgeCircle second = edge_circle(arc->pm, s.p3, arc->bulge2);
         double error = 0;
         for (int k = 1; k <= 15; ++k) {
             const QPointF q = seg_point(s, k / 16.0);
             error = std::max(error, std::min(first.distance(q), second.distance(q)));
         }
-        if (_biarc_accepted(*arc, error, tol, depth)) {
+        if (biarc_accepted(*arc, error, tol, depth)) {
             const auto clean = [](double b) { return std::abs(b) < 1e-7 ? 0.0 : b; };
             const std::array<BulgeVertex, 2> arcs{{{s.p0.x(), s.p0.y(), clean(arc->bulge1)}, {arc->pm.x(), arc->pm.y(), clean(arc->bulge2)}}};
             // Above the deepest level the points' verdict is checked densely before it is kept.

@@ -19,6 +19,8 @@ inline constexpr double ARC_TOL_PX_FACTOR = 0.25;
 inline constexpr int ARC_MAX_DEPTH = 12;
 inline constexpr double ARC_MAX_BULGE = 1.0;
 
+// A leading underscore marks the product's documented names for these steps; they stay public
+// so that the tests can check each step alone.
 std::optional<QPointF> _unit(QPointF z);
 double _cross(QPointF a, QPointF b);
 double _dot(QPointF a, QPointF b);
@@ -37,7 +39,7 @@ struct EdgeCircle {
     double r = 0;
     double distance(QPointF p) const;
 };
-EdgeCircle _edge_circle(QPointF a, QPointF b, double bulge);
+EdgeCircle edge_circle(QPointF a, QPointF b, double bulge);
 
 struct Biarc {
     QPointF pm;
@@ -48,7 +50,7 @@ std::optional<Biarc> _biarc(QPointF p1, QPointF t1, QPointF p2, QPointF t2);
 
 // A biarc is kept when both bulges are within ARC_MAX_BULGE and it fits, or the halving has gone as
 // deep as it may; beyond the bulge limit it is never kept.
-bool _biarc_accepted(const Biarc& arc, double error, double tol, int depth);
+bool biarc_accepted(const Biarc& arc, double error, double tol, int depth);
 
 // The vertices (point, bulge) of one cubic, ending before its end point.
 std::vector<BulgeVertex> _bezier_to_biarcs(const Segment& cubic, double tol, int depth = 0);

@@ -91,7 +91,7 @@ QPushButton* create_btn(const QString& text, const QString& color, QWidget* pare
     return b;
 }
 
-void _request_runs_from(QSlider* slider, const std::function<void()>& run)
+void request_runs_from(QSlider* slider, const std::function<void()>& run)
 {
     QObject::connect(slider, &QSlider::sliderReleased, slider, run);
     QObject::connect(slider, &QSlider::valueChanged, slider, [run, slider](int) {

@@ -16,6 +16,8 @@ class QWidget;
 
 namespace velmora {
 
+// A leading underscore marks the product's documented names; they stay public where another
+// part of the window calls them.
 // A one-pixel vertical separator of the top bar.
 QFrame* _vsep(QWidget* parent);
 // A top-bar button: primary (orange, may narrow to 78 px) or secondary (keeps its text's width).
@@ -32,6 +34,6 @@ QSlider* create_slider(QVBoxLayout* layout, const QString& name, int min, int ma
 // The label that create_slider put directly above its slider.
 QLabel* slider_label(QVBoxLayout* layout, QSlider* slider);
 // Calls run on release after a drag, at once for any other change of the value.
-void _request_runs_from(QSlider* slider, const std::function<void()>& run);
+void request_runs_from(QSlider* slider, const std::function<void()>& run);
 
 }  // namespace velmora

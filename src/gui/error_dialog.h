@@ -19,6 +19,8 @@ void set_crash_window(Velmora* window);
 // as a worker's, carry it. The window calls it when a run starts.
 void refresh_crash_context();
 
+// A leading underscore marks the product's documented names; they stay public where another
+// part of the window calls them.
 void _recover_ui();
 // Shows the error dialog unless one is open or the last one closed less than 5 s ago.
 void _show_error_dialog(const QString& report, const QString& short_text);

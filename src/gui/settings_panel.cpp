@@ -109,7 +109,7 @@ SettingsPanel::SettingsPanel(QSettings& store, QWidget* parent) : QFrame(parent)
 QSlider* SettingsPanel::_slider(QVBoxLayout* layout, const QString& name, const SettingRange& range)
 {
     QSlider* s = create_slider(layout, name, range.min, range.max, range.get(DEFAULT_PARAMS), this);
-    _request_runs_from(s, [this] { _request_run(); });
+    request_runs_from(s, [this] { _request_run(); });
     return s;
 }
 
@@ -263,7 +263,7 @@ QWidget* SettingsPanel::_build_image_tab()
     sld_bw_thresh->setRange(setting_ranges::bw_thresh.min, setting_ranges::bw_thresh.max);
     sld_bw_thresh->setValue(DEFAULT_PARAMS.bw_thresh);
     connect(sld_bw_thresh, &QSlider::valueChanged, this, [this](int v) { _bw_thresh_label->setText(T("Próg B&W: {v}", {{"v", v}})); });
-    _request_runs_from(sld_bw_thresh, [this] { _request_run(); });
+    request_runs_from(sld_bw_thresh, [this] { _request_run(); });
     layout->addWidget(_bw_thresh_label);
     layout->addWidget(sld_bw_thresh);
     _bw_thresh_label->hide();

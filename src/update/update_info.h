@@ -27,6 +27,8 @@ std::vector<int> version_tuple(const QString& v);
 // Element by element; a prefix of a longer sequence is smaller.
 bool version_newer(const QString& offered, const QString& mine);
 
+// A leading underscore marks the product's documented names for these steps; they stay public
+// so that the tests can check each step alone.
 // Accepted only over https from one of the vendor's hosts (lower-cased); the address as parsed,
 // or empty.
 QString _safe_download_url(const QString& url, const QStringList& hosts);

@@ -19,6 +19,8 @@ double rdp_tolerance(int epsilon);
 // gaps, converts to pixels (x = X/10, y = img_h − Y/10) and keeps what _finalize_contour accepts.
 ContourList sample_potrace_paths(const std::vector<PotracePath>& paths, int img_h, int min_area, double rdp_tol);
 
+// A leading underscore marks the product's documented names for these steps; they stay public
+// so that the tests can check each step alone.
 // Accepts one sampled outline: at least 3 points, a bounding box of at least min_area px², and at
 // least 3 points left after simplification.
 void _finalize_contour(const Contour& points, int min_area, double rdp_tol, ContourList& contours);

@@ -135,7 +135,7 @@ double _seg_length(const Segment& s)
         const double m = (it.a + it.e) / 2.0;
         const double left = gl_part(speed, it.a, m);
         const double right = gl_part(speed, m, it.e);
-        if (std::abs(left + right - it.estimate) <= _LEN_TOL || it.depth >= MAX_DEPTH) {
+        if (std::abs(left + right - it.estimate) <= LEN_TOL || it.depth >= MAX_DEPTH) {
             total += left + right;
         } else {
             stack[top++] = {it.a, m, left, it.depth + 1};

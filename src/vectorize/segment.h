@@ -43,6 +43,8 @@ double squared_distance_to_segment(QPointF p, QPointF a, QPointF b);
 // cubic by at most 3/4 of its larger second difference / n². 1 for a line.
 int pieces_within(const Segment& s, double max_error);
 
+// A leading underscore marks the product's documented names for these steps; they stay public
+// so that the tests can check each step alone.
 // Arc length by the adaptive 16-point Gauss–Legendre rule (tolerance 1e-9, depth at most 44).
 double _seg_length(const Segment& s);
 // A more accurate arc length (64 sub-intervals of the 16-point rule), to settle borderline counts.
@@ -50,7 +52,7 @@ double seg_length_precise(const Segment& s);
 // Samples for a segment: one per 3 units of length, at least 3.
 int _seg_samples(const Segment& s);
 
-inline constexpr double _LEN_TOL = 1e-9;
+inline constexpr double LEN_TOL = 1e-9;
 inline constexpr double SAMPLE_STEP = 3.0;
 
 }  // namespace velmora

@@ -76,7 +76,7 @@ private slots:
         QFETCH(double, error);
         QFETCH(int, depth);
         QFETCH(bool, accepted);
-        QCOMPARE(_biarc_accepted(Biarc{{5, 5}, bulge1, bulge2}, error, 1.0, depth), accepted);
+        QCOMPARE(biarc_accepted(Biarc{{5, 5}, bulge1, bulge2}, error, 1.0, depth), accepted);
     }
 
     void equal_tangent_biarcs_never_pass_a_half_circle()
