@@ -67,9 +67,9 @@ int main(int argc, char** argv)
         const Outcome<dxf::Drawing> read = dxf::read_drawing(std::string_view(text.constData(), std::size_t(text.size())));
         std::printf("  reading alone %.0f ms\n", ms(t));
         t.restart();
-        const Decoded d = dxf_picture(text);
+        const Outcome<Decoded> d = dxf_picture(text);
         std::printf("100 000 LINEs up to %.0f units long in a 1000-unit drawing (%.1f MB): read and drawn in %.0f ms (%d x %d px)   goal < 1000 ms\n",
-                    piece, text.size() / 1048576.0, ms(t), d.bgr.cols, d.bgr.rows);
+                    piece, text.size() / 1048576.0, ms(t), d->bgr.cols, d->bgr.rows);
     }
     // The large drawing is read by a fresh process of this program, so that its peak memory is
     // its own: the baseline of a started process, then the file's text, reading and drawing.
@@ -92,7 +92,7 @@ int read_large(const QString& path)
     const double start = bench::peak_mb();
     QElapsedTimer t;
     t.start();
-    const Decoded d = decode_dxf(path);
+    const Outcome<Decoded> d = decode_dxf(path);
     const double draw_ms = ms(t);
     const double mb = QFileInfo(path).size() / 1048576.0;
     std::printf("a %.1f MB drawing of short pieces: read and drawn in %.0f ms%s; peak memory %.0f MB above the process's %.0f MB at "

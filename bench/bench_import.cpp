@@ -59,9 +59,9 @@ void hostile_files()
         const double before = bench::peak_mb();
         QElapsedTimer t;
         t.start();
-        const Decoded d = decode_asset(path);
+        const Outcome<Decoded> d = decode_asset(path);
         std::printf("%-11s %6.1f ms, peak memory %+.0f MB: %s\n", name, static_cast<double>(t.nsecsElapsed()) / 1e6, bench::peak_mb() - before,
-                    d.ok() ? "DECODED" : qPrintable(d.error));
+                    d.ok() ? "DECODED" : qPrintable(d.error()));
         QFile::remove(path);
     }
 }
@@ -83,9 +83,9 @@ int main(int argc, char** argv)
         for (int round = 0; round < 3; ++round) {
             QElapsedTimer t;
             t.start();
-            const Decoded d = decode_asset(file);
-            std::printf("%s: %d x %d in %.1f ms%s\n", qPrintable(QFileInfo(file).fileName()), d.bgr.cols, d.bgr.rows,
-                        static_cast<double>(t.nsecsElapsed()) / 1e6, d.ok() ? "" : qPrintable(QStringLiteral(" ERROR ") + d.error));
+            const Outcome<Decoded> d = decode_asset(file);
+            std::printf("%s: %d x %d in %.1f ms%s\n", qPrintable(QFileInfo(file).fileName()), d->bgr.cols, d->bgr.rows,
+                        static_cast<double>(t.nsecsElapsed()) / 1e6, d.ok() ? "" : qPrintable(QStringLiteral(" ERROR ") + d.error()));
         }
     }
     QFile::remove(pdf);

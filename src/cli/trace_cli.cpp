@@ -100,19 +100,19 @@ int trace_input(const QString& input, const Run& run, QJsonObject& summary, int&
     stage = TRACE_LOAD;
     QElapsedTimer clock;
     clock.start();
-    Decoded decoded = run.readers.decode(input);
+    Outcome<Decoded> decoded = run.readers.decode(input);
     times.load_ms = elapsed_ms(clock);
-    if (!decoded.ok()) {
-        err << "velmora-trace: " << input << ": cannot load: " << decoded.error << Qt::endl;
-        summary.insert(QStringLiteral("error"), QStringLiteral("load: ") + decoded.error);
+    if (!decoded) {
+        err << "velmora-trace: " << input << ": cannot load: " << decoded.error() << Qt::endl;
+        summary.insert(QStringLiteral("error"), QStringLiteral("load: ") + decoded.error());
         return TRACE_LOAD;
     }
-    if (!decoded.skipped.empty()) report_skipped(input, decoded.skipped, summary, err);
-    const int w = decoded.bgr.cols, h = decoded.bgr.rows;
+    if (!decoded->skipped.empty()) report_skipped(input, decoded->skipped, summary, err);
+    const int w = decoded->bgr.cols, h = decoded->bgr.rows;
     // The whole picture is the working one: the strokes are in its pixels.
     const RunParams rp = run_params(run.params, run.choices, o.edits, QPoint(0, 0), w);
     stage = TRACE_VECTORIZE;
-    const RunResult traced = *vectorize_picture(std::move(decoded.bgr), rp, run.tracer);
+    const RunResult traced = *vectorize_picture(std::move(decoded->bgr), rp, run.tracer);
     stage = TRACE_WRITE;
     clock.restart();
     const ExportGeometry g = build_export_geometry(w, h, o.width, run.arcs, traced.contours, traced.geometry, {o.profile, o.chord_tol_mm, o.jobs});

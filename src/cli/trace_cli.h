@@ -19,7 +19,7 @@ enum TraceExit { TRACE_OK = 0, TRACE_USAGE = 1, TRACE_LOAD = 2, TRACE_VECTORIZE 
 // What reads the inputs: the program's own readers, or in tests readers that fail as a real one
 // might (running out of memory, an exception of their own).
 struct TraceReaders {
-    std::function<Decoded(const QString& path)> decode = decode_asset;
+    std::function<Outcome<Decoded>(const QString& path)> decode = decode_asset;
     SplineFileReader convert_spline_file = dxf::convert_spline_file;
 };
 

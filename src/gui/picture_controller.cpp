@@ -76,15 +76,16 @@ void PictureController::import_file(const QString& path)
     _importing = true;
     _parts.spinner->start(T("Wczytywanie pliku..."));
     emit controls_enabled(false);
-    auto decoded = std::make_shared<Decoded>();
+    // What nothing expects (a reader's own exception) is a failure with its message.
+    auto decoded = std::make_shared<Outcome<Decoded>>(Failure{});
     QThread* thread = QThread::create([path, decoded] {
         run_guarded(QStringLiteral("ZEVO-import"), [&] {
             try {
                 *decoded = decode_asset(path);
             } catch (const std::bad_alloc&) {
-                decoded->error = T("za mało pamięci na ten obraz");
+                *decoded = Failure{T("za mało pamięci na ten obraz")};
             } catch (const std::exception& e) {
-                decoded->error = QString::fromUtf8(e.what());
+                *decoded = Failure{QString::fromUtf8(e.what())};
             }
         });
     });
@@ -97,7 +98,7 @@ void PictureController::import_file(const QString& path)
     thread->start();
 }
 
-void PictureController::_import_finished(Decoded decoded, const QString& folder)
+void PictureController::_import_finished(Outcome<Decoded> decoded, const QString& folder)
 {
     if (_closing) return;
     _importing = false;
@@ -108,14 +109,14 @@ void PictureController::_import_finished(Decoded decoded, const QString& folder)
         log_exception(QStringLiteral("Import pliku"), failure);
         emit message(get_strings().value(QStringLiteral("err_load")) + QStringLiteral(": ") + why, 7000);
     };
-    if (!decoded.ok()) {
-        failed(std::make_exception_ptr(Error(decoded.error)), decoded.error);
+    if (!decoded) {
+        failed(std::make_exception_ptr(Error(decoded.error())), decoded.error());
         return;
     }
     // What nobody expects here (no memory for the working copy) is reported the same way.
     try {
-        _import_notice = skipped_notice(decoded.skipped);
-        load_picture(std::move(decoded.bgr));
+        _import_notice = skipped_notice(decoded->skipped);
+        load_picture(std::move(decoded->bgr));
         write_setting(*_parts.settings, SettingKey::LastImportDir, folder);
         _import_folder = folder;
     } catch (const std::exception& e) {

@@ -4,6 +4,8 @@
 // `_restore_full_image` and `_on_crop` follow the product's documented names.
 #pragma once
 
+#include "common/outcome.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -68,7 +70,7 @@ private:
     void reset_to_full();
     void _restore_full_image();
     void _on_crop(int x1, int y1, int w, int h);  // a band in the preview's picture pixels
-    void _import_finished(Decoded decoded, const QString& folder);
+    void _import_finished(Outcome<Decoded> decoded, const QString& folder);
 
     WorkingSession& _session;
     Parts _parts;

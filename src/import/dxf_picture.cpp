@@ -118,10 +118,10 @@ QString skipped_notice(const std::vector<std::pair<QString, long long>>& skipped
     return T("pominięto: {list}", {{"list", dxf::skipped_list(kinds)}});
 }
 
-Decoded dxf_picture(const QByteArray& bytes)
+Outcome<Decoded> dxf_picture(const QByteArray& bytes)
 {
     const Outcome<dxf::DrawingShapes> read = dxf::read_shapes(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-    if (!read) return {{}, read.error(), {}};
+    if (!read) return Failure{read.error()};
     const dxf::DrawingShapes& shapes = *read;
     double min_x = std::numeric_limits<double>::infinity(), max_x = -min_x, min_y = min_x, max_y = -min_x;
     Length length;
@@ -134,23 +134,23 @@ Decoded dxf_picture(const QByteArray& bytes)
         for (std::size_t i = 1; i < p.path.size(); ++i) length.add(p.path[i].x() - p.path[i - 1].x(), p.path[i].y() - p.path[i - 1].y());
         if (p.closed && p.path.size() > 1) length.add(p.path.back().x() - p.path.front().x(), p.path.back().y() - p.path.front().y());
     });
-    if (!measured) return {{}, measured.error(), {}};
+    if (!measured) return Failure{measured.error()};
     if (!(min_x <= max_x)) {
         // A drawing of only kinds we do not draw (a hatch, text) says which they were.
         QString why = T("DXF nie zawiera geometrii");
         if (const QString notice = skipped_notice(skipped_of(shapes)); !notice.isEmpty()) why += QStringLiteral(" (") + notice + u')';
-        return {{}, why, {}};
+        return Failure{why};
     }
     double span_x = max_x - min_x, span_y = max_y - min_y;
-    if (!std::isfinite(span_x) || !std::isfinite(span_y)) return {{}, T("DXF: współrzędne poza zakresem"), {}};
+    if (!std::isfinite(span_x) || !std::isfinite(span_y)) return Failure{T("DXF: współrzędne poza zakresem")};
     if (span_x == 0) span_x = 1.0;
     if (span_y == 0) span_y = 1.0;
     const double scale = (IMG_SIZE - 2 * MARGIN) / std::max(span_x, span_y);
     // A drawing 1e-306 units across (or denormal) has no finite scale: every pixel position
     // would be out of range for an int.
-    if (!std::isfinite(scale)) return {{}, T("DXF: rysunek jest za mały, by go przeskalować (rozpiętość bliska zeru)"), {}};
+    if (!std::isfinite(scale)) return Failure{T("DXF: rysunek jest za mały, by go przeskalować (rozpiętość bliska zeru)")};
     if (const double drawn = length.times(scale); drawn > MAX_DRAWN_PX || !std::isfinite(drawn))
-        return {{}, T("DXF: linie rysunku miałyby razem ponad {n} pikseli", {{"n", static_cast<long long>(MAX_DRAWN_PX)}}), {}};
+        return Failure{T("DXF: linie rysunku miałyby razem ponad {n} pikseli", {{"n", static_cast<long long>(MAX_DRAWN_PX)}})};
     // Halves to the even neighbour (the default rounding mode).
     const int w = static_cast<int>(std::nearbyint(span_x * scale)) + 2 * MARGIN;
     const int h = static_cast<int>(std::nearbyint(span_y * scale)) + 2 * MARGIN;
@@ -178,16 +178,16 @@ Decoded dxf_picture(const QByteArray& bytes)
         for (std::size_t i = 1; i < path->size(); ++i) canvas.line(px((*path)[i - 1]), px((*path)[i]));
         if (closed && path->size() > 1) canvas.line(px(path->back()), px(path->front()));
     });
-    return {canvas.bgr(), {}, skipped_of(shapes)};
+    return Decoded{canvas.bgr(), skipped_of(shapes)};
 }
 
-Decoded decode_dxf(const QString& path)
+Outcome<Decoded> decode_dxf(const QString& path)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {{}, f.errorString(), {}};
-    if (f.size() == 0) return {{}, T("plik jest pusty"), {}};
+    if (!f.open(QIODevice::ReadOnly)) return Failure{f.errorString()};
+    if (f.size() == 0) return Failure{T("plik jest pusty")};
     if (f.size() > MAX_DXF_BYTES)
-        return {{}, T("DXF: plik ma {size} MB; wczytać można najwyżej {max} MB", {{"size", static_cast<long long>(f.size() >> 20)}, {"max", static_cast<long long>(MAX_DXF_BYTES >> 20)}}), {}};
+        return Failure{T("DXF: plik ma {size} MB; wczytać można najwyżej {max} MB", {{"size", static_cast<long long>(f.size() >> 20)}, {"max", static_cast<long long>(MAX_DXF_BYTES >> 20)}})};
     return dxf_picture(f.readAll());
 }
 

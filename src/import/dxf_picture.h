@@ -23,8 +23,8 @@ static_assert(MAX_DXF_BYTES == qint64(PICTURE_ALLOCATION_LIMIT_MB / 4) << 20);
 // across the whole picture (5 billion pixels) took 102 s with OpenCV's lines.
 inline constexpr double MAX_DRAWN_PX = 1e9;
 
-Decoded decode_dxf(const QString& path);
-Decoded dxf_picture(const QByteArray& bytes);
+Outcome<Decoded> decode_dxf(const QString& path);
+Outcome<Decoded> dxf_picture(const QByteArray& bytes);
 
 // "pominięto: 3 × HATCH, 2 × MTEXT" for the kinds a drawing left out; empty when none.
 QString skipped_notice(const std::vector<std::pair<QString, long long>>& skipped);

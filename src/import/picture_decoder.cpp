@@ -33,18 +33,14 @@ namespace velmora {
 
 namespace {
 
-Decoded failure(const QString& message)
+Failure failure(const QString& message)
 {
-    Decoded d;
-    d.error = message;
-    return d;
+    return Failure{message};
 }
 
-Decoded success(cv::Mat bgr)
+Outcome<Decoded> success(cv::Mat bgr)
 {
-    Decoded d;
-    d.bgr = std::move(bgr);
-    return d;
+    return Decoded{std::move(bgr), {}};
 }
 
 bool fits_budget(qint64 w, qint64 h, qint64 max_pixels = MAX_PICTURE_PIXELS)
@@ -52,7 +48,7 @@ bool fits_budget(qint64 w, qint64 h, qint64 max_pixels = MAX_PICTURE_PIXELS)
     return w > 0 && h > 0 && w <= max_pixels / h;
 }
 
-Decoded too_large(qint64 w, qint64 h, qint64 max_pixels = MAX_PICTURE_PIXELS)
+Failure too_large(qint64 w, qint64 h, qint64 max_pixels = MAX_PICTURE_PIXELS)
 {
     return failure(T("obraz za duży: {w} × {h} px (najwyżej {mb} MB)",
                      {{"w", static_cast<long long>(w)}, {"h", static_cast<long long>(h)}, {"mb", max_pixels * PICTURE_RUN_BYTES_PER_PIXEL >> 20}}));
@@ -152,7 +148,7 @@ std::optional<std::pair<quint32, quint32>> claimed_avif_size(const QByteArray& b
     return std::make_pair(be32(at + 8), be32(at + 12));
 }
 
-Decoded decode_avif(const QString& path, qint64 max_pixels)
+Outcome<Decoded> decode_avif(const QString& path, qint64 max_pixels)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return failure(f.errorString());
@@ -232,7 +228,7 @@ private:
 
 }  // namespace
 
-Decoded decode_picture(const QString& path, qint64 max_pixels)
+Outcome<Decoded> decode_picture(const QString& path, qint64 max_pixels)
 {
     try {
         QFile f(path);
@@ -266,7 +262,7 @@ Decoded decode_picture(const QString& path, qint64 max_pixels)
     }
 }
 
-Decoded decode_pdf_first_page(const QString& path, double dpi, int time_limit_ms, qint64 max_pixels)
+Outcome<Decoded> decode_pdf_first_page(const QString& path, double dpi, int time_limit_ms, qint64 max_pixels)
 {
     {
         QFileInfo info(path);
@@ -336,13 +332,15 @@ Decoded decode_pdf_first_page(const QString& path, double dpi, int time_limit_ms
                   {{"dpi", dpi}, {"w", too_big.width()}, {"h", too_big.height()}});
     }
 
-    Decoded out;
+    Outcome<Decoded> out = Failure{};
     if (pix && error.isEmpty()) {
         try {
             const int w = fz_pixmap_width(ctx, pix), h = fz_pixmap_height(ctx, pix), n = fz_pixmap_components(ctx, pix);
             const cv::Mat view(h, w, n == 4 ? CV_8UC4 : CV_8UC3, fz_pixmap_samples(ctx, pix),
                                static_cast<std::size_t>(fz_pixmap_stride(ctx, pix)));
-            cv::cvtColor(view, out.bgr, n == 4 ? cv::COLOR_RGBA2BGR : cv::COLOR_RGB2BGR);
+            cv::Mat bgr;
+            cv::cvtColor(view, bgr, n == 4 ? cv::COLOR_RGBA2BGR : cv::COLOR_RGB2BGR);
+            out = success(std::move(bgr));
         } catch (const cv::Exception& e) {
             out = failure(QString::fromStdString(e.what()));
         }
@@ -356,7 +354,7 @@ Decoded decode_pdf_first_page(const QString& path, double dpi, int time_limit_ms
     return out;
 }
 
-Decoded decode_asset(const QString& path)
+Outcome<Decoded> decode_asset(const QString& path)
 {
     // Before any reader opens it: a FIFO blocks open(), a device is endless.
     if (const Outcome<void> regular = check_regular_input(path); !regular) return failure(regular.error());

@@ -1,6 +1,8 @@
 // Decoding a file into the full picture: an 8-bit blue-green-red image, or the decoder's message.
 #pragma once
 
+#include "common/outcome.h"
+
 #include <QString>
 
 #include <opencv2/core.hpp>
@@ -10,17 +12,16 @@
 
 namespace velmora {
 
+// A decoded file; a failure carries the decoder's own message.
 struct Decoded {
-    cv::Mat bgr;    // 8-bit, three channels; empty on failure
-    QString error;  // the decoder's own message on failure
+    cv::Mat bgr;  // 8-bit, three channels
     // A DXF drawing's kinds of entity that were not drawn, with their counts, most first.
     std::vector<std::pair<QString, long long>> skipped;
-    bool ok() const { return !bgr.empty(); }
 };
 
 // PDF (by the name's ending, any case): the first page at 300 dpi. Anything else: a picture, its
 // format found from the content.
-Decoded decode_asset(const QString& path);
+Outcome<Decoded> decode_asset(const QString& path);
 
 // The longest a PDF page may take to render: a page of 44 million tiny fills (1.1 MB packed,
 // 570 MB unpacked) rendered for 32 s; an A4 page of text or a drawing takes well under a second.
@@ -43,12 +44,12 @@ inline constexpr qint64 MAX_PICTURE_PIXELS = (qint64(PICTURE_ALLOCATION_LIMIT_MB
 // bi-level, palette, 16-bit, CMYK) becomes 8-bit colour. The first frame of multi-frame files.
 // A picture of more than max_pixels is refused (the fuzzing harness asks for less, so that a
 // 36-byte GIF claiming a 32 264-pixel-wide canvas does not cost seconds an input).
-Decoded decode_picture(const QString& path, qint64 max_pixels = MAX_PICTURE_PIXELS);
+Outcome<Decoded> decode_picture(const QString& path, qint64 max_pixels = MAX_PICTURE_PIXELS);
 
 // The first page of a PDF rendered by MuPDF at `dpi`, on white. Rendering is stopped after
 // time_limit_ms, and the page then fails with a message; a page of more than max_pixels at that
 // resolution is refused before it is drawn.
-Decoded decode_pdf_first_page(const QString& path, double dpi = 300.0, int time_limit_ms = PDF_RENDER_TIME_LIMIT_MS,
+Outcome<Decoded> decode_pdf_first_page(const QString& path, double dpi = 300.0, int time_limit_ms = PDF_RENDER_TIME_LIMIT_MS,
                               qint64 max_pixels = MAX_PICTURE_PIXELS);
 
 }  // namespace velmora

@@ -123,41 +123,41 @@ class TestDxfReading : public QObject {
 private slots:
     void a_line_gives_a_flat_picture()
     {
-        const Decoded d = dxf_picture(drawing(line(0, 0, 100, 0)));
-        QVERIFY2(d.ok(), qPrintable(d.error));
+        const Outcome<Decoded> d = dxf_picture(drawing(line(0, 0, 100, 0)));
+        QVERIFY2(d.ok(), qPrintable(d.error()));
         // span_y 0 counts as 1: scale 19.68, 1968 + 80 by 20 + 80.
-        QCOMPARE(d.bgr.cols, 2048);
-        QCOMPARE(d.bgr.rows, 100);
-        QCOMPARE(d.bgr.type(), CV_8UC3);
+        QCOMPARE(d->bgr.cols, 2048);
+        QCOMPARE(d->bgr.rows, 100);
+        QCOMPARE(d->bgr.type(), CV_8UC3);
         // y is flipped about the top of the extent: the line lies at the margin.
-        QVERIFY(black(d.bgr, 1000, 40));
-        QVERIFY(!black(d.bgr, 1000, 60));
-        QVERIFY(!black(d.bgr, 20, 40));
+        QVERIFY(black(d->bgr, 1000, 40));
+        QVERIFY(!black(d->bgr, 1000, 60));
+        QVERIFY(!black(d->bgr, 20, 40));
     }
 
     void a_closed_square_fills_the_picture_but_the_margin()
     {
         const QByteArray square = "0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n10\n0\n20\n0\n10\n10\n20\n0\n10\n10\n20\n10\n10\n0\n20\n10\n";
-        const Decoded d = dxf_picture(drawing(square));
-        QVERIFY2(d.ok(), qPrintable(d.error));
-        QCOMPARE(d.bgr.cols, 2048);
-        QCOMPARE(d.bgr.rows, 2048);
-        QVERIFY(black(d.bgr, 1000, 40));    // top edge
-        QVERIFY(black(d.bgr, 40, 1000));    // the closing edge, last vertex to first
-        QVERIFY(black(d.bgr, 2008, 1000));  // right edge
-        QVERIFY(!black(d.bgr, 1000, 35));
-        QVERIFY(!black(d.bgr, 1000, 1000));
+        const Outcome<Decoded> d = dxf_picture(drawing(square));
+        QVERIFY2(d.ok(), qPrintable(d.error()));
+        QCOMPARE(d->bgr.cols, 2048);
+        QCOMPARE(d->bgr.rows, 2048);
+        QVERIFY(black(d->bgr, 1000, 40));    // top edge
+        QVERIFY(black(d->bgr, 40, 1000));    // the closing edge, last vertex to first
+        QVERIFY(black(d->bgr, 2008, 1000));  // right edge
+        QVERIFY(!black(d->bgr, 1000, 35));
+        QVERIFY(!black(d->bgr, 1000, 1000));
     }
 
     void an_arc_through_zero_keeps_room_for_its_circle()
     {
-        const Decoded d = dxf_picture(drawing("0\nARC\n8\n0\n10\n0\n20\n0\n40\n10\n50\n350\n51\n10\n"));
-        QVERIFY2(d.ok(), qPrintable(d.error));
-        QCOMPARE(d.bgr.cols, 2048);  // the full circle's extent
-        QCOMPARE(d.bgr.rows, 2048);
-        QVERIFY(black_near(d.bgr, 2008, 1024));   // through 0°
-        QVERIFY(!black_near(d.bgr, 40, 1024, 5));  // not round by 180°
-        QVERIFY(!black_near(d.bgr, 1024, 40, 5));
+        const Outcome<Decoded> d = dxf_picture(drawing("0\nARC\n8\n0\n10\n0\n20\n0\n40\n10\n50\n350\n51\n10\n"));
+        QVERIFY2(d.ok(), qPrintable(d.error()));
+        QCOMPARE(d->bgr.cols, 2048);  // the full circle's extent
+        QCOMPARE(d->bgr.rows, 2048);
+        QVERIFY(black_near(d->bgr, 2008, 1024));   // through 0°
+        QVERIFY(!black_near(d->bgr, 40, 1024, 5));  // not round by 180°
+        QVERIFY(!black_near(d->bgr, 1024, 40, 5));
         const std::vector<QPointF> pts = dxf::arc_points({0, 0}, 10, 350, 10);
         QCOMPARE(pts.size(), std::size_t(33));  // 20° of sweep: 32 pieces
         QCOMPARE(dxf::arc_points({0, 0}, 10, 0, 90).size(), std::size_t(46));  // one per 2° beyond 64°
@@ -165,10 +165,10 @@ private slots:
 
     void text_or_hatch_alone_is_no_geometry()
     {
-        const Decoded d = dxf_picture(drawing("0\nTEXT\n8\n0\n10\n1\n20\n1\n40\n2\n1\nHallo\n0\nHATCH\n8\n0\n"));
+        const Outcome<Decoded> d = dxf_picture(drawing("0\nTEXT\n8\n0\n10\n1\n20\n1\n40\n2\n1\nHallo\n0\nHATCH\n8\n0\n"));
         // The kinds it does hold are named, so that the user knows why nothing came.
-        QCOMPARE(d.error, QStringLiteral("DXF nie zawiera geometrii (pominięto: 1 × HATCH, 1 × TEXT)"));
-        QCOMPARE(dxf_picture(drawing({})).error, QStringLiteral("DXF nie zawiera geometrii"));
+        QCOMPARE(d.error(), QStringLiteral("DXF nie zawiera geometrii (pominięto: 1 × HATCH, 1 × TEXT)"));
+        QCOMPARE(dxf_picture(drawing({})).error(), QStringLiteral("DXF nie zawiera geometrii"));
     }
 
     void a_bulge_is_drawn_as_its_chord_and_a_tiny_circle_as_one_pixel()
@@ -176,13 +176,13 @@ private slots:
         // A half circle's bulge between (0, 0) and (1000, 0), and a frame giving the extent.
         const QByteArray bulged = "0\nLWPOLYLINE\n8\n0\n90\n2\n70\n0\n10\n0\n20\n500\n42\n1\n10\n1000\n20\n500\n";
         const QByteArray tiny = "0\nCIRCLE\n8\n0\n10\n500\n20\n250\n40\n0.01\n";
-        const Decoded d = dxf_picture(drawing(bulged + line(0, 0, 1000, 1000) + tiny));
-        QVERIFY2(d.ok(), qPrintable(d.error));
-        QVERIFY(black(d.bgr, 1024, 1024));            // the chord at y = 500
-        QVERIFY(!black_near(d.bgr, 1024, 40 + 0, 3));  // the arc's apex is not drawn
+        const Outcome<Decoded> d = dxf_picture(drawing(bulged + line(0, 0, 1000, 1000) + tiny));
+        QVERIFY2(d.ok(), qPrintable(d.error()));
+        QVERIFY(black(d->bgr, 1024, 1024));            // the chord at y = 500
+        QVERIFY(!black_near(d->bgr, 1024, 40 + 0, 3));  // the arc's apex is not drawn
         // The circle at (500, 250): radius 1 px around (1024, 1516).
-        QVERIFY(black_near(d.bgr, 1024, 1516, 1));
-        QVERIFY(!black_near(d.bgr, 1024, 1516 + 6, 2));
+        QVERIFY(black_near(d->bgr, 1024, 1516, 1));
+        QVERIFY(!black_near(d->bgr, 1024, 1516 + 6, 2));
     }
 
     void block_references_are_placed_scaled_and_turned()
@@ -191,14 +191,14 @@ private slots:
         // turned by 90°: it runs from (100, 0) up to (100, 10). The frame line gives the extent.
         const QByteArray blocks = block("ARM", line(5, 5, 6, 5), 5, 5);
         const QByteArray nested = block("TWO", insert("ARM", 0, 0, 1, 0) + insert("ARM", 0, 20, 1, 0));
-        const Decoded d = dxf_picture(drawing(line(0, 0, 200, 0) + line(0, 200, 0, 200) + insert("ARM", 100, 0, 10, 90) +
+        const Outcome<Decoded> d = dxf_picture(drawing(line(0, 0, 200, 0) + line(0, 200, 0, 200) + insert("ARM", 100, 0, 10, 90) +
                                                insert("two", 150, 100, 10, 0),  // names ignore case
                                            blocks + nested));
-        QVERIFY2(d.ok(), qPrintable(d.error));
+        QVERIFY2(d.ok(), qPrintable(d.error()));
         // TWO places arms from (150, 100) to (160, 100) and from (150, 300) to (160, 300), so the
         // extent is 200 × 300: scale 6.56, and (x, y) is at pixel (x · 6.56 + 40, (300 − y) · 6.56 + 40).
         const auto at = [](double x, double y) { return cv::Point(int(x * 6.56 + 40), int((300 - y) * 6.56 + 40)); };
-        const auto drawn = [&](double x, double y, int near = 2) { return black_near(d.bgr, at(x, y).x, at(x, y).y, near); };
+        const auto drawn = [&](double x, double y, int near = 2) { return black_near(d->bgr, at(x, y).x, at(x, y).y, near); };
         QVERIFY(drawn(100, 5));
         QVERIFY(!drawn(100, 15, 3));
         QVERIFY(!drawn(105, 5, 3));
@@ -226,9 +226,9 @@ private slots:
     {
         const QByteArray array = "0\nINSERT\n2\nDOT\n10\n0\n20\n0\n70\n30000\n71\n30000\n44\n1\n45\n1\n";
         const QByteArray text = drawing(array, block("DOT", line(0, 0, 0.5, 0)));
-        const Decoded d = dxf_picture(text);
+        const Outcome<Decoded> d = dxf_picture(text);
         QVERIFY(!d.ok());
-        QVERIFY2(d.error.contains(QStringLiteral("więcej niż 2000000 wstawień bloków")), qPrintable(d.error));
+        QVERIFY2(d.error().contains(QStringLiteral("więcej niż 2000000 wstawień bloków")), qPrintable(d.error()));
     }
 
     void mirrored_entities_are_drawn_where_they_are()
@@ -291,10 +291,10 @@ private slots:
         const auto polish_again = qScopeGuard([] { set_ui_lang(QStringLiteral("pl")); });
         for (const QString& lang : {QStringLiteral("pl"), QStringLiteral("en")}) {
             set_ui_lang(lang);
-            const Decoded d = dxf_picture(text);
+            const Outcome<Decoded> d = dxf_picture(text);
             QVERIFY(!d.ok());
             const QString& message = lang == QLatin1String("pl") ? polish : english;
-            QVERIFY2(d.error.contains(message), qPrintable(d.error));
+            QVERIFY2(d.error().contains(message), qPrintable(d.error()));
         }
     }
 
@@ -318,16 +318,16 @@ private slots:
     void cr_line_ends_are_read()
     {
         QByteArray square = drawing("0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n10\n0\n20\n0\n10\n10\n20\n0\n10\n10\n20\n10\n10\n0\n20\n10\n");
-        const Decoded lf = dxf_picture(square);
-        const Decoded crlf = dxf_picture(QByteArray(square).replace("\n", "\r\n"));
-        const Decoded cr = dxf_picture(QByteArray(square).replace('\n', '\r'));
-        QVERIFY2(cr.ok(), qPrintable(cr.error));
+        const Outcome<Decoded> lf = dxf_picture(square);
+        const Outcome<Decoded> crlf = dxf_picture(QByteArray(square).replace("\n", "\r\n"));
+        const Outcome<Decoded> cr = dxf_picture(QByteArray(square).replace('\n', '\r'));
+        QVERIFY2(cr.ok(), qPrintable(cr.error()));
         QVERIFY(crlf.ok());
-        QCOMPARE(cv::norm(cr.bgr, lf.bgr, cv::NORM_INF), 0.0);
-        QCOMPARE(cv::norm(crlf.bgr, lf.bgr, cv::NORM_INF), 0.0);
+        QCOMPARE(cv::norm(cr->bgr, lf->bgr, cv::NORM_INF), 0.0);
+        QCOMPARE(cv::norm(crlf->bgr, lf->bgr, cv::NORM_INF), 0.0);
         // A broken tag in a CR file is found on its own line.
         QByteArray broken = QByteArray("0\nSECTION\n2\nENTITIES\nLINE\n").replace('\n', '\r');
-        QVERIFY2(dxf_picture(broken).error.contains(QStringLiteral("(wiersz 5)")), qPrintable(dxf_picture(broken).error));
+        QVERIFY2(dxf_picture(broken).error().contains(QStringLiteral("(wiersz 5)")), qPrintable(dxf_picture(broken).error()));
     }
 
     // Line numbers beyond 2^31 (a file of more than 2 billion lines) are counted, not wrapped.
@@ -347,8 +347,8 @@ private slots:
         // 90 claims a million vertices, 73 a thousand control points: what is there is read.
         const QByteArray poly = "0\nLWPOLYLINE\n8\n0\n90\n1000000\n70\n0\n10\n0\n20\n0\n10\n10\n20\n10\n";
         const QByteArray spline = "0\nSPLINE\n8\n0\n70\n8\n71\n3\n72\n999\n73\n1000\n10\n0\n20\n0\n10\n1\n20\n1\n";
-        const Decoded d = dxf_picture(drawing(poly + spline));
-        QVERIFY2(d.ok(), qPrintable(d.error));  // the short spline is left out, the polyline drawn
+        const Outcome<Decoded> d = dxf_picture(drawing(poly + spline));
+        QVERIFY2(d.ok(), qPrintable(d.error()));  // the short spline is left out, the polyline drawn
         // Degenerate splines are not flattened: too few points for the degree, knots out of order,
         // no length.
         dxf::SplineData s;
@@ -389,16 +389,16 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(drawing(line(0, 0, 1, 0) + insert("B0", 0, 0), blocks));
         f.close();
-        Decoded d;
+        Outcome<Decoded> d = Failure{};
         QThread* thread = QThread::create([&] { d = decode_asset(path); });
         thread->setStackSize(1 << 20);
         thread->start();
         QVERIFY(thread->wait(120000));
         delete thread;
-        QVERIFY2(d.ok(), qPrintable(d.error));
+        QVERIFY2(d.ok(), qPrintable(d.error()));
         // The innermost line stands `levels` units to the right of the first: the extent is
         // levels × 10, so the picture is as wide as the chain is deep.
-        QVERIFY(d.bgr.cols > d.bgr.rows);
+        QVERIFY(d->bgr.cols > d->bgr.rows);
     }
 
     // ELLIPSE: whole and partial, mirrored by its extrusion, and placed by a block.
@@ -443,8 +443,8 @@ private slots:
             QVERIFY(distance_to_polyline(through + at, path) < 0.05);
         }
         // A drawing of ellipses alone is a drawing.
-        const Decoded d = dxf_picture(drawing(entity));
-        QVERIFY2(d.ok(), qPrintable(d.error));
+        const Outcome<Decoded> d = dxf_picture(drawing(entity));
+        QVERIFY2(d.ok(), qPrintable(d.error()));
     }
 
     // The same ellipses as ezdxf computes them, in model space and through a mirrored, turned
@@ -483,16 +483,16 @@ private slots:
         const QByteArray text = drawing(line(0, 0, 10, 10) + hatch + hatch + mtext + hatch + insert("TAG", 0, 0) + insert("TAG", 5, 5) +
                                             "0\nPOINT\n8\n0\n10\n1\n20\n1\n67\n1\n",  // paper space: not ours to draw
                                         blocks);
-        const Decoded d = dxf_picture(text);
-        QVERIFY2(d.ok(), qPrintable(d.error));
+        const Outcome<Decoded> d = dxf_picture(text);
+        QVERIFY2(d.ok(), qPrintable(d.error()));
         using Counts = std::vector<std::pair<QString, long long>>;
-        QCOMPARE(d.skipped, (Counts{{QStringLiteral("HATCH"), 3}, {QStringLiteral("MTEXT"), 2}}));
+        QCOMPARE(d->skipped, (Counts{{QStringLiteral("HATCH"), 3}, {QStringLiteral("MTEXT"), 2}}));
         const auto polish_again = qScopeGuard([] { set_ui_lang(QStringLiteral("pl")); });
-        QCOMPARE(skipped_notice(d.skipped), QStringLiteral("pominięto: 3 × HATCH, 2 × MTEXT"));
+        QCOMPARE(skipped_notice(d->skipped), QStringLiteral("pominięto: 3 × HATCH, 2 × MTEXT"));
         set_ui_lang(QStringLiteral("en"));
-        QCOMPARE(skipped_notice(d.skipped), QStringLiteral("not drawn: 3 × HATCH, 2 × MTEXT"));
+        QCOMPARE(skipped_notice(d->skipped), QStringLiteral("not drawn: 3 × HATCH, 2 × MTEXT"));
         QVERIFY(skipped_notice({}).isEmpty());
-        QVERIFY(dxf_picture(drawing(line(0, 0, 1, 1))).skipped.empty());
+        QVERIFY(dxf_picture(drawing(line(0, 0, 1, 1)))->skipped.empty());
     }
 
     // Hostile inputs, each small, each ending quickly with a message naming what it runs into.
@@ -521,9 +521,9 @@ private slots:
     {
         QFETCH(QByteArray, text);
         QFETCH(QString, message);
-        const Decoded d = dxf_picture(text);
+        const Outcome<Decoded> d = dxf_picture(text);
         QVERIFY(!d.ok());
-        QVERIFY2(d.error.contains(message), qPrintable(d.error));
+        QVERIFY2(d.error().contains(message), qPrintable(d.error()));
     }
 
     // The segment budget charges what is drawn: a circle stretched by its block reference is a
@@ -621,13 +621,13 @@ private slots:
     void extreme_extents_are_drawn()
     {
         QFETCH(QByteArray, text);
-        const Decoded d = dxf_picture(text);
-        QVERIFY2(d.ok(), qPrintable(d.error));
-        QCOMPARE(d.bgr.cols, 2048);
-        QCOMPARE(d.bgr.rows, 2048);
-        QVERIFY(black_near(d.bgr, 40, 1024, 3));  // the left edge
-        QVERIFY(black_near(d.bgr, 2008, 1024, 3));  // the right edge
-        QVERIFY(!black_near(d.bgr, 1024, 1024, 100));
+        const Outcome<Decoded> d = dxf_picture(text);
+        QVERIFY2(d.ok(), qPrintable(d.error()));
+        QCOMPARE(d->bgr.cols, 2048);
+        QCOMPARE(d->bgr.rows, 2048);
+        QVERIFY(black_near(d->bgr, 40, 1024, 3));  // the left edge
+        QVERIFY(black_near(d->bgr, 2008, 1024, 3));  // the right edge
+        QVERIFY(!black_near(d->bgr, 1024, 1024, 100));
     }
 
     // The file gate, before anything is read (a sparse file of the size).
@@ -639,9 +639,9 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         QVERIFY(f.resize(MAX_DXF_BYTES + 1));
         f.close();
-        const Decoded d = decode_dxf(path);
+        const Outcome<Decoded> d = decode_dxf(path);
         QVERIFY(!d.ok());
-        QCOMPARE(d.error, QStringLiteral("DXF: plik ma %1 MB; wczytać można najwyżej %2 MB").arg(MAX_DXF_BYTES >> 20).arg(MAX_DXF_BYTES >> 20));
+        QCOMPARE(d.error(), QStringLiteral("DXF: plik ma %1 MB; wczytać można najwyżej %2 MB").arg(MAX_DXF_BYTES >> 20).arg(MAX_DXF_BYTES >> 20));
     }
 
     // Every drawing Debian's LibreCAD installs (its parts library and hatch patterns: DXF that
@@ -656,7 +656,7 @@ private slots:
         while (it.hasNext()) {
             const QString path = it.next();
             ++files;
-            const Decoded d = decode_dxf(path);
+            const Outcome<Decoded> d = decode_dxf(path);
             if (d.ok()) {
                 ++drawn;
                 continue;
@@ -665,8 +665,8 @@ private slots:
             QFile f(path);
             QVERIFY(f.open(QIODevice::ReadOnly));
             static const QRegularExpression drawn_kind(QStringLiteral("(^|\\n)\\s*0\\r?\\n(LINE|LWPOLYLINE|POLYLINE|CIRCLE|ARC|ELLIPSE|SPLINE)\\r?\\n"));
-            if (!d.error.startsWith(QLatin1String("DXF nie zawiera geometrii")) || drawn_kind.match(QString::fromLatin1(f.readAll())).hasMatch())
-                failed << path + QStringLiteral(": ") + d.error;
+            if (!d.error().startsWith(QLatin1String("DXF nie zawiera geometrii")) || drawn_kind.match(QString::fromLatin1(f.readAll())).hasMatch())
+                failed << path + QStringLiteral(": ") + d.error();
         }
         qInfo("%d files, %d drawn", files, drawn);
         QVERIFY(files > 0);
@@ -694,8 +694,8 @@ private slots:
             }
             const dxf::Conversion c = dxf::convert_splines(bytes);
             QVERIFY2(!c.text.isEmpty() || !c.error.isEmpty(), qPrintable(name));
-            const Decoded d = dxf_picture(bytes);
-            QVERIFY2(d.ok() || !d.error.isEmpty(), qPrintable(name));
+            const Outcome<Decoded> d = dxf_picture(bytes);
+            QVERIFY2(d.ok() || !d.error().isEmpty(), qPrintable(name));
         }
     }
 

@@ -31,9 +31,9 @@ void write_bytes(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
-cv::Vec3b at(const Decoded& d, int x, int y)
+cv::Vec3b at(const Outcome<Decoded>& d, int x, int y)
 {
-    return d.bgr.at<cv::Vec3b>(y, x);
+    return d->bgr.at<cv::Vec3b>(y, x);
 }
 
 bool near(cv::Vec3b got, int b, int g, int r, int tol)
@@ -91,9 +91,9 @@ private slots:
         img.setPixel(1, 0, qRgba(200, 100, 50, 255));
         img.setPixel(2, 0, qRgba(0, 0, 0, 128));
         QVERIFY(img.save(tmp("alpha.png")));
-        const Decoded d = decode_asset(tmp("alpha.png"));
-        QVERIFY2(d.ok(), qPrintable(d.error));
-        QCOMPARE(d.bgr.type(), CV_8UC3);
+        const Outcome<Decoded> d = decode_asset(tmp("alpha.png"));
+        QVERIFY2(d.ok(), qPrintable(d.error()));
+        QCOMPARE(d->bgr.type(), CV_8UC3);
         QCOMPARE(at(d, 0, 0), cv::Vec3b(255, 255, 255));
         QCOMPARE(at(d, 1, 0), cv::Vec3b(50, 100, 200));
         QVERIFY(near(at(d, 2, 0), 127, 127, 127, 1));  // half black on white
@@ -108,8 +108,8 @@ private slots:
         img.setPixel(2, 0, 2);
         QVERIFY(img.save(tmp("palette.png")));
         QCOMPARE(QImage(tmp("palette.png")).format(), QImage::Format_Indexed8);  // stays a palette file
-        const Decoded d = decode_asset(tmp("palette.png"));
-        QVERIFY2(d.ok(), qPrintable(d.error));
+        const Outcome<Decoded> d = decode_asset(tmp("palette.png"));
+        QVERIFY2(d.ok(), qPrintable(d.error()));
         QCOMPARE(at(d, 0, 0), cv::Vec3b(0, 0, 255));
         QCOMPARE(at(d, 1, 0), cv::Vec3b(255, 255, 255));
         QCOMPARE(at(d, 2, 0), cv::Vec3b(255, 0, 0));
@@ -144,10 +144,10 @@ private slots:
         QImageWriter writer(tmp(file), format);
         if (format == "webp" || format == "jpeg") writer.setQuality(100);
         QVERIFY2(writer.write(converted), qPrintable(writer.errorString()));
-        const Decoded d = decode_asset(tmp(file));
-        QVERIFY2(d.ok(), qPrintable(d.error));
-        QCOMPARE(d.bgr.type(), CV_8UC3);
-        QCOMPARE(d.bgr.cols, 32);
+        const Outcome<Decoded> d = decode_asset(tmp(file));
+        QVERIFY2(d.ok(), qPrintable(d.error()));
+        QCOMPARE(d->bgr.type(), CV_8UC3);
+        QCOMPARE(d->bgr.cols, 32);
         QVERIFY(near(at(d, 4, 8), 0, 0, 0, tolerance));
         QVERIFY(near(at(d, 28, 8), 255, 255, 255, tolerance));
     }
@@ -183,9 +183,9 @@ private slots:
         QByteArray file(reinterpret_cast<const char*>(out.data), static_cast<qsizetype>(out.size));
         write_bytes(tmp("pic.img"), file);
         avifRWDataFree(&out);
-        const Decoded d = decode_asset(tmp("pic.img"));
-        QVERIFY2(d.ok(), qPrintable(d.error));
-        QCOMPARE(d.bgr.size(), cv::Size(16, 16));
+        const Outcome<Decoded> d = decode_asset(tmp("pic.img"));
+        QVERIFY2(d.ok(), qPrintable(d.error()));
+        QCOMPARE(d->bgr.size(), cv::Size(16, 16));
         QVERIFY(near(at(d, 2, 8), 0, 0, 255, 8));
         QVERIFY(near(at(d, 13, 8), 255, 255, 255, 8));
 
@@ -194,15 +194,15 @@ private slots:
         file.replace(8, 4, "mif1");
         QVERIFY(file.indexOf("avif", 16) > 0 && file.indexOf("avif", 16) < 64);
         write_bytes(tmp("mif1.avif"), file);
-        const Decoded m = decode_asset(tmp("mif1.avif"));
-        QVERIFY2(m.ok(), qPrintable(m.error));
-        QCOMPARE(m.bgr.size(), cv::Size(16, 16));
+        const Outcome<Decoded> m = decode_asset(tmp("mif1.avif"));
+        QVERIFY2(m.ok(), qPrintable(m.error()));
+        QCOMPARE(m->bgr.size(), cv::Size(16, 16));
 
         // Claiming 40 000 × 30 000 pixels (4.8 GB): refused before any pixel is decoded.
         write_bytes(tmp("huge.avif"), test::avif_claiming(file, 40000, 30000));
-        const Decoded huge = decode_asset(tmp("huge.avif"));
+        const Outcome<Decoded> huge = decode_asset(tmp("huge.avif"));
         QVERIFY(!huge.ok());
-        QCOMPARE(huge.error, QStringLiteral("obraz za duży: 40000 × 30000 px (najwyżej 2048 MB)"));
+        QCOMPARE(huge.error(), QStringLiteral("obraz za duży: 40000 × 30000 px (najwyżej 2048 MB)"));
     }
 
     void the_content_decides_not_the_name()
@@ -210,19 +210,19 @@ private slots:
         QImage img(8, 8, QImage::Format_RGB32);
         img.fill(qRgb(10, 20, 30));
         QVERIFY(img.save(tmp("picture.dat"), "PNG"));
-        const Decoded d = decode_asset(tmp("picture.dat"));
-        QVERIFY2(d.ok(), qPrintable(d.error));
+        const Outcome<Decoded> d = decode_asset(tmp("picture.dat"));
+        QVERIFY2(d.ok(), qPrintable(d.error()));
         QCOMPARE(at(d, 3, 3), cv::Vec3b(30, 20, 10));
     }
 
     void pdf_first_page_at_300_dpi()
     {
         write_bytes(tmp("three.PDF"), make_pdf({0.0, 0.5, 0.5}));
-        const Decoded d = decode_asset(tmp("three.PDF"));
-        QVERIFY2(d.ok(), qPrintable(d.error));
+        const Outcome<Decoded> d = decode_asset(tmp("three.PDF"));
+        QVERIFY2(d.ok(), qPrintable(d.error()));
         // 200 × 100 pt at 300/72.
-        QVERIFY2(std::abs(d.bgr.cols - 833) <= 1 && std::abs(d.bgr.rows - 417) <= 1,
-                 qPrintable(QStringLiteral("%1 × %2").arg(d.bgr.cols).arg(d.bgr.rows)));
+        QVERIFY2(std::abs(d->bgr.cols - 833) <= 1 && std::abs(d->bgr.rows - 417) <= 1,
+                 qPrintable(QStringLiteral("%1 × %2").arg(d->bgr.cols).arg(d->bgr.rows)));
         // The first page's black rectangle (PDF y is upwards: rows 167 … 333 from the top are
         // y 20 … 60 pt), on white.
         QCOMPARE(at(d, 200, 300), cv::Vec3b(0, 0, 0));
@@ -271,11 +271,10 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(QString, says);
         write_bytes(tmp(name), content);
-        const Decoded d = decode_asset(tmp(name));
+        const Outcome<Decoded> d = decode_asset(tmp(name));
         QVERIFY(!d.ok());
-        QVERIFY2(!d.error.isEmpty(), "a failure says why");
-        if (!says.isEmpty()) QCOMPARE(d.error, says);
-        QVERIFY(d.bgr.empty());
+        QVERIFY2(!d.error().isEmpty(), "a failure says why");
+        if (!says.isEmpty()) QCOMPARE(d.error(), says);
     }
 
     // The largest picture is one whose whole run (decoding, grey copy, mask, labels) fits the
@@ -295,12 +294,12 @@ private slots:
         img.fill(Qt::blue);
         QVERIFY(img.save(tmp("limit.png"), "PNG"));
         QVERIFY(decode_picture(tmp("limit.png"), 64 * 64).ok());
-        const Decoded d = decode_picture(tmp("limit.png"), 64 * 64 - 1);
+        const Outcome<Decoded> d = decode_picture(tmp("limit.png"), 64 * 64 - 1);
         QVERIFY(!d.ok());
-        QVERIFY2(d.error.startsWith(QStringLiteral("obraz za duży: 64 × 64 px")), qPrintable(d.error));
+        QVERIFY2(d.error().startsWith(QStringLiteral("obraz za duży: 64 × 64 px")), qPrintable(d.error()));
         write_bytes(tmp("limit.pdf"), make_pdf({0.0}));  // 200 × 100 pt: 834 × 417 px at 300 dpi
         QVERIFY(decode_pdf_first_page(tmp("limit.pdf"), 300.0, PDF_RENDER_TIME_LIMIT_MS, 834 * 417).ok());
-        QCOMPARE(decode_pdf_first_page(tmp("limit.pdf"), 300.0, PDF_RENDER_TIME_LIMIT_MS, 834 * 417 - 1).error,
+        QCOMPARE(decode_pdf_first_page(tmp("limit.pdf"), 300.0, PDF_RENDER_TIME_LIMIT_MS, 834 * 417 - 1).error(),
                  QStringLiteral("strona za duża przy 300 dpi: 834 × 417 px"));
     }
 
@@ -319,9 +318,9 @@ private slots:
         for (int y = 0; y < img.height(); ++y)
             for (int x = 0; x < img.width(); ++x) img.setPixel(x, y, qRgba(x * 7 % 256, y % 256, (x + y) % 256, alpha ? (y * 3) % 256 : 255));
         QVERIFY(img.save(tmp("bands.png"), "PNG"));
-        const Decoded d = decode_asset(tmp("bands.png"));
-        QVERIFY2(d.ok(), qPrintable(d.error));
-        QCOMPARE(d.bgr.size(), cv::Size(37, 301));
+        const Outcome<Decoded> d = decode_asset(tmp("bands.png"));
+        QVERIFY2(d.ok(), qPrintable(d.error()));
+        QCOMPARE(d->bgr.size(), cv::Size(37, 301));
         for (int y = 0; y < img.height(); ++y)
             for (int x = 0; x < img.width(); ++x) {
                 const QRgb p = img.pixel(x, y);
@@ -338,16 +337,16 @@ private slots:
     void a_pdf_page_past_its_time_limit_is_given_up()
     {
         write_bytes(tmp("slow.pdf"), test::pdf_of_many_operators("0 0 1 1 re f\n", 2000000));
-        const Decoded d = decode_pdf_first_page(tmp("slow.pdf"), 300.0, 100);
+        const Outcome<Decoded> d = decode_pdf_first_page(tmp("slow.pdf"), 300.0, 100);
         QVERIFY(!d.ok());
-        QCOMPARE(d.error, QStringLiteral("PDF: rysowanie strony przerwane po 0.1 s"));
+        QCOMPARE(d.error(), QStringLiteral("PDF: rysowanie strony przerwane po 0.1 s"));
         // The same kind of page, short, renders within the limit.
         write_bytes(tmp("quick.pdf"), test::pdf_of_many_operators("0 0 1 1 re f\n", 100));
-        const Decoded quick = decode_pdf_first_page(tmp("quick.pdf"), 300.0, 100000);
-        QVERIFY2(quick.ok(), qPrintable(quick.error));
-        QCOMPARE(quick.bgr.cols, 2480);
-        QCOMPARE(at(quick, 0, quick.bgr.rows - 5), cv::Vec3b(0, 0, 0));  // the square at the page's foot
-        QCOMPARE(at(quick, 20, quick.bgr.rows - 20), cv::Vec3b(255, 255, 255));
+        const Outcome<Decoded> quick = decode_pdf_first_page(tmp("quick.pdf"), 300.0, 100000);
+        QVERIFY2(quick.ok(), qPrintable(quick.error()));
+        QCOMPARE(quick->bgr.cols, 2480);
+        QCOMPARE(at(quick, 0, quick->bgr.rows - 5), cv::Vec3b(0, 0, 0));  // the square at the page's foot
+        QCOMPARE(at(quick, 20, quick->bgr.rows - 20), cv::Vec3b(255, 255, 255));
     }
 
     void messages_follow_the_language()
@@ -357,16 +356,16 @@ private slots:
         // Every decoder says an empty file is empty in the language asked for.
         for (const char* name : {"empty.pdf", "empty.png", "empty.dxf"}) {
             write_bytes(tmp(QString::fromLatin1(name)), QByteArray());
-            QCOMPARE(decode_asset(tmp(QString::fromLatin1(name))).error, QStringLiteral("the file is empty"));
+            QCOMPARE(decode_asset(tmp(QString::fromLatin1(name))).error(), QStringLiteral("the file is empty"));
         }
         write_bytes(tmp("notes.png"), QByteArray("shopping list\n"));
-        QCOMPARE(decode_asset(tmp("notes.png")).error, QStringLiteral("not a picture or PDF: notes.png"));
+        QCOMPARE(decode_asset(tmp("notes.png")).error(), QStringLiteral("not a picture or PDF: notes.png"));
         write_bytes(tmp("poster.pdf"), test::make_pdf({"0 g 0 0 10 10 re f"}, QSizeF(14400, 14400)));
-        QCOMPARE(decode_asset(tmp("poster.pdf")).error, QStringLiteral("page too large at 300 dpi: 60000 × 60000 px"));
+        QCOMPARE(decode_asset(tmp("poster.pdf")).error(), QStringLiteral("page too large at 300 dpi: 60000 × 60000 px"));
         write_bytes(tmp("big.png"), test::png_header_claiming(15000, 15000));
-        QCOMPARE(decode_asset(tmp("big.png")).error, QStringLiteral("picture too large: 15000 × 15000 px (at most 2048 MB)"));
+        QCOMPARE(decode_asset(tmp("big.png")).error(), QStringLiteral("picture too large: 15000 × 15000 px (at most 2048 MB)"));
         write_bytes(tmp("slow.pdf"), test::pdf_of_many_operators("0 0 1 1 re f\n", 2000000));
-        QCOMPARE(decode_pdf_first_page(tmp("slow.pdf"), 300.0, 100).error, QStringLiteral("PDF: rendering the page stopped after 0.1 s"));
+        QCOMPARE(decode_pdf_first_page(tmp("slow.pdf"), 300.0, 100).error(), QStringLiteral("PDF: rendering the page stopped after 0.1 s"));
     }
 
     void mupdf_speaks_to_our_log_only()
@@ -375,7 +374,7 @@ private slots:
         QByteArray pdf = make_pdf({0.0});
         pdf.replace("xref", "xrex");
         write_bytes(tmp("damaged.pdf"), pdf);
-        const QString log = test::log_appended_by([&] { decode_asset(tmp("damaged.pdf")); });
+        const QString log = test::log_appended_by([&] { (void)decode_asset(tmp("damaged.pdf")); });
         QVERIFY2(log.contains(QStringLiteral("MuPDF (")), qPrintable(log));
     }
 
@@ -395,9 +394,9 @@ private slots:
         QFETCH(QByteArray, trns);
         write_bytes(tmp("keyed.png"), colour_keyed_png(colour_type, pixels, trns));
         QVERIFY(QImage(tmp("keyed.png")).hasAlphaChannel());  // Qt reads the key as transparency
-        const Decoded d = decode_asset(tmp("keyed.png"));
-        QVERIFY2(d.ok(), qPrintable(d.error));
-        QCOMPARE(d.bgr.size(), cv::Size(3, 1));
+        const Outcome<Decoded> d = decode_asset(tmp("keyed.png"));
+        QVERIFY2(d.ok(), qPrintable(d.error()));
+        QCOMPARE(d->bgr.size(), cv::Size(3, 1));
         QCOMPARE(at(d, 0, 0), cv::Vec3b(0, 0, 0));
         QCOMPARE(at(d, 1, 0), cv::Vec3b(255, 255, 255));
         QCOMPARE(at(d, 2, 0), cv::Vec3b(0, 0, 0));
@@ -405,9 +404,9 @@ private slots:
 
     void missing_file()
     {
-        const Decoded d = decode_asset(tmp("no-such-file.png"));
+        const Outcome<Decoded> d = decode_asset(tmp("no-such-file.png"));
         QVERIFY(!d.ok());
-        QVERIFY(!d.error.isEmpty());
+        QVERIFY(!d.error().isEmpty());
     }
 };
 
