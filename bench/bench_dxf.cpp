@@ -101,7 +101,7 @@ int read_large(const QString& path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return 1;
     t.restart();
-    const dxf::Conversion c = dxf::convert_splines(f.readAll());
+    const Outcome<dxf::Conversion> c = dxf::convert_splines(f.readAll());
     std::printf("  the spline converter on it: %.0f ms, peak memory now %.1f x the file\n", ms(t), (bench::peak_mb() - start) / mb);
-    return c.error.isEmpty() ? 0 : 1;
+    return c ? 0 : 1;
 }

@@ -197,10 +197,9 @@ std::optional<Patch> version_insertion(std::string_view text, bool crlf)
     return Patch{*first_section, *first_section, std::move(o.text)};
 }
 
-Conversion too_large(qint64 max_output)
+Conversion too_large()
 {
     Conversion c;
-    c.error = T("plik po konwersji przekroczyłby {max} MB", {{"max", max_output >> 20}});
     c.too_large = true;
     return c;
 }
@@ -217,7 +216,7 @@ std::size_t default_spline_work()
     return MAX_SPLINE_EVALUATIONS;
 }
 
-Conversion convert_splines(const QByteArray& bytes, qint64 max_output, std::size_t max_work)
+Outcome<Conversion> convert_splines(const QByteArray& bytes, qint64 max_output, std::size_t max_work)
 {
     const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     const bool crlf = text.find("\r\n") != std::string_view::npos;
@@ -231,7 +230,7 @@ Conversion convert_splines(const QByteArray& bytes, qint64 max_output, std::size
         // rest of the file is copied from its text.
         const Outcome<Drawing> read =
             read_drawing(text, [](const Entity& e, bool in_block) { return !in_block && !e.paper_space && e.kind == Entity::Kind::Spline; });
-        if (!read) return {{}, 0, read.error()};
+        if (!read) return Failure{read.error()};
         const Drawing& d = *read;
         const std::optional<long long> version = version_number(d.version);
         // No header, R12 or older: no spline is expected there, yet readers draw one; such a file
@@ -273,8 +272,8 @@ Conversion convert_splines(const QByteArray& bytes, qint64 max_output, std::size
             }
             return out;
         });
-        if (spent > max_work) return {{}, 0, spline_work_message(max_work)};
-        if (made > max_output) return too_large(max_output);
+        if (spent > max_work) return Failure{spline_work_message(max_work)};
+        if (made > max_output) return too_large();
         std::size_t k = 0;
         for (auto& chunk : polylines) {
             for (std::optional<std::string>& polyline : chunk) {
@@ -291,7 +290,7 @@ Conversion convert_splines(const QByteArray& bytes, qint64 max_output, std::size
                 ++converted;
             }
         }
-        if (legacy && converted == 0) return {bytes, 0, {}};
+        if (legacy && converted == 0) return Conversion{bytes, 0};
         Out o(crlf);
         o.tag(1, "AC1018");
         if (d.version_tag) {
@@ -324,11 +323,11 @@ Conversion convert_splines(const QByteArray& bytes, qint64 max_output, std::size
     };
     qint64 size = 0;
     each_piece([&](std::string_view s) { size += static_cast<qint64>(s.size()); });
-    if (size > max_output) return too_large(max_output);
+    if (size > max_output) return too_large();
     QByteArray out;
     out.reserve(size);
     each_piece([&](std::string_view s) { out.append(s.data(), static_cast<qsizetype>(s.size())); });
-    return {out, converted, {}};
+    return Conversion{out, converted};
 }
 
 Outcome<Conversion> convert_spline_file(const QString& path)
@@ -344,9 +343,12 @@ Outcome<Conversion> convert_spline_file(const QString& path)
     if (f.size() > MAX_DXF_BYTES) return refused(f.size());
     const QByteArray bytes = f.isSequential() ? f.read(MAX_DXF_BYTES + 1) : f.readAll();
     if (bytes.size() > MAX_DXF_BYTES) return refused(bytes.size());
-    Conversion c = convert_splines(bytes);
-    if (!c.error.isEmpty() && !c.too_large) return Failure{std::move(c.error)};
-    return c;
+    return convert_splines(bytes);
+}
+
+QString too_large_message(qint64 max_output)
+{
+    return T("plik po konwersji przekroczyłby {max} MB", {{"max", max_output >> 20}});
 }
 
 QString conversion_message(const QString& file_name, int converted)

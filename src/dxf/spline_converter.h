@@ -17,10 +17,11 @@
 namespace velmora::dxf {
 
 struct Conversion {
-    QByteArray text;   // the new file; empty on failure
-    int converted = 0;
-    QString error;     // why the file could not be read or converted
-    bool too_large = false;  // the error is the output budget: the file was read, the result not made
+    QByteArray text;    // the new file; empty when too_large
+    int converted = 0;  // splines that became polylines; 0 when too_large
+    // The file was read and converted, but the new file would pass the output budget, so it was
+    // not made: no fault of the input, a file that cannot be written (too_large_message()).
+    bool too_large = false;
 };
 
 // The largest converted file made: what the importer reads back. Escaping the text of an
@@ -30,14 +31,17 @@ qint64 max_converted_bytes();
 // The import's budget of spline evaluations (MAX_SPLINE_EVALUATIONS).
 std::size_t default_spline_work();
 
-// Refused, with the import's message, when the splines need more than max_work evaluations of
-// their curves (the import's budget).
-Conversion convert_splines(const QByteArray& dxf, qint64 max_output = max_converted_bytes(), std::size_t max_work = default_spline_work());
+// The conversion, or why the drawing cannot be read or converted: refused, with the import's
+// message, when the splines need more than max_work evaluations of their curves (the import's
+// budget).
+Outcome<Conversion> convert_splines(const QByteArray& dxf, qint64 max_output = max_converted_bytes(), std::size_t max_work = default_spline_work());
 
 // The file at path, refused beyond the importer's file-size gate before it is read: its
-// conversion, or why it could not be read or converted. A result beyond the output budget is no
-// fault of the input: it comes back as a Conversion that says so (too_large), with no text.
+// conversion, or why it could not be read or converted.
 Outcome<Conversion> convert_spline_file(const QString& path);
+
+// Why a conversion beyond the output budget is not written.
+QString too_large_message(qint64 max_output = max_converted_bytes());
 
 // "Zapisano: part.dxf — zamieniono 2 spline'y na LWPOLYLINE", in the interface's language.
 QString conversion_message(const QString& file_name, int converted);

@@ -40,7 +40,7 @@ SplineFileOutcome convert_spline_file_to(const QString& in, const QString& out, 
     const Outcome<dxf::Conversion> c = read(in);
     if (!c) return {Failure{c.error()}, JobStep::Read};
     // Read, but its result is beyond the budget: nothing is made, and it is the output that fails.
-    if (c->too_large) return {Failure{c->error}, JobStep::Write};
+    if (c->too_large) return {Failure{dxf::too_large_message()}, JobStep::Write};
     if (const Outcome<void> saved = save_file_atomically(out, c->text); !saved) return {Failure{saved.error()}, JobStep::Write};
     return {c->converted, JobStep::Read};
 }

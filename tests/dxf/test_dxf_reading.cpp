@@ -692,8 +692,8 @@ private slots:
                 const Outcome<std::vector<dxf::Primitive>> walked = dxf::model_primitives(*read, 20000);
                 QVERIFY2(walked ? walked->size() <= 20000 : !walked.error().isEmpty(), qPrintable(name));
             }
-            const dxf::Conversion c = dxf::convert_splines(bytes);
-            QVERIFY2(!c.text.isEmpty() || !c.error.isEmpty(), qPrintable(name));
+            const Outcome<dxf::Conversion> c = dxf::convert_splines(bytes);
+            QVERIFY2(c ? !c->text.isEmpty() : !c.error().isEmpty(), qPrintable(name));
             const Outcome<Decoded> d = dxf_picture(bytes);
             QVERIFY2(d.ok() || !d.error().isEmpty(), qPrintable(name));
         }

@@ -95,11 +95,11 @@ private slots:
         QFETCH(QString, version);
         const QString in = temp(QStringLiteral("splines-%1.dxf").arg(version)), truth = temp(QStringLiteral("truth-%1.json").arg(version));
         QVERIFY(run_python({QStringLiteral(VELMORA_SOURCE_DIR "/tests/dxf/make_spline_fixture.py"), in, truth, version}));
-        const dxf::Conversion c = dxf::convert_splines(read_file(in));
-        QVERIFY2(c.error.isEmpty(), qPrintable(c.error));
-        QCOMPARE(c.converted, 6);
+        const Outcome<dxf::Conversion> c = dxf::convert_splines(read_file(in));
+        QVERIFY2(c, qPrintable(c.error()));
+        QCOMPARE(c->converted, 6);
         const QString out = temp(QStringLiteral("converted-%1.dxf").arg(version));
-        write_file(out, c.text);
+        write_file(out, c->text);
 
         const QJsonObject r = ezdxf_check(out, truth);
         QVERIFY(!r.isEmpty());
@@ -121,7 +121,7 @@ private slots:
 
         // What ezdxf forgives: handles unique and below the seed, vertex counts as written,
         // polylines under the spline's own handle and owner.
-        const std::vector<RawTag> before = raw_tags(read_file(in)), after = raw_tags(c.text);
+        const std::vector<RawTag> before = raw_tags(read_file(in)), after = raw_tags(c->text);
         std::set<std::string> handles;
         std::uint64_t seed = 0, highest = 0;
         for (std::size_t i = 0; i < after.size(); ++i) {
@@ -150,27 +150,27 @@ private slots:
         QCOMPARE(polyline_handles, spline_handles);
         // From UTF-8, nothing but ASCII in the R2004 file: the text is in its escapes. An older
         // file's code-page bytes stay as they were, with its code page.
-        if (version == QLatin1String("R2010")) QVERIFY(std::all_of(c.text.begin(), c.text.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }));
+        if (version == QLatin1String("R2010")) QVERIFY(std::all_of(c->text.begin(), c->text.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }));
     }
 
     void a_drawing_without_splines_changes_only_its_version()
     {
         const QByteArray in = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  9\n$HANDSEED\n  5\n20\n  0\nENDSEC\n"
                               "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  5\n1F\n  8\n0\n 10\n0\n 20\n0\n 11\n5\n 21\n5\n  0\nENDSEC\n  0\nEOF\n";
-        const dxf::Conversion c = dxf::convert_splines(in);
-        QCOMPARE(c.converted, 0);
+        const Outcome<dxf::Conversion> c = dxf::convert_splines(in);
+        QCOMPARE(c->converted, 0);
         QByteArray expected = in;
         expected.replace("AC1015", "AC1018");
-        QCOMPARE(c.text, expected);
+        QCOMPARE(c->text, expected);
     }
 
     void an_r12_file_comes_back_as_it_was()
     {
         const QByteArray in = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n"
                               "11\n5\n21\n5\n0\nENDSEC\n0\nEOF\n";
-        const dxf::Conversion c = dxf::convert_splines(in);
-        QCOMPARE(c.converted, 0);
-        QCOMPARE(c.text, in);
+        const Outcome<dxf::Conversion> c = dxf::convert_splines(in);
+        QCOMPARE(c->converted, 0);
+        QCOMPARE(c->text, in);
     }
 
     void a_spline_that_cannot_be_flattened_stays_and_crlf_is_kept()
@@ -180,19 +180,19 @@ private slots:
                         "0\nSPLINE\n5\nA2\n330\n1F\n100\nAcDbEntity\n8\nCut\n100\nAcDbSpline\n70\n8\n71\n1\n10\n0\n20\n0\n30\n0\n10\n5\n20\n5\n30\n0\n"
                         "0\nENDSEC\n0\nEOF\n";
         in.replace("\n", "\r\n");
-        const dxf::Conversion c = dxf::convert_splines(in);
-        QCOMPARE(c.converted, 1);
-        QVERIFY(c.text.contains("0\r\nSPLINE\r\n5\r\nA1\r\n"));
-        QVERIFY(c.text.contains("  0\r\nLWPOLYLINE\r\n  5\r\nA2\r\n330\r\n1F\r\n100\r\nAcDbEntity\r\n  8\r\nCut\r\n"));
-        QVERIFY(!c.text.contains("\n\n") && !c.text.contains("\r\r"));
+        const Outcome<dxf::Conversion> c = dxf::convert_splines(in);
+        QCOMPARE(c->converted, 1);
+        QVERIFY(c->text.contains("0\r\nSPLINE\r\n5\r\nA1\r\n"));
+        QVERIFY(c->text.contains("  0\r\nLWPOLYLINE\r\n  5\r\nA2\r\n330\r\n1F\r\n100\r\nAcDbEntity\r\n  8\r\nCut\r\n"));
+        QVERIFY(!c->text.contains("\n\n") && !c->text.contains("\r\r"));
     }
 
     void an_unreadable_file_is_an_error()
     {
-        const dxf::Conversion c = dxf::convert_splines("0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nx\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n");
-        QVERIFY(c.text.isEmpty());
+        const Outcome<dxf::Conversion> c = dxf::convert_splines("0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nx\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n");
+        QVERIFY(!c);
         // Where, in the interface's language.
-        QVERIFY2(c.error.contains(QStringLiteral("wiersz 5")) || c.error.contains(QStringLiteral("line 5")), qPrintable(c.error));
+        QVERIFY2(c.error().contains(QStringLiteral("wiersz 5")) || c.error().contains(QStringLiteral("line 5")), qPrintable(c.error()));
     }
 
     // Files without a header, or labelled R12, that hold a spline the importer draws: converted,
@@ -212,17 +212,17 @@ private slots:
         QFETCH(bool, crlf);
         QByteArray in = header + "0\nSECTION\n2\nENTITIES\n" + LINE + BEZIER_SPLINE + "0\nENDSEC\n0\nEOF\n";
         if (crlf) in.replace("\n", "\r\n");
-        const dxf::Conversion c = dxf::convert_splines(in);
-        QVERIFY2(c.error.isEmpty(), qPrintable(c.error));
-        QCOMPARE(c.converted, 1);
-        QCOMPARE(c.text.count("$ACADVER"), 1);
-        QVERIFY(!c.text.contains("SPLINE") && !c.text.contains("AC1009"));
+        const Outcome<dxf::Conversion> c = dxf::convert_splines(in);
+        QVERIFY2(c, qPrintable(c.error()));
+        QCOMPARE(c->converted, 1);
+        QCOMPARE(c->text.count("$ACADVER"), 1);
+        QVERIFY(!c->text.contains("SPLINE") && !c->text.contains("AC1009"));
         QByteArray line = LINE;
         if (crlf) line.replace("\n", "\r\n");
-        QVERIFY(c.text.contains(line));  // the rest as it was
-        if (crlf) QVERIFY(!c.text.contains("\n\n") && !QByteArray(c.text).replace("\r\n", "").contains('\n'));
+        QVERIFY(c->text.contains(line));  // the rest as it was
+        if (crlf) QVERIFY(!c->text.contains("\n\n") && !QByteArray(c->text).replace("\r\n", "").contains('\n'));
 
-        const std::string_view text(c.text.constData(), std::size_t(c.text.size()));
+        const std::string_view text(c->text.constData(), std::size_t(c->text.size()));
         const Outcome<dxf::Drawing> ours = dxf::read_drawing(text);
         QVERIFY2(ours, qPrintable(ours.error()));
         QCOMPARE(QByteArray(ours->version.data(), qsizetype(ours->version.size())), QByteArray("AC1018"));
@@ -237,7 +237,7 @@ private slots:
         }
         const QString truth = temp(QStringLiteral("legacy-truth.json")), out = temp(QStringLiteral("legacy-converted.dxf"));
         write_file(truth, QJsonDocument(QJsonArray{QJsonObject{{"points", points}, {"layer", "Cut"}}}).toJson());
-        write_file(out, c.text);
+        write_file(out, c->text);
         const QJsonObject r = ezdxf_check(out, truth);
         QVERIFY(!r.isEmpty());
         QCOMPARE(r.value("version").toString(), QStringLiteral("AC1018"));
@@ -263,10 +263,10 @@ private slots:
     void a_legacy_file_without_a_spline_stays_as_it_was()
     {
         QFETCH(QByteArray, in);
-        const dxf::Conversion c = dxf::convert_splines(in);
-        QVERIFY2(c.error.isEmpty(), qPrintable(c.error));
-        QCOMPARE(c.converted, 0);
-        QCOMPARE(c.text, in);
+        const Outcome<dxf::Conversion> c = dxf::convert_splines(in);
+        QVERIFY2(c, qPrintable(c.error()));
+        QCOMPARE(c->converted, 0);
+        QCOMPARE(c->text, in);
     }
 
     // An R2007-or-later file's UTF-8 becomes R2004's escapes; a byte that is no UTF-8 (code-page
@@ -291,11 +291,11 @@ private slots:
         QFETCH(QByteArray, written);
         const QByteArray in = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1021\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n" + layer +
                               "\n10\n0\n20\n0\n11\n5\n21\n5\n0\nENDSEC\n0\nEOF\n";
-        const dxf::Conversion c = dxf::convert_splines(in);
-        QVERIFY2(c.error.isEmpty(), qPrintable(c.error));
+        const Outcome<dxf::Conversion> c = dxf::convert_splines(in);
+        QVERIFY2(c, qPrintable(c.error()));
         QByteArray expected = in;
         expected.replace("\n1\nAC1021\n", "\n  1\nAC1018\n").replace("\n8\n" + layer + "\n", "\n8\n" + written + "\n");
-        QCOMPARE(c.text, expected);
+        QCOMPARE(c->text, expected);
     }
 
     void ezdxf_reads_kept_code_page_text()
@@ -303,10 +303,10 @@ private slots:
         const QByteArray in = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1021\n9\n$DWGCODEPAGE\n3\nANSI_1250\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
                               "0\nLINE\n8\nZ\xB3oty\n10\n0\n20\n0\n11\n5\n21\n5\n"
                               "0\nSPLINE\n8\n\xC5\x81uk\n70\n8\n71\n1\n10\n0\n20\n0\n10\n5\n20\n5\n0\nENDSEC\n0\nEOF\n";
-        const dxf::Conversion c = dxf::convert_splines(in);
-        QCOMPARE(c.converted, 1);
+        const Outcome<dxf::Conversion> c = dxf::convert_splines(in);
+        QCOMPARE(c->converted, 1);
         const QString out = temp(QStringLiteral("code-page.dxf"));
-        write_file(out, c.text);
+        write_file(out, c->text);
         const QByteArray layers = run_python({QStringLiteral("-c"), QStringLiteral("import json, sys; from ezdxf import recover; d, a = recover.readfile(sys.argv[1]); "
                                                                                     "print(json.dumps([d.dxfversion] + [e.dxf.layer for e in d.modelspace()]))"),
                                               out})
@@ -334,11 +334,11 @@ private slots:
         QFETCH(QByteArray, in);
         QFETCH(qint64, budget);
         QFETCH(bool, refused);
-        const dxf::Conversion c = dxf::convert_splines(in, budget);
-        QCOMPARE(c.too_large, refused);
-        QCOMPARE(c.error.isEmpty(), !refused);
-        QCOMPARE(c.text.isEmpty(), refused);
-        if (!refused) QVERIFY(c.text.size() <= budget);
+        const Outcome<dxf::Conversion> c = dxf::convert_splines(in, budget);
+        QVERIFY2(c, qPrintable(c.error()));  // read and converted either way
+        QCOMPARE(c->too_large, refused);
+        QCOMPARE(c->text.isEmpty(), refused);
+        if (!refused) QVERIFY(c->text.size() <= budget);
     }
 
     // The work is bounded too: a spline that gives up when flattened makes no output, yet costs
@@ -382,15 +382,14 @@ private slots:
             QVERIFY(dxf::flatten_spline(*read->model[0].spline, dxf::SPLINE_TOL, 100'000, &good));
         }
         const std::size_t budget = good + each * std::size_t(wild) - std::size_t(short_by);
-        const dxf::Conversion c = dxf::convert_splines(in, dxf::max_converted_bytes(), budget);
+        const Outcome<dxf::Conversion> c = dxf::convert_splines(in, dxf::max_converted_bytes(), budget);
         if (short_by == 0) {
-            QVERIFY2(c.error.isEmpty(), qPrintable(c.error));
-            QCOMPARE(c.converted, 0);
+            QVERIFY2(c, qPrintable(c.error()));
+            QCOMPARE(c->converted, 0);
             return;
         }
-        QVERIFY(c.text.isEmpty());
-        QVERIFY(!c.too_large);  // the input is what costs: a reading failure, not a writing one
-        QCOMPARE(c.error, QStringLiteral("DXF: krzywe spline wymagają więcej niż %1 obliczeń punktów").arg(budget));
+        QVERIFY(!c);  // the input is what costs: a reading failure, not a writing one
+        QCOMPARE(c.error(), QStringLiteral("DXF: krzywe spline wymagają więcej niż %1 obliczeń punktów").arg(budget));
         QCOMPARE(dxf::default_spline_work(), std::size_t(80'000'000));  // the import's: four a segment
     }
 

@@ -171,7 +171,7 @@ private slots:
         const SplineFileOutcome done = convert_spline_file_to(in, out);
         QVERIFY2(done.converted.ok(), qPrintable(done.converted.error()));
         QCOMPARE(*done.converted, 1);
-        QCOMPARE(read(out), dxf::convert_splines(SPLINE_DXF).text);
+        QCOMPARE(read(out), dxf::convert_splines(SPLINE_DXF)->text);
         QVERIFY(!read(out).contains("SPLINE"));
     }
 
@@ -188,7 +188,7 @@ private slots:
         QTest::newRow("the output is a folder") << 0 << "part.dxf" << "folder" << int(JobStep::Write)
                                                 << T("cel jest folderem, nie zwykłym plikiem; nic nie zapisano");
         QTest::newRow("the reader refuses") << 1 << "part.dxf" << "out.dxf" << int(JobStep::Read) << "refused";
-        QTest::newRow("the result would be too large") << 2 << "part.dxf" << "out.dxf" << int(JobStep::Write) << "too large";
+        QTest::newRow("the result would be too large") << 2 << "part.dxf" << "out.dxf" << int(JobStep::Write) << dxf::too_large_message();
     }
     void a_failed_conversion_names_its_step()
     {
@@ -203,7 +203,7 @@ private slots:
         const SplineFileReader readers[] = {
             dxf::convert_spline_file,
             [](const QString&) -> Outcome<dxf::Conversion> { return Failure{QStringLiteral("refused")}; },
-            [](const QString&) -> Outcome<dxf::Conversion> { return dxf::Conversion{{}, 0, QStringLiteral("too large"), true}; }};
+            [](const QString&) -> Outcome<dxf::Conversion> { return dxf::Conversion{{}, 0, true}; }};
         const SplineFileOutcome done = convert_spline_file_to(dir.filePath(input), dir.filePath(output), readers[reader]);
         QVERIFY(!done.converted.ok());
         QCOMPARE(int(done.failed_step), step);
