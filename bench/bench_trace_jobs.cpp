@@ -5,10 +5,11 @@
 //   bench_trace_jobs [HALFTONE_PAGE]
 #include "trace_pages.h"
 
+#include "common/potrace_locator.h"
+#include "session/working_session.h"
 #include "vectorize/banded_trace.h"
 #include "vectorize/bmp_writer.h"
 #include "vectorize/pipeline.h"
-#include "common/potrace_locator.h"
 #include "vectorize/preprocess.h"
 
 #include <QCoreApplication>
@@ -104,9 +105,9 @@ int main(int argc, char** argv)
         std::printf("%s: the window's run (islands, preview outlines, background)\n", argv[1]);
         double first = 0;
         for (int jobs : {1, 2, 3}) {
-            RunParams run;
-            static_cast<RasterParams&>(run) = params;
-            run.find_islands = true;
+            RunChoices window;
+            window.find_islands = true;
+            const RunParams run = run_params(params, window, {}, QPoint(), halftone.cols);
             PotraceSettings tracer = default_potrace_settings();
             tracer.jobs = jobs;
             double best = 0;

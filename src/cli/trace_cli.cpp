@@ -35,22 +35,22 @@ int usage_error(const QString& why, QTextStream& err)
     return TRACE_USAGE;
 }
 
-// Makes --out-dir with its parents, or checks that the folder of each -o file exists; empty when
+// Makes --out-dir with its parents, or checks that the folder of each -o file exists: sound when
 // the files can go where they are asked to, else why not.
-QString prepare_output_folders(const TraceOptions& o)
+Outcome<void> prepare_output_folders(const TraceOptions& o)
 {
     if (!o.out_dir.isEmpty()) {
         std::error_code failure;
         std::filesystem::create_directories(std::filesystem::path(o.out_dir.toStdU16String()), failure);
         if (failure || !QFileInfo(o.out_dir).isDir())
-            return QStringLiteral("cannot create the folder ") + o.out_dir + QStringLiteral(": ") +
-                   (failure ? QString::fromLocal8Bit(failure.message()) : QStringLiteral("a file of that name is in the way"));
+            return Failure{QStringLiteral("cannot create the folder ") + o.out_dir + QStringLiteral(": ") +
+                           (failure ? QString::fromLocal8Bit(failure.message()) : QStringLiteral("a file of that name is in the way"))};
     }
     for (const QString& target : o.outputs) {
         const QFileInfo folder(QFileInfo(target).absolutePath());
         if (!folder.isDir())
-            return target + QStringLiteral(": cannot write: the folder ") + QDir::toNativeSeparators(folder.filePath()) +
-                   QStringLiteral(" does not exist");
+            return Failure{target + QStringLiteral(": cannot write: the folder ") + QDir::toNativeSeparators(folder.filePath()) +
+                           QStringLiteral(" does not exist")};
     }
     return {};
 }
@@ -59,7 +59,6 @@ QString prepare_output_folders(const TraceOptions& o)
 struct Run {
     const TraceOptions& options;
     VectorParams params;
-    bool arcs;
     RunChoices choices;
     QString saved;  // the window's "saved" word for confirmations
     PotraceSettings tracer;
@@ -115,10 +114,10 @@ int trace_input(const QString& input, const Run& run, QJsonObject& summary, int&
     const RunResult traced = *vectorize_picture(std::move(decoded->bgr), rp, run.tracer);
     stage = TRACE_WRITE;
     clock.restart();
-    const ExportGeometry g = build_export_geometry(w, h, o.width, run.arcs, traced.contours, traced.geometry, {o.profile, o.chord_tol_mm, o.jobs});
+    const ExportGeometry g = build_export_geometry(w, h, o.width, run.params.path_mode, traced.contours, traced.geometry, {o.profile, o.chord_tol_mm, o.jobs});
     times.geometry_ms = elapsed_ms(clock);
 
-    const TracedPicture picture{w, h, o.width, run.arcs, traced.contours, traced.geometry};
+    const TracedPicture picture{w, h, o.width, run.params.path_mode, traced.contours, traced.geometry};
     FilesReport files;
     clock.restart();
     // A picture without an outline gives no file in any format, and says so once.
@@ -232,8 +231,7 @@ int run_trace_cli(const QStringList& args, QTextStream& out, QTextStream& err, c
     if (o.convert_splines) return convert_splines_cli(o.inputs.front(), o.outputs.front(), o.json, readers, out, err);
     const Outcome<VectorParams> params = trace_params(o, err);
     if (!params) return usage_error(params.error(), err);
-    Run run{o, *params, false, {}, get_strings().value(QStringLiteral("ok_saved")), default_potrace_settings(), readers};
-    run.arcs = run.params.path_mode == PathMode::Arcs;
+    Run run{o, *params, {}, get_strings().value(QStringLiteral("ok_saved")), default_potrace_settings(), readers};
     run.choices.mm_width = o.width;
     run.choices.hide_bg = true;
     run.choices.material_white = o.material_white;
@@ -243,8 +241,8 @@ int run_trace_cli(const QStringList& args, QTextStream& out, QTextStream& err, c
     // Where the files go is settled before anything is traced: a missing folder used to let every
     // picture be traced and then fail to be written. --out-dir is made as mkdir -p makes it; the
     // folder of an -o file must exist.
-    if (const QString why = prepare_output_folders(o); !why.isEmpty()) {
-        report_folder_failure(o, why, out, err);
+    if (const Outcome<void> folders = prepare_output_folders(o); !folders) {
+        report_folder_failure(o, folders.error(), out, err);
         out.flush();
         err.flush();
         return TRACE_WRITE;

@@ -34,7 +34,8 @@ RunParams run_params(const RasterParams& settings, const RunChoices& choices, co
 
 class WorkingSession {
 public:
-    // A newly imported picture: whole, without strokes. An empty one leaves the working picture as it was.
+    // A newly imported picture: whole, without strokes (a new stroke version). An empty one empties
+    // the full picture and drops the strokes, but leaves the working picture as it was.
     void load(cv::Mat picture);
     // The working picture becomes the whole picture again (undoing crops and noise removal);
     // the strokes stay. False without a picture.
