@@ -10,18 +10,18 @@ const std::vector<SettingKeyRow>& setting_key_table()
         {SettingKey::SessionState, "session/state", QVariant()},
         {SettingKey::SessionPreset, "session/preset", QVariant()},
         {SettingKey::UiTab, "ui/tab", 1},  // the Contour tab
-        {SettingKey::UiLang, "ui/lang", QVariant()},
+        {SettingKey::UiLang, "ui/lang", QVariant()},  // absent: the system's language decides
         {SettingKey::LastImportDir, "last_import_dir", QVariant()},
         {SettingKey::LastExportDir, "last_export_dir", QVariant()},
-        {SettingKey::ExportProfile, "export_profile", QVariant()},
+        {SettingKey::ExportProfile, "export_profile", QStringLiteral("standard")},
         {SettingKey::ChordTolMm, "chord_tol_mm", 0.01},  // DEFAULT_CHORD_TOL_MM; the keys' test holds them equal
         {SettingKey::ExportCheck, "export_check", false},
-        {SettingKey::PathMode, "path_mode", QVariant()},
+        {SettingKey::PathMode, "path_mode", QStringLiteral("arcs")},
         {SettingKey::UpdateAuto, "update/auto", true},
         {SettingKey::UpdateLastCheck, "update/last_check", QVariant()},
         {SettingKey::UpdateSkip, "update/skip", QVariant()},
         {SettingKey::BridgeFreehand, "bridge/freehand", false},
-        {SettingKey::BridgeWidthMm, "bridge/width_mm", QVariant()},
+        {SettingKey::BridgeWidthMm, "bridge/width_mm", 1.5},  // BRIDGE_DEFAULT_MM; the keys' test holds them equal
         {SettingKey::BridgeMaterialWhite, "bridge/material_white", false},
         {SettingKey::BridgeShowIslands, "bridge/show_islands", true},
     };

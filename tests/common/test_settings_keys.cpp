@@ -1,7 +1,9 @@
 // The settings keys: each stored name and default as released, read back after a restart.
 #include "common/settings_keys.h"
 #include "common/settings_store.h"
+#include "corrections/mask_edit.h"
 #include "geometry/export_profile.h"
+#include "vectorize/vector_params.h"
 #include "test_main.h"
 
 #include <QSet>
@@ -33,15 +35,15 @@ private:
             {SettingKey::UiLang, "ui/lang", QVariant(), QStringLiteral("en")},
             {SettingKey::LastImportDir, "last_import_dir", QVariant(), QStringLiteral("/tmp/wejście")},
             {SettingKey::LastExportDir, "last_export_dir", QVariant(), QStringLiteral("/tmp/wyjście")},
-            {SettingKey::ExportProfile, "export_profile", QVariant(), QStringLiteral("r12")},
+            {SettingKey::ExportProfile, "export_profile", QStringLiteral("standard"), QStringLiteral("r12")},
             {SettingKey::ChordTolMm, "chord_tol_mm", 0.01, 0.125},
             {SettingKey::ExportCheck, "export_check", false, true},
-            {SettingKey::PathMode, "path_mode", QVariant(), QStringLiteral("lines")},
+            {SettingKey::PathMode, "path_mode", QStringLiteral("arcs"), QStringLiteral("lines")},
             {SettingKey::UpdateAuto, "update/auto", true, false},
             {SettingKey::UpdateLastCheck, "update/last_check", QVariant(), QStringLiteral("2026-12-14T23:00:00")},
             {SettingKey::UpdateSkip, "update/skip", QVariant(), QStringLiteral("2.1.0")},
             {SettingKey::BridgeFreehand, "bridge/freehand", false, true},
-            {SettingKey::BridgeWidthMm, "bridge/width_mm", QVariant(), 1.5},
+            {SettingKey::BridgeWidthMm, "bridge/width_mm", 1.5, 3.0},
             {SettingKey::BridgeMaterialWhite, "bridge/material_white", false, true},
             {SettingKey::BridgeShowIslands, "bridge/show_islands", true, false},
         };
@@ -96,9 +98,13 @@ private slots:
         QCOMPARE(seen.size(), int(setting_key_table().size()));
     }
 
-    void chord_default_is_the_profiles()
+    // Defaults that the table spells out for folders it may not include.
+    void defaults_match_their_owners()
     {
         QCOMPARE(setting_default(SettingKey::ChordTolMm).toDouble(), DEFAULT_CHORD_TOL_MM);
+        QCOMPARE(setting_default(SettingKey::BridgeWidthMm).toDouble(), BRIDGE_DEFAULT_MM);
+        QCOMPARE(setting_default(SettingKey::ExportProfile).toString(), export_profile_key(ExportProfile::Standard));
+        QCOMPARE(setting_default(SettingKey::PathMode).toString(), path_mode_key(DEFAULT_PARAMS.path_mode));
     }
 
     void round_trip_data() { key_table(); }
