@@ -122,15 +122,19 @@ TopBar::TopBar(QWidget* parent) : QFrame(parent)
     row->addWidget(spin_val);
     row->addWidget(_vsep(bar));
 
+    // Each button's row of the formats table, found by its extension.
+    const ExportFormat* dxf = export_format_for(QStringLiteral("dxf"));
+    const ExportFormat* svg = export_format_for(QStringLiteral("svg"));
+    const ExportFormat* plt = export_format_for(QStringLiteral("plt"));
     btn_export = _top_btn(QStringLiteral("💾  DXF"), bar, true);
     btn_export->setToolTip(T("Eksportuj jako DXF (laser CO2/fiber, CNC)"));
-    connect(btn_export, &QPushButton::clicked, this, [this] { emit export_clicked(export_formats()[0]); });
+    connect(btn_export, &QPushButton::clicked, this, [this, dxf] { emit export_clicked(*dxf); });
     btn_export_svg = _top_btn(QStringLiteral("💾  SVG"), bar, true);
     btn_export_svg->setToolTip(T("Eksportuj jako SVG (LightBurn, Inkscape, web)"));
-    connect(btn_export_svg, &QPushButton::clicked, this, [this] { emit export_clicked(export_formats()[1]); });
+    connect(btn_export_svg, &QPushButton::clicked, this, [this, svg] { emit export_clicked(*svg); });
     btn_export_plt = _top_btn(QStringLiteral("💾  PLT"), bar, true);
     btn_export_plt->setToolTip(T("Eksportuj jako PLT/HPGL (plotery, plazmówki)"));
-    connect(btn_export_plt, &QPushButton::clicked, this, [this] { emit export_clicked(export_formats()[2]); });
+    connect(btn_export_plt, &QPushButton::clicked, this, [this, plt] { emit export_clicked(*plt); });
     row->addWidget(btn_export);
     row->addWidget(btn_export_svg);
     row->addWidget(btn_export_plt);
