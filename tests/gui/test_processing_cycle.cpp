@@ -94,7 +94,8 @@ private slots:
 
     void the_window_keeps_its_quiet_period()
     {
-        QCOMPARE(ProcessingCycle().debounce_ms(), ProcessingCycle::DEBOUNCE_MS);
+        // The window builds its cycle with the default: requests merge 300 ms after the last.
+        QCOMPARE(ProcessingCycle().debounce_ms(), 300);
         QCOMPARE(ProcessingCycle(nullptr, 7).debounce_ms(), 7);
     }
 

@@ -101,6 +101,7 @@ private slots:
         load(w, disc_picture());
         use_slow_potrace("0.5");  // slow enough for the run to be seen in progress
         const int runs = crumbs_starting(QStringLiteral("Wektoryzacja:"));
+        QCOMPARE(w.cycle().debounce_ms(), 300);  // the window's quiet period
         QSignalSpy due(&w.cycle(), &ProcessingCycle::due);
         w.process_image(false, false);
         w.process_image(false, false);
