@@ -29,7 +29,7 @@ void write(const QString& path, const QByteArray& bytes)
 }
 }  // namespace
 
-class TestDxfTool : public QObject {
+class TestExportControllerSplines : public QObject {
     Q_OBJECT
 private slots:
     void init() { open_settings()->clear(); }
@@ -118,5 +118,5 @@ private slots:
     }
 };
 
-VELMORA_TEST_MAIN(TestDxfTool)
-#include "test_dxf_tool.moc"
+VELMORA_TEST_MAIN(TestExportControllerSplines)
+#include "test_export_controller_splines.moc"

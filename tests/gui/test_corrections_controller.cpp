@@ -77,7 +77,7 @@ QString message(Velmora& w)
 }
 }  // namespace
 
-class TestBridgeActions : public QObject {
+class TestCorrectionsController : public QObject {
     Q_OBJECT
 private slots:
     void init()
@@ -430,5 +430,5 @@ private slots:
     }
 };
 
-VELMORA_TEST_MAIN(TestBridgeActions)
-#include "test_bridge_actions.moc"
+VELMORA_TEST_MAIN(TestCorrectionsController)
+#include "test_corrections_controller.moc"

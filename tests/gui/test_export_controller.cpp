@@ -1,4 +1,4 @@
-// The export actions of the window: dialog, confirmation, fallbacks and failures.
+// The export controller in the window: dialog, confirmation, fallbacks and failures.
 #include "gui/file_dialogs.h"
 #include "common/settings_store.h"
 #include "gui/export_controller.h"
@@ -48,7 +48,7 @@ void written(Velmora& w)
 }
 }  // namespace
 
-class TestExportActions : public QObject {
+class TestExportController : public QObject {
     Q_OBJECT
     QStringList asked;
     QString answer;
@@ -335,5 +335,5 @@ private slots:
     }
 };
 
-VELMORA_TEST_MAIN(TestExportActions)
-#include "test_export_actions.moc"
+VELMORA_TEST_MAIN(TestExportController)
+#include "test_export_controller.moc"
