@@ -23,6 +23,7 @@
 #include <QPixmap>
 #include <QSettings>
 #include <QSize>
+#include <QStringList>
 #include <QThread>
 
 #include <cmath>
@@ -30,6 +31,53 @@
 #include <memory>
 
 namespace velmora {
+
+namespace {
+// The files a user can import, by kind, in the open dialog's order.
+struct ImportKind {
+    const char* name;        // in the open dialog's filter
+    const char* extensions;  // lower case, without the dot, separated by spaces
+};
+constexpr ImportKind IMPORT_KINDS[] = {
+    {"PDF", "pdf"},
+    {"DXF", "dxf"},
+    {"JPEG", "jpg jpeg"},
+    {"PNG", "png"},
+    {"BMP", "bmp"},
+    {"TIFF", "tiff tif"},
+    {"WebP / AVIF", "webp avif"},
+};
+
+// "*.jpg *.jpeg" for "jpg jpeg".
+QString name_patterns(const char* extensions)
+{
+    QStringList patterns;
+    for (const QString& e : QString::fromLatin1(extensions).split(QLatin1Char(' ')))
+        patterns << QStringLiteral("*.") + e;
+    return patterns.join(QLatin1Char(' '));
+}
+}  // namespace
+
+bool importable_file_name(const QString& path)
+{
+    const QString ending = QFileInfo(path).suffix().toLower();
+    for (const ImportKind& kind : IMPORT_KINDS)
+        if (QString::fromLatin1(kind.extensions).split(QLatin1Char(' ')).contains(ending)) return true;
+    return false;
+}
+
+QString import_filter()
+{
+    QStringList all;
+    QString kinds;
+    for (const ImportKind& kind : IMPORT_KINDS) {
+        all << name_patterns(kind.extensions);
+        kinds += QString::fromLatin1(kind.name) + QStringLiteral(" (") + name_patterns(kind.extensions) +
+                 QStringLiteral(");;");
+    }
+    return T("Wszystkie obsługiwane") + QStringLiteral(" (") + all.join(QLatin1Char(' ')) + QStringLiteral(");;") +
+           kinds + T("Wszystkie pliki") + QStringLiteral(" (*.*)");
+}
 
 PictureController::PictureController(WorkingSession& session, Parts parts, QObject* parent)
     : QObject(parent), _session(session), _parts(std::move(parts))
@@ -41,13 +89,9 @@ PictureController::PictureController(WorkingSession& session, Parts parts, QObje
 
 void PictureController::load_asset()
 {
-    const QString filter = T("Wszystkie obsługiwane") +
-                           QStringLiteral(" (*.pdf *.dxf *.jpg *.jpeg *.png *.bmp *.tiff *.tif *.webp *.avif);;PDF (*.pdf);;"
-                                          "DXF (*.dxf);;JPEG (*.jpg *.jpeg);;PNG (*.png);;BMP (*.bmp);;TIFF (*.tiff *.tif);;"
-                                          "WebP / AVIF (*.webp *.avif);;") +
-                           T("Wszystkie pliki") + QStringLiteral(" (*.*)");
     const QString path = ask_open_file_name(_parts.window, T("Otwórz plik"),
-                                            read_setting(*_parts.settings, SettingKey::LastImportDir).toString(), filter);
+                                            read_setting(*_parts.settings, SettingKey::LastImportDir).toString(),
+                                            import_filter());
     if (path.isEmpty()) return;
     import_file(path);
 }

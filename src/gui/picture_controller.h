@@ -29,6 +29,12 @@ class SpinnerOverlay;
 class TopBar;
 class WorkingSession;
 
+// The files a user can import, by the name's ending (any case): what the open dialog offers and
+// what a drop on the window takes.
+bool importable_file_name(const QString& path);
+// The open dialog's filter: every importable file, then each kind, then all files.
+QString import_filter();
+
 class PictureController : public QObject {
     Q_OBJECT
 public:

@@ -23,7 +23,6 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -41,19 +40,14 @@
 namespace velmora {
 
 namespace {
-// What the open dialog offers by the name's ending; a drop on the window takes the same files.
-const char* const IMPORT_EXTENSIONS[] = {"pdf", "dxf", "jpg", "jpeg", "png", "bmp", "tiff", "tif", "webp", "avif"};
-
-// The first dropped local file with one of those endings, or an empty text.
+// The first dropped local file the open dialog would offer, or an empty text.
 QString importable_drop(const QMimeData* data)
 {
     if (!data || !data->hasUrls()) return {};
     for (const QUrl& url : data->urls()) {
         if (!url.isLocalFile()) continue;
         const QString path = url.toLocalFile();
-        const QString ending = QFileInfo(path).suffix().toLower();
-        for (const char* e : IMPORT_EXTENSIONS)
-            if (ending == QLatin1String(e)) return path;
+        if (importable_file_name(path)) return path;
     }
     return {};
 }
