@@ -120,7 +120,9 @@ void PictureController::import_file(const QString& path)
     _importing = true;
     _parts.spinner->start(T("Wczytywanie pliku..."));
     emit controls_enabled(false);
-    // What nothing expects (a reader's own exception) is a failure with its message.
+    // A reader's own exception becomes a failure with its message (running out of memory, with
+    // ours); the empty failure it starts as stands only when something else was thrown, which
+    // run_guarded reports as the thread's failure.
     auto decoded = std::make_shared<Outcome<Decoded>>(Failure{});
     QThread* thread = QThread::create([path, decoded] {
         run_guarded(QStringLiteral("ZEVO-import"), [&] {
