@@ -87,7 +87,9 @@ private slots:
         QCOMPARE(done->file.check.has_value(), check);
         if (check) {
             QVERIFY2(done->file.check->within(), qPrintable(done->file.check->error));
-            QVERIFY(done->file.check_ms >= 0);
+            QVERIFY(done->file.check_ms > 0);  // the check read the file back: its time was taken
+        } else {
+            QCOMPARE(done->file.check_ms, 0.0);  // no check, no check time
         }
     }
 
