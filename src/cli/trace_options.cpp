@@ -86,7 +86,7 @@ Outcome<TraceOptions> parse_args(const QStringList& args)
             if (!next(v) || (o.width = v.toDouble(&ok), !ok) || !std::isfinite(o.width) || o.width < 0.1 || o.width > 99999.0)
                 return Failure{QStringLiteral("--width needs millimetres between 0.1 and 99999")};
         } else if (a == QLatin1String("--mode")) {
-            if (!next(v) || (v != QLatin1String("arcs") && v != QLatin1String("lines")))
+            if (!next(v) || !path_mode_for_key(v))
                 return Failure{QStringLiteral("--mode is arcs or lines")};
             o.sets.insert(QStringLiteral("path_mode"), v);
         } else if (a == QLatin1String("--params")) {
