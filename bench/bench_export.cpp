@@ -65,7 +65,7 @@ std::size_t line_vertices(const cv::Mat& img, int epsilon, double width)
     RunParams params;
     params.epsilon = epsilon;
     const RunResult out = *vectorize_picture(img, params);
-    return vertices(build_export_geometry(img.cols, img.rows, width, false, out.contours, std::nullopt));
+    return vertices(build_export_geometry(img.cols, img.rows, width, PathMode::Lines, out.contours, std::nullopt));
 }
 
 }  // namespace
@@ -102,7 +102,7 @@ int main(int argc, char** argv)
         // Each export stage is timed three times and the best time kept: this is a shared machine.
         ExportGeometry arcs;
         const double geometry_ms = best_of_three([&] {
-            arcs = build_export_geometry(img.cols, img.rows, width, true, out.contours, out.geometry);
+            arcs = build_export_geometry(img.cols, img.rows, width, PathMode::Arcs, out.contours, out.geometry);
         });
         QByteArray dxf, svg, plt;
         const double dxf_ms = best_of_three([&] { dxf = dxf_document(arcs); });
@@ -141,10 +141,10 @@ int main(int argc, char** argv)
         for (const ExportProfileInfo& info : export_profiles()) {
             ExportGeometry g;
             const double one = best_of(rounds, [&] {
-                g = build_export_geometry(img.cols, img.rows, width, true, out.contours, out.geometry, {info.profile});
+                g = build_export_geometry(img.cols, img.rows, width, PathMode::Arcs, out.contours, out.geometry, {info.profile});
             });
             const double all = best_of(rounds, [&] {
-                g = build_export_geometry(img.cols, img.rows, width, true, out.contours, out.geometry,
+                g = build_export_geometry(img.cols, img.rows, width, PathMode::Arcs, out.contours, out.geometry,
                                           {info.profile, DEFAULT_CHORD_TOL_MM, default_jobs()});
             });
             std::size_t arc_count = 0;

@@ -236,7 +236,7 @@ int run_trace_cli(const QStringList& args, QTextStream& out, QTextStream& err, c
     run.choices.hide_bg = true;
     run.choices.material_white = o.material_white;
     run.choices.find_islands = true;
-    run.choices.preview_contours = !run.arcs;  // arcs are fitted to potrace's curves, not to the sampled outlines
+    run.choices.preview_contours = run.params.path_mode == PathMode::Lines;  // arcs are fitted to potrace's curves, not to the sampled outlines
     run.tracer.jobs = o.jobs;
     // Where the files go is settled before anything is traced: a missing folder used to let every
     // picture be traced and then fail to be written. --out-dir is made as mkdir -p makes it; the

@@ -62,7 +62,7 @@ void fill_json_summary(QJsonObject& summary, const TraceOptions& o, const Export
 {
     summary.insert(QStringLiteral("outlines"), static_cast<qint64>(g.polylines.size()));
     summary.insert(QStringLiteral("arcs"), count_arcs(g.polylines));
-    summary.insert(QStringLiteral("mode"), g.mode);
+    summary.insert(QStringLiteral("mode"), path_mode_key(g.mode));
     summary.insert(QStringLiteral("width_mm"), o.width);
     summary.insert(QStringLiteral("height_mm"), w == 0 ? 0.0 : static_cast<double>(h) / w * o.width);
     summary.insert(QStringLiteral("islands"), islands.count);

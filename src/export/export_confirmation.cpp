@@ -14,12 +14,12 @@ long long count_arcs(const std::vector<BulgePolyline>& polylines)
     return arcs;
 }
 
-QString export_confirmation(const QString& tag, const QString& saved_word, const QString& path, const QString& mode,
+QString export_confirmation(const QString& tag, const QString& saved_word, const QString& path, PathMode mode,
                             const std::vector<BulgePolyline>& polylines, ExportProfile profile,
                             const std::optional<ExportCheck>& check)
 {
     const QString mode_text =
-        mode == QLatin1String("arcs") ? T("łuki: {n}", {{"n", count_arcs(polylines)}}) : T("odcinki");
+        mode == PathMode::Arcs ? T("łuki: {n}", {{"n", count_arcs(polylines)}}) : T("odcinki");
     QString details = T("{n} konturów", {{"n", static_cast<long long>(polylines.size())}}) + QStringLiteral(", ") + mode_text;
     // Named as it applies to this file: an SVG from the R12 profile is no DXF R12.
     if (const ExportFormat* format = export_format_for(tag)) profile = profile_for_format(profile, *format);

@@ -4,6 +4,7 @@
 #include "geometry/bulge_polyline.h"
 #include "export/export_check.h"
 #include "geometry/export_profile.h"
+#include "vectorize/vector_params.h"
 
 #include <QString>
 
@@ -16,7 +17,7 @@ long long count_arcs(const std::vector<BulgePolyline>& polylines);
 // other than the standard one is named, as it applies to the format of the tag (R12 to DXF only); a checked export adds its largest deviation, and starts
 // with a warning sign instead of the tick when the deviation is beyond what was allowed or the file
 // could not be read back.
-QString export_confirmation(const QString& tag, const QString& saved_word, const QString& path, const QString& mode,
+QString export_confirmation(const QString& tag, const QString& saved_word, const QString& path, PathMode mode,
                             const std::vector<BulgePolyline>& polylines,
                             ExportProfile profile = ExportProfile::Standard,
                             const std::optional<ExportCheck>& check = std::nullopt);

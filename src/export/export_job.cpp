@@ -27,7 +27,7 @@ Outcome<ExportedFile> export_file(const ExportFormat& format, const ExportOption
                                   const TracedPicture& traced, bool check)
 {
     ExportedFile out;
-    out.geometry = build_export_geometry(traced.img_w, traced.img_h, traced.mm_width, traced.arcs, traced.contours,
+    out.geometry = build_export_geometry(traced.img_w, traced.img_h, traced.mm_width, traced.path_mode, traced.contours,
                                          traced.geometry, options);
     Outcome<WrittenFile> file = save_export(format, path, out.geometry, traced, options.jobs, check);
     if (!file) return Failure{file.error()};

@@ -24,7 +24,7 @@ struct TracedPicture {
     int img_w = 0;
     int img_h = 0;
     double mm_width = 0.0;
-    bool arcs = true;
+    PathMode path_mode = PathMode::Arcs;
     const ContourList& contours;
     const std::optional<TraceGeometry>& geometry;
 };

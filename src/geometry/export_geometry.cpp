@@ -31,14 +31,14 @@ QPointF potrace_to_mm(QPointF p, const ExportOrigin& o, int img_h)
     return {(p.x() / 10.0 - o.off_x) * o.scale, -(img_h - p.y() / 10.0 - o.off_y) * o.scale};
 }
 
-ExportGeometry build_export_geometry(int img_w, int img_h, double mm_width, bool want_arcs,
+ExportGeometry build_export_geometry(int img_w, int img_h, double mm_width, PathMode path_mode,
                                      const ContourList& contours, const std::optional<TraceGeometry>& geom,
                                      const ExportOptions& options)
 {
     const ExportOrigin o = export_origin(img_w, img_h, mm_width);
     ExportGeometry out;
     out.profile = options.profile;
-    const bool from_curves = geom && (want_arcs || options.profile == ExportProfile::Lines ||
+    const bool from_curves = geom && (path_mode == PathMode::Arcs || options.profile == ExportProfile::Lines ||
                                       options.profile == ExportProfile::Refined);
     if (from_curves) {
         const double arc_tol = arc_tolerance(o.scale);
@@ -81,11 +81,11 @@ ExportGeometry build_export_geometry(int img_w, int img_h, double mm_width, bool
                                  std::make_move_iterator(part.polylines.end()));
             out.sources.insert(out.sources.end(), part.sources.begin(), part.sources.end());
         }
-        out.mode = options.profile == ExportProfile::Lines ? QStringLiteral("lines") : QStringLiteral("arcs");
+        out.mode = options.profile == ExportProfile::Lines ? PathMode::Lines : PathMode::Arcs;
         out.tolerance_mm = options.profile == ExportProfile::Lines ? options.chord_tol_mm : arc_tol / 10.0 * o.scale;
         return out;
     }
-    out.mode = QStringLiteral("lines");
+    out.mode = PathMode::Lines;
     for (const Contour& c : contours) {
         if (c.size() < 2) continue;
         BulgePolyline poly;

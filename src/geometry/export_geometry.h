@@ -8,6 +8,7 @@
 #include "geometry/outline_sources.h"
 #include "vectorize/contour.h"
 #include "vectorize/trace_geometry.h"
+#include "vectorize/vector_params.h"
 
 #include <QString>
 
@@ -34,10 +35,10 @@ struct ExportOptions {
 
 struct ExportGeometry {
     ExportGeometry() = default;
-    ExportGeometry(std::vector<BulgePolyline> outlines, QString kind) : polylines(std::move(outlines)), mode(std::move(kind)) {}
+    ExportGeometry(std::vector<BulgePolyline> outlines, PathMode kind) : polylines(std::move(outlines)), mode(kind) {}
 
     std::vector<BulgePolyline> polylines;
-    QString mode;  // "arcs" or "lines"
+    PathMode mode = PathMode::Lines;  // what the outlines are drawn with; Lines without outlines
     ExportProfile profile = ExportProfile::Standard;
     // How far the outlines may stand off the traced curves by construction, in millimetres (0 for
     // the contours, which are exported as they are).
@@ -46,9 +47,9 @@ struct ExportGeometry {
     std::vector<OutlineSource> sources;
 };
 
-// Arc mode when asked for (or by the refined profile) and the potrace curves exist; the lines
-// profile cuts the curves into chords; the contours as segments otherwise.
-ExportGeometry build_export_geometry(int img_w, int img_h, double mm_width, bool want_arcs,
+// Arcs when the path mode asks for them (or the refined profile does) and the potrace curves exist;
+// the lines profile cuts the curves into chords; the contours as segments otherwise.
+ExportGeometry build_export_geometry(int img_w, int img_h, double mm_width, PathMode path_mode,
                                      const ContourList& contours, const std::optional<TraceGeometry>& geom,
                                      const ExportOptions& options = {});
 

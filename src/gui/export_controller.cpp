@@ -39,7 +39,7 @@ struct ExportTask {
     int img_w = 0;  // the working picture, in pixels
     int img_h = 0;
     double mm_width = 0.0;
-    bool arcs = true;
+    PathMode path_mode = PathMode::Arcs;
     ContourList contours;
     std::optional<TraceGeometry> geometry;
     ExportOptions options;
@@ -47,9 +47,8 @@ struct ExportTask {
 };
 
 struct ExportTaskResult {
-    std::optional<ExportedFile> done;  // the file, or nothing when it failed
-    QString error;                     // why it failed
-    std::exception_ptr failure;        // a failure that was thrown, for the error report
+    Outcome<ExportedFile> done = Failure{};  // the file, or why it was not written
+    std::exception_ptr failure;              // a failure that was thrown, for the error report
 };
 
 namespace {
@@ -59,14 +58,10 @@ ExportTaskResult run_task(const ExportTask& task)
     ExportTaskResult out;
     // Only what nobody expects is thrown (no memory for the geometry); it goes to the error log.
     try {
-        const TracedPicture traced{task.img_w, task.img_h, task.mm_width, task.arcs, task.contours, task.geometry};
-        Outcome<ExportedFile> done = export_file(*task.format, task.options, task.path, traced, task.check);
-        if (done)
-            out.done = std::move(*done);
-        else
-            out.error = done.error();
+        const TracedPicture traced{task.img_w, task.img_h, task.mm_width, task.path_mode, task.contours, task.geometry};
+        out.done = export_file(*task.format, task.options, task.path, traced, task.check);
     } catch (const std::exception& e) {
-        out.error = QString::fromUtf8(e.what());
+        out.done = Failure{QString::fromUtf8(e.what())};
         out.failure = std::current_exception();
     }
     return out;
@@ -139,7 +134,7 @@ void ExportController::export_format(const ExportFormat& f)
     task->img_w = _session.working().cols;
     task->img_h = _session.working().rows;
     task->mm_width = _parts.top_bar->mm_width();
-    task->arcs = _parts.settings_panel->arcs_mode();
+    task->path_mode = _parts.settings_panel->path_mode();
     task->contours = _contours;
     task->geometry = _geometry;
     task->options = {_parts.settings_panel->export_profile(), _parts.settings_panel->chord_tolerance_mm(), default_jobs()};
@@ -167,8 +162,8 @@ void ExportController::finished(const ExportTask& task, const ExportTaskResult& 
     emit controls_enabled(true);
     if (!result.done) {
         // A file that cannot be written is reported as a thrown failure is.
-        log_exception(QStringLiteral("Eksport"), result.failure ? result.failure : std::make_exception_ptr(Error(result.error)));
-        emit message(task.format->failure_text(result.error), 7000);
+        log_exception(QStringLiteral("Eksport"), result.failure ? result.failure : std::make_exception_ptr(Error(result.done.error())));
+        emit message(task.format->failure_text(result.done.error()), 7000);
     } else if (result.done->file.written) {
         const ExportedFile& done = *result.done;
         if (done.file.check)

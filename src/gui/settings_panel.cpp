@@ -7,7 +7,7 @@
 #include "diagnostics/breadcrumbs.h"
 #include "diagnostics/log.h"
 #include "gui/controls.h"
-#include "gui/error_dialog.h"
+#include "gui/log_folder.h"
 #include "gui/message_box.h"
 #include "gui/decimal_spin_box.h"
 #include "gui/no_wheel_widgets.h"
@@ -136,7 +136,7 @@ VectorParams SettingsPanel::params() const
     p.canny = chk_canny->isChecked();
     p.adaptive = chk_adaptive->isChecked();
     p.bw_method = static_cast<GreyMethod>(combo_bw_method->currentIndex());  // the list is in GreyMethod order
-    p.path_mode = rb_arcs->isChecked() ? PathMode::Arcs : PathMode::Lines;
+    p.path_mode = path_mode();
     return p;
 }
 
@@ -161,9 +161,9 @@ void SettingsPanel::show_params(const VectorParams& p)
     (p.path_mode == PathMode::Lines ? rb_lines : rb_arcs)->setChecked(true);
 }
 
-bool SettingsPanel::arcs_mode() const
+PathMode SettingsPanel::path_mode() const
 {
-    return rb_arcs->isChecked();
+    return rb_arcs->isChecked() ? PathMode::Arcs : PathMode::Lines;
 }
 
 ExportProfile SettingsPanel::export_profile() const
@@ -440,12 +440,12 @@ void SettingsPanel::_on_canny_toggle(int /*state*/)
 
 void SettingsPanel::_on_path_mode_changed()
 {
-    const bool arcs = rb_arcs->isChecked();
-    crumb(QStringLiteral("Tryb ścieżki: ") + (arcs ? QStringLiteral("łuki") : QStringLiteral("odcinki")));
-    write_setting(settings, SettingKey::PathMode, path_mode_key(arcs ? PathMode::Arcs : PathMode::Lines));
-    sld_epsilon->setEnabled(!arcs);
+    const PathMode mode = path_mode();
+    crumb(QStringLiteral("Tryb ścieżki: ") + (mode == PathMode::Arcs ? QStringLiteral("łuki") : QStringLiteral("odcinki")));
+    write_setting(settings, SettingKey::PathMode, path_mode_key(mode));
+    sld_epsilon->setEnabled(mode == PathMode::Lines);
     _epsilon_label_refresh();
-    emit path_mode_changed(arcs);
+    emit path_mode_changed(mode);
 }
 
 void SettingsPanel::_epsilon_label_refresh()

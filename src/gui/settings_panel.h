@@ -29,7 +29,7 @@ public:
     VectorParams params() const;
     // Shows a set; neither edited() nor run_requested() follow.
     void show_params(const VectorParams& p);
-    bool arcs_mode() const;
+    PathMode path_mode() const;  // the Output tab's choice
     ExportProfile export_profile() const;
     double chord_tolerance_mm() const;
     // Whether each export is read back and its deviation shown.
@@ -42,7 +42,7 @@ signals:
     void edited();                 // the user changed a parameter
     void run_requested();          // a change the picture must be traced again for
     void canny_toggled(bool on);   // before the run it requests
-    void path_mode_changed(bool arcs);
+    void path_mode_changed(PathMode mode);
     void denoise_clicked();
     void restore_clicked();
     void convert_dxf_clicked();

@@ -89,7 +89,7 @@ private:
     void _on_vectorization_done(const RunResult& result, bool fit);
     void _on_vectorization_error(const QString& message);
     void _update_dims_label();
-    void _on_path_mode_changed(bool arcs);
+    void _on_path_mode_changed(PathMode mode);
     void _set_controls_enabled(bool enabled);
 
     void _restore_session();

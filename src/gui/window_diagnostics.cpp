@@ -31,7 +31,7 @@ QStringList Velmora::crash_context() const
                  mat_shape(_session.full());
     lines << QStringLiteral("Parametry: ") + run_params_text(_collect_params(), preview->zoom() * 100.0);
     lines << QStringLiteral("Tryb ścieżki: ") +
-                 (settings_panel->arcs_mode() ? QStringLiteral("łuki") : QStringLiteral("odcinki")) +
+                 (settings_panel->path_mode() == PathMode::Arcs ? QStringLiteral("łuki") : QStringLiteral("odcinki")) +
                  QStringLiteral("  |  preset: ") + top_bar->preset_combo()->currentText();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QSize size = screen->size();

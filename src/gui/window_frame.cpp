@@ -96,7 +96,7 @@ void Velmora::init_ui()
              {lbl_islands, "lbl_islands"}, {btn_update, "btn_update"}, {lbl_dims, "lbl_dims"}, {lbl_mode, "lbl_mode"},
              {site_link_label, "site_link_label"}})
         w->setObjectName(QString::fromLatin1(name));
-    _on_path_mode_changed(settings_panel->arcs_mode());
+    _on_path_mode_changed(settings_panel->path_mode());
 }
 
 void Velmora::_connect_parts()
@@ -149,9 +149,9 @@ void Velmora::_connect_parts()
         statusBar()->showMessage(T("⚠  Nie udało się wczytać presets.json: {err}", {{"err", *error}}), 10000);
 }
 
-void Velmora::_on_path_mode_changed(bool arcs)
+void Velmora::_on_path_mode_changed(PathMode mode)
 {
-    lbl_mode->setText(arcs ? T("Tryb: Łuki") : T("Tryb: Odcinki"));
+    lbl_mode->setText(mode == PathMode::Arcs ? T("Tryb: Łuki") : T("Tryb: Odcinki"));
 }
 
 void Velmora::_update_dims_label()

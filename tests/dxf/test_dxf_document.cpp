@@ -50,7 +50,7 @@ QJsonObject read_with_ezdxf(const QByteArray& dxf)
 ExportGeometry sample()
 {
     ExportGeometry g;
-    g.mode = QStringLiteral("arcs");
+    g.mode = PathMode::Arcs;
     g.polylines.push_back({{-123.456789, 10, 0}, {-100, 10, 0.41421356}, {-100, 40, 0}, {-123.456789, 40, 0}});
     g.polylines.push_back({{-50, 0, 1.0}, {-30, 0, 1.0}});
     return g;
@@ -84,7 +84,7 @@ private slots:
 
     void empty_geometry_is_a_valid_drawing()
     {
-        const QJsonObject r = read_with_ezdxf(dxf_document(ExportGeometry{{}, QStringLiteral("lines")}));
+        const QJsonObject r = read_with_ezdxf(dxf_document(ExportGeometry{{}, PathMode::Lines}));
         QVERIFY(r.value("errors").toArray().isEmpty());
         QVERIFY(r.value("fixes").toArray().isEmpty());
         QCOMPARE(r.value("polylines").toArray().size(), 0);
@@ -92,21 +92,21 @@ private slots:
 
     void traced_lettering_reads_back_the_same_data()
     {
-        QTest::addColumn<bool>("arcs");
-        QTest::newRow("arcs") << true;
-        QTest::newRow("lines") << false;
+        QTest::addColumn<PathMode>("mode");
+        QTest::newRow("arcs") << PathMode::Arcs;
+        QTest::newRow("lines") << PathMode::Lines;
     }
     void traced_lettering_reads_back_the_same()
     {
         // Real tracer output (letters with holes, a ring, a speck) rather than hand-made outlines.
-        QFETCH(bool, arcs);
+        QFETCH(PathMode, mode);
         cv::Mat img(400, 900, CV_8UC3, cv::Scalar(255, 255, 255));
         cv::putText(img, "Ogrod 2026 &", cv::Point(20, 160), cv::FONT_HERSHEY_SIMPLEX, 3.2, cv::Scalar(0, 0, 0), 14);
         cv::circle(img, cv::Point(700, 300), 80, cv::Scalar(0, 0, 0), 30);
         cv::rectangle(img, cv::Rect(60, 330, 3, 3), cv::Scalar(0, 0, 0), cv::FILLED);
         const RunResult out = *vectorize_picture(img, RunParams{});
         QVERIFY(out.geometry.has_value());
-        const ExportGeometry g = build_export_geometry(img.cols, img.rows, 300, arcs, out.contours, out.geometry);
+        const ExportGeometry g = build_export_geometry(img.cols, img.rows, 300, mode, out.contours, out.geometry);
         QVERIFY(g.polylines.size() >= 12);
 
         const QJsonObject r = read_with_ezdxf(dxf_document(g));

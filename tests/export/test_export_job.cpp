@@ -70,7 +70,7 @@ private slots:
         const ExportFormat& format = *export_format_for(extension);
         const ContourList contours = shapes();
         const std::optional<TraceGeometry> none;
-        const TracedPicture traced{W, H, MM_WIDTH, false, contours, none};
+        const TracedPicture traced{W, H, MM_WIDTH, PathMode::Lines, contours, none};
         const ExportOptions options{ExportProfile(profile), DEFAULT_CHORD_TOL_MM, 2};
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("cut.") + extension);
@@ -78,7 +78,7 @@ private slots:
         const Outcome<ExportedFile> done = export_file(format, options, path, traced, check);
         QVERIFY2(done.ok(), qPrintable(done.error()));
         // The facts are those of the geometry the file was written from, and the file its document.
-        const ExportGeometry expected = build_export_geometry(W, H, MM_WIDTH, false, contours, none, options);
+        const ExportGeometry expected = build_export_geometry(W, H, MM_WIDTH, PathMode::Lines, contours, none, options);
         QCOMPARE(done->geometry.polylines.size(), std::size_t(2));
         QCOMPARE(done->geometry.mode, expected.mode);
         QCOMPARE(done->geometry.profile, expected.profile);
@@ -98,8 +98,8 @@ private slots:
     {
         const ContourList contours = shapes();
         const std::optional<TraceGeometry> none;
-        const TracedPicture traced{W, H, MM_WIDTH, false, contours, none};
-        const ExportGeometry g = build_export_geometry(W, H, MM_WIDTH, false, contours, none);
+        const TracedPicture traced{W, H, MM_WIDTH, PathMode::Lines, contours, none};
+        const ExportGeometry g = build_export_geometry(W, H, MM_WIDTH, PathMode::Lines, contours, none);
         QTemporaryDir dir;
         for (const ExportFormat& f : export_formats()) {
             const QString path = dir.filePath(QStringLiteral("a.") + QLatin1String(f.extension));
@@ -127,7 +127,7 @@ private slots:
         QFETCH(bool, written);
         const ContourList contours;
         const std::optional<TraceGeometry> none;
-        const TracedPicture traced{W, H, MM_WIDTH, false, contours, none};
+        const TracedPicture traced{W, H, MM_WIDTH, PathMode::Lines, contours, none};
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("empty.") + extension);
         const Outcome<ExportedFile> done = export_file(*export_format_for(extension), {}, path, traced, true);
@@ -143,7 +143,7 @@ private slots:
     {
         const ContourList contours = shapes();
         const std::optional<TraceGeometry> none;
-        const TracedPicture traced{W, H, MM_WIDTH, false, contours, none};
+        const TracedPicture traced{W, H, MM_WIDTH, PathMode::Lines, contours, none};
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("cut.dxf"));
         QVERIFY(QDir().mkdir(folder));

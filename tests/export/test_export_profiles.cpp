@@ -144,10 +144,10 @@ const RunResult& traced_fine(bool strokes)
     return strokes ? lines : text;
 }
 
-ExportGeometry geometry(ExportProfile profile, bool arcs = true)
+ExportGeometry geometry(ExportProfile profile, PathMode mode = PathMode::Arcs)
 {
     const RunResult& r = traced_shapes();
-    return build_export_geometry(W, H, MM_WIDTH, arcs, r.contours, r.geometry, {profile, DEFAULT_CHORD_TOL_MM, 2});
+    return build_export_geometry(W, H, MM_WIDTH, mode, r.contours, r.geometry, {profile, DEFAULT_CHORD_TOL_MM, 2});
 }
 
 // The outline that follows a circle best (mean distance of its vertices from it), or -1.
@@ -321,7 +321,7 @@ private slots:
     void refined_circles_keep_their_true_radius()
     {
         const ExportGeometry g = geometry(ExportProfile::Refined);
-        QCOMPARE(g.mode, QStringLiteral("arcs"));
+        QCOMPARE(g.mode, PathMode::Arcs);
         QCOMPARE(g.sources.size(), g.polylines.size());
         const RunResult& run = traced_shapes();
         const ExportOrigin origin = export_origin(W, H, MM_WIDTH);
@@ -440,8 +440,8 @@ private slots:
 
     void lines_only_writes_no_arc_and_keeps_its_chord_tolerance()
     {
-        const ExportGeometry g = geometry(ExportProfile::Lines, true);
-        QCOMPARE(g.mode, QStringLiteral("lines"));
+        const ExportGeometry g = geometry(ExportProfile::Lines, PathMode::Arcs);
+        QCOMPARE(g.mode, PathMode::Lines);
         QCOMPARE(g.tolerance_mm, DEFAULT_CHORD_TOL_MM);
         for (const BulgePolyline& p : g.polylines)
             for (const BulgeVertex& v : p) QCOMPARE(v.bulge, 0.0);
@@ -462,7 +462,7 @@ private slots:
         }
         // Without the curves (the fallback tracer) the contours are exported as they are.
         const ExportGeometry contours =
-            build_export_geometry(W, H, MM_WIDTH, true, traced_shapes().contours, std::nullopt, {ExportProfile::Lines});
+            build_export_geometry(W, H, MM_WIDTH, PathMode::Arcs, traced_shapes().contours, std::nullopt, {ExportProfile::Lines});
         QCOMPARE(contours.polylines.size(), traced_shapes().contours.size());
         QVERIFY(contours.sources.empty());
     }
@@ -488,7 +488,7 @@ private slots:
         const RunResult& r = dots ? traced_dots() : traced_shapes();
         const int w = dots ? DOTS_W : W, h = dots ? DOTS_H : H;
         const double mm_width = w * mm_per_px;
-        const ExportGeometry g = build_export_geometry(w, h, mm_width, true, r.contours, r.geometry, {ExportProfile::Lines, chord_mm, 2});
+        const ExportGeometry g = build_export_geometry(w, h, mm_width, PathMode::Arcs, r.contours, r.geometry, {ExportProfile::Lines, chord_mm, 2});
         QVERIFY(!g.polylines.empty());
         for (const char* ext : {"dxf", "svg", "plt"}) {
             const ExportCheck check = check_export(format(ext), bytes_of(g, ext), g, r.geometry, w, h, mm_width, 2);
@@ -522,7 +522,7 @@ private slots:
         const RunResult& r = traced_fine(strokes);
         const int w = r.width, h = r.height;
         const double mm_width = w * FINE_MM_PER_PX;
-        const ExportGeometry g = build_export_geometry(w, h, mm_width, true, r.contours, r.geometry,
+        const ExportGeometry g = build_export_geometry(w, h, mm_width, PathMode::Arcs, r.contours, r.geometry,
                                                        {static_cast<ExportProfile>(profile), DEFAULT_CHORD_TOL_MM, 2});
         QVERIFY(g.polylines.size() >= 5);
         const QByteArray ext_text = ext.toLatin1();
@@ -533,7 +533,7 @@ private slots:
     void the_r12_extents_take_in_the_arcs()
     {
         // A circle of radius 5 about (5, 0) as two half circles: its vertices span no height.
-        ExportGeometry g{{{{0, 0, 1.0}, {10, 0, 1.0}}}, QStringLiteral("arcs")};
+        ExportGeometry g{{{{0, 0, 1.0}, {10, 0, 1.0}}}, PathMode::Arcs};
         g.profile = ExportProfile::R12;
         const QList<QByteArray> lines = bytes_of(g, "dxf").split('\n');
         const auto header_point = [&](const char* name) {
@@ -629,7 +629,7 @@ private slots:
 
     void a_file_with_wild_numbers_is_reported_not_measured_blindly()
     {
-        ExportGeometry square{{{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}}, QStringLiteral("lines")};
+        ExportGeometry square{{{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}}, PathMode::Lines};
         square.tolerance_mm = 0.01;
         const ExportCheck not_a_number =
             check_export(format("plt"), QByteArray("IN;SP1;PU0,0;PD;PDnan,0;PD0,0;PU;SP0;"), square, std::nullopt, W, H, MM_WIDTH);
@@ -643,7 +643,7 @@ private slots:
     {
         // Drawn on one spot, but drawn: the file still holds both outlines.
         ExportGeometry g{{{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, {{20, 20, 0}, {20.004, 20, 0}, {20.004, 20.004, 0}}},
-                         QStringLiteral("lines")};
+                         PathMode::Lines};
         g.tolerance_mm = 0.01;
         const ExportCheck check = check_export(format("plt"), bytes_of(g, "plt"), g, std::nullopt, W, H, MM_WIDTH);
         QVERIFY2(check.error.isEmpty(), qPrintable(check.error));
@@ -659,7 +659,7 @@ private slots:
         for (int k = 0; k <= 400; ++k) circle.push_back({-300.0123 + 0.7071 * k, 50.0071, k == 400 ? 0.0 : (k % 2 ? 1 : -1) * std::tan(M_PI / 8)});
         circle.push_back({-300.0123 + 0.7071 * 400, 40.0071, 0.0});
         circle.push_back({-300.0123, 40.0071, 0.0});
-        const ExportGeometry g({circle}, QStringLiteral("arcs"));
+        const ExportGeometry g({circle}, PathMode::Arcs);
         const QByteArray plt = *format("plt").document(g, 1);
         const ExportCheck check = check_export(format("plt"), plt, g, std::nullopt, W, H, MM_WIDTH);
         QVERIFY(check.max_deviation_mm.has_value());

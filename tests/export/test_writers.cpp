@@ -22,7 +22,7 @@ using namespace velmora;
 namespace {
 ExportGeometry rect(double x0, double y0, double x1, double y1)
 {
-    return {{{{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}}}, QStringLiteral("lines")};
+    return {{{{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}}}, PathMode::Lines};
 }
 
 // A small HPGL reader: the pen's path as commands and coordinates.
@@ -77,7 +77,7 @@ private slots:
 
     void svg_document_layout()
     {
-        QVERIFY(!svg_document(ExportGeometry{{}, QStringLiteral("lines")}));  // nothing to write
+        QVERIFY(!svg_document(ExportGeometry{{}, PathMode::Lines}));  // nothing to write
         const QByteArray doc = *svg_document(rect(-200, 0, 0, 100));
         const QList<QByteArray> lines = doc.split('\n');
         QCOMPARE(lines.size(), 6);
@@ -107,7 +107,7 @@ private slots:
     {
         // A half circle of bulge +1 (counterclockwise in y-up) from (0, 0) to (20, 0): it bulges
         // below the chord, to y = −10, which enlarges the box.
-        ExportGeometry g{{{{0, 0, 1.0}, {20, 0, 0}}}, QStringLiteral("arcs")};
+        ExportGeometry g{{{{0, 0, 1.0}, {20, 0, 0}}}, PathMode::Arcs};
         const QByteArray doc = *svg_document(g);
         QVERIFY2(doc.contains("height=\"10.0mm\""), doc.constData());
         QVERIFY2(doc.contains("d=\"M0,0 A10,10 0 0 0 20,0 Z\""), doc.constData());
@@ -173,7 +173,7 @@ private slots:
         if (large) turn = 2 * M_PI - turn;
         const QPointF a(-52.34567, 31.23456);
         const QPointF b = a + QPointF(std::cos(direction), std::sin(direction)) * (2 * half);
-        const ExportGeometry g{{{{a.x(), a.y(), std::tan(turn / 4)}, {b.x(), b.y(), 0}}}, QStringLiteral("arcs")};
+        const ExportGeometry g{{{{a.x(), a.y(), std::tan(turn / 4)}, {b.x(), b.y(), 0}}}, PathMode::Arcs};
         const QByteArray doc = *svg_document(g);
         const QRegularExpressionMatch m =
             QRegularExpression(QStringLiteral("d=\"M([-\\d.]+),([-\\d.]+) A([\\d.]+),([\\d.]+) 0 ([01]) ([01]) ([-\\d.]+),([-\\d.]+) Z\""))
@@ -250,7 +250,7 @@ private slots:
         QCOMPARE(hpgl_units(0.8125), 32LL);
         QCOMPARE(hpgl_units(0.4375), 18LL);
         QCOMPARE(hpgl_units(-100.0), -4000LL);
-        QCOMPARE(plt_document(ExportGeometry{{}, QStringLiteral("lines")}), QByteArray("IN;\nSP1;\nPU;\nSP0;"));
+        QCOMPARE(plt_document(ExportGeometry{{}, PathMode::Lines}), QByteArray("IN;\nSP1;\nPU;\nSP0;"));
         const QList<HpglCommand> cmds = read_hpgl(plt_document(rect(-10, 0, 0, 5)));
         QStringList ops;
         for (const auto& c : cmds) ops << c.op;
@@ -263,15 +263,15 @@ private slots:
     {
         // A clockwise quarter circle around (−100, 50) mm from (−100, 60) to (−90, 50).
         const double b = -std::tan(M_PI / 8);
-        const QByteArray doc = plt_document(ExportGeometry{{{{-100, 60, b}, {-90, 50, 0}}}, QStringLiteral("arcs")});
+        const QByteArray doc = plt_document(ExportGeometry{{{{-100, 60, b}, {-90, 50, 0}}}, PathMode::Arcs});
         QVERIFY2(doc.contains("AA-4000,2000,-90.0000,5.7;"), doc.constData());  // chords of 5.7° on 10 mm
         // A sagitta below half a plotter unit is a straight line.
         const double chord = 10.0;
         const double small = 0.01 * 2 / chord, enough = 0.0125 * 2 / chord;
-        QVERIFY(!plt_document(ExportGeometry{{{{0, 0, small}, {10, 0, 0}}}, QStringLiteral("arcs")}).contains("AA"));
-        QVERIFY(plt_document(ExportGeometry{{{{0, 0, enough}, {10, 0, 0}}}, QStringLiteral("arcs")}).contains("AA"));
-        QVERIFY(plt_document(ExportGeometry{{{{0, 0, 1.0}, {10, 0, 0}}}, QStringLiteral("arcs")}).contains(",180.0000,8.1;"));
-        QVERIFY(plt_document(ExportGeometry{{{{0, 0, -1.0}, {10, 0, 0}}}, QStringLiteral("arcs")}).contains(",-180.0000,8.1;"));
+        QVERIFY(!plt_document(ExportGeometry{{{{0, 0, small}, {10, 0, 0}}}, PathMode::Arcs}).contains("AA"));
+        QVERIFY(plt_document(ExportGeometry{{{{0, 0, enough}, {10, 0, 0}}}, PathMode::Arcs}).contains("AA"));
+        QVERIFY(plt_document(ExportGeometry{{{{0, 0, 1.0}, {10, 0, 0}}}, PathMode::Arcs}).contains(",180.0000,8.1;"));
+        QVERIFY(plt_document(ExportGeometry{{{{0, 0, -1.0}, {10, 0, 0}}}, PathMode::Arcs}).contains(",-180.0000,8.1;"));
     }
 
     void hpgl_chords_stay_within_half_a_unit_data()
@@ -295,7 +295,7 @@ private slots:
         const QPointF centre(-2 * radius - 10, radius + 10);
         const QPointF a = centre + QPointF(std::cos(start), std::sin(start)) * radius;
         const QPointF b = centre + QPointF(std::cos(start + turn), std::sin(start + turn)) * radius;
-        const ExportGeometry g{{{{a.x(), a.y(), std::tan(turn / 4)}, {b.x(), b.y(), 0}}}, QStringLiteral("arcs")};
+        const ExportGeometry g{{{{a.x(), a.y(), std::tan(turn / 4)}, {b.x(), b.y(), 0}}}, PathMode::Arcs};
         const QList<HpglCommand> cmds = read_hpgl(plt_document(g));
         int arcs = 0, chords = 0;
         for (const HpglCommand& c : cmds) {

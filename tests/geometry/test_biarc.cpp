@@ -234,17 +234,17 @@ private slots:
     void export_placement()
     {
         // 1000 × 500 px at 500 mm: scale 0.5; (1000, 500) → (0, 0), (0, 0) → (−500, 250).
-        const ExportGeometry g = build_export_geometry(1000, 500, 500, false, {QPolygonF({{1000, 500}, {0, 0}, {0, 500}}),
+        const ExportGeometry g = build_export_geometry(1000, 500, 500, PathMode::Lines, {QPolygonF({{1000, 500}, {0, 0}, {0, 500}}),
                                                                                QPolygonF({{3, 3}})},
                                                        std::nullopt);
-        QCOMPARE(g.mode, QStringLiteral("lines"));
+        QCOMPARE(g.mode, PathMode::Lines);
         QCOMPARE(g.polylines.size(), std::size_t(1));  // the one-point contour is skipped
         QCOMPARE(g.polylines[0][0], (BulgeVertex{0, 0, 0}));
         QCOMPARE(g.polylines[0][1], (BulgeVertex{-500, 250, 0}));
         QVERIFY(std::abs(arc_tolerance(0.5) - 2.5) < 1e-12);
         QVERIFY(std::abs(arc_tolerance(0.01) - 20.0) < 1e-9);
         // Arc mode without potrace curves falls back to segments.
-        QCOMPARE(build_export_geometry(1000, 500, 500, true, {}, std::nullopt).mode, QStringLiteral("lines"));
+        QCOMPARE(build_export_geometry(1000, 500, 500, PathMode::Arcs, {}, std::nullopt).mode, PathMode::Lines);
     }
 
     void traced_disc_exports_as_true_arcs()
@@ -256,8 +256,8 @@ private slots:
                 if (std::hypot(x + 0.5 - 300, y + 0.5 - 300) <= 200) img.at<cv::Vec3b>(y, x) = {0, 0, 0};
         const RunResult out = *vectorize_picture(img, RunParams{});
         QVERIFY(out.geometry.has_value());
-        const ExportGeometry g = build_export_geometry(600, 600, 300, true, out.contours, out.geometry);
-        QCOMPARE(g.mode, QStringLiteral("arcs"));
+        const ExportGeometry g = build_export_geometry(600, 600, 300, PathMode::Arcs, out.contours, out.geometry);
+        QCOMPARE(g.mode, PathMode::Arcs);
         QCOMPARE(g.polylines.size(), std::size_t(1));
         const double cx = -150, cy = 150, r = 100;  // the disc in millimetres
         const double tol_mm = std::max(ARC_TOL_MIN_MM, ARC_TOL_PX_FACTOR * 0.5) + 0.25;  // fit + tracing

@@ -262,7 +262,7 @@ private slots:
                      w.statusBar()->currentMessage().contains(QStringLiteral("największe odchylenie")),
                  qPrintable(w.statusBar()->currentMessage()));
         // The same bytes as the writer gives for that result on this thread.
-        const ExportGeometry g = build_export_geometry(w.session().working().cols, w.session().working().rows, 500.0, true,
+        const ExportGeometry g = build_export_geometry(w.session().working().cols, w.session().working().rows, 500.0, PathMode::Arcs,
                                                        w.contours(), w.geometry(), {ExportProfile::Standard, DEFAULT_CHORD_TOL_MM, 1});
         QFile file(answer);
         QVERIFY(file.open(QIODevice::ReadOnly));
