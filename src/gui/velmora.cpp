@@ -76,8 +76,6 @@ Velmora::Velmora(QWidget* parent) : QMainWindow(parent)
     connect(site_link_label, &QLabel::linkActivated, this, [](const QString&) { open_site_url(); });
     statusBar()->addPermanentWidget(site_link_label);
 
-    // Session fields keep their in-class initial values (see velmora.h), in the declared order.
-
     _cycle = new ProcessingCycle(this);
     settings = open_settings();
 

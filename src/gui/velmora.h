@@ -4,33 +4,23 @@
 // The names beginning with an underscore follow the product's documented names.
 #pragma once
 
-#include "export/export_check.h"
-#include "geometry/export_geometry.h"
 #include "session/working_session.h"
 #include "vectorize/contour.h"
 #include "vectorize/pipeline.h"
 #include "vectorize/trace_geometry.h"
 
 #include <QMainWindow>
-#include <QPoint>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QVariant>
 
-#include <opencv2/core.hpp>
-
-#include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
 class QDragEnterEvent;
 class QDropEvent;
 class QLabel;
 class QPushButton;
 class QSettings;
-class QThread;
 
 namespace velmora {
 
