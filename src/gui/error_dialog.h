@@ -1,8 +1,7 @@
 // The window side of the diagnostics: registration of the main window, unlocking it after a
-// failure, the rate-limited error dialog, the previous-crash dialog and the log folder.
+// failure, the rate-limited error dialog and the previous-crash dialog (whose button opens the
+// log folder: log_folder.h).
 #pragma once
-
-#include <functional>
 
 #include <QString>
 
@@ -26,8 +25,5 @@ void _recover_ui();
 void _show_error_dialog(const QString& report, const QString& short_text);
 // Shows the previous-crash dialog when the previous run did not end cleanly.
 void report_previous_crash();
-// Opens the log folder in the file manager. on_failure runs on the GUI thread, at once or later,
-// when no file manager could be started or the opener says it found none (xdg-open's exit code).
-void open_log_folder(std::function<void()> on_failure = {});
 
 }  // namespace velmora
