@@ -83,8 +83,8 @@ Outcome<TraceOptions> parse_args(const QStringList& args)
             o.formats = v.toLower().split(u',', Qt::SkipEmptyParts);
         } else if (a == QLatin1String("--width")) {
             bool ok = false;
-            if (!next(v) || (o.width = v.toDouble(&ok), !ok) || !std::isfinite(o.width) || o.width < 0.1 || o.width > 99999.0)
-                return Failure{QStringLiteral("--width needs millimetres between 0.1 and 99999")};
+            if (!next(v) || (o.width = v.toDouble(&ok), !ok) || !std::isfinite(o.width) || o.width < MIN_MM_WIDTH || o.width > MAX_MM_WIDTH)
+                return Failure{QStringLiteral("--width needs millimetres between %1 and %2").arg(MIN_MM_WIDTH).arg(MAX_MM_WIDTH)};
         } else if (a == QLatin1String("--mode")) {
             if (!next(v) || !path_mode_for_key(v))
                 return Failure{QStringLiteral("--mode is arcs or lines")};

@@ -86,17 +86,17 @@ ExportController::ExportController(WorkingSession& session, const ContourList& c
 
 void ExportController::export_dxf()
 {
-    export_format(export_formats()[0]);
+    export_format(*export_format_for(QStringLiteral("dxf")));
 }
 
 void ExportController::export_svg()
 {
-    export_format(export_formats()[1]);
+    export_format(*export_format_for(QStringLiteral("svg")));
 }
 
 void ExportController::export_plt()
 {
-    export_format(export_formats()[2]);
+    export_format(*export_format_for(QStringLiteral("plt")));
 }
 
 QString ExportController::ask_path(const ExportFormat& f) const

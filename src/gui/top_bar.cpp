@@ -110,7 +110,7 @@ TopBar::TopBar(QWidget* parent) : QFrame(parent)
     auto* width_caption = new QLabel(T("SZEROKOŚĆ"), bar);
     width_caption->setStyleSheet(style::top_caption());
     spin_val = new DecimalSpinBox(bar);  // the wheel changes the width
-    spin_val->setRange(0.1, 99999.0);
+    spin_val->setRange(MIN_MM_WIDTH, MAX_MM_WIDTH);
     spin_val->setDecimals(2);
     spin_val->setValue(DEFAULT_MM_WIDTH);
     spin_val->setSuffix(QStringLiteral(" mm"));

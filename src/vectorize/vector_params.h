@@ -74,6 +74,9 @@ inline constexpr std::array<const char*, 16> PARAM_KEYS = {
 
 inline const VectorParams DEFAULT_PARAMS{};
 inline constexpr double DEFAULT_MM_WIDTH = 500.0;
+// The export widths the window's field and --width take, in millimetres.
+inline constexpr double MIN_MM_WIDTH = 0.1;
+inline constexpr double MAX_MM_WIDTH = 99999.0;
 
 struct RunParams : RasterParams {
     double mm_width = DEFAULT_MM_WIDTH;  // export width of the working picture
