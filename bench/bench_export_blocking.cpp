@@ -9,6 +9,7 @@
 #include "gui/processing_cycle.h"
 #include "gui/export_controller.h"
 #include "gui/velmora.h"
+#include "serve_until.h"
 #include "update/update_info.h"
 
 #include <QApplication>
@@ -36,18 +37,6 @@ double ms(qint64 ns)
     return static_cast<double>(ns) / 1e6;
 }
 
-// Waits, serving events, until done() or the time-out; false on the time-out.
-template <typename F>
-bool serve_until(F&& done, int timeout_ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeout_ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 }  // namespace
 

@@ -8,6 +8,8 @@
 #include "gui/processing_cycle.h"
 #include "gui/velmora.h"
 #include "https_test_server.h"
+#include "serve_until.h"
+#include "stubborn_worker.h"
 #include "trace_pages.h"
 #include "update/update_fetch.h"
 #include "update/update_info.h"
@@ -45,32 +47,6 @@ void report(const char* what, double measured, const char* aim)
     std::printf("%-58s %9.1f ms   (%s)\n", what, measured, aim);
     std::fflush(stdout);
 }
-
-// Serves events until done() or the time-out; false on the time-out.
-template <typename F>
-bool serve_until(F&& done, int timeout_ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeout_ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-// A run that goes on until its flag is set, whatever it is told.
-class StubbornWorker : public VectorizerWorker {
-public:
-    using VectorizerWorker::VectorizerWorker;
-    std::atomic<bool> release{false};
-
-protected:
-    void run() override
-    {
-        while (!release.load()) QThread::msleep(5);
-    }
-};
 
 void quiet_period()
 {
@@ -157,12 +133,12 @@ void closing(const QString& bin)
         w.close();
         report("closing the window while potrace traces", ms(t), "at once, under 1.5 s");
     }
-    QPointer<StubbornWorker> stubborn;
+    QPointer<test::StubbornWorker> stubborn;
     {
         Velmora w;
         w.show();
         w.cycle().set_worker_factory([&](const cv::Mat& pic, RunParams params, PotraceSettings tracer) -> VectorizerWorker* {
-            auto* worker = new StubbornWorker(pic, std::move(params), std::move(tracer));
+            auto* worker = new test::StubbornWorker(pic, std::move(params), std::move(tracer));
             stubborn = worker;
             return worker;
         });

@@ -15,6 +15,7 @@
 #include "window_parts.h"
 #include "vectorize/vectorizer_worker.h"
 #include "fake_potrace.h"
+#include "stubborn_worker.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -27,24 +28,9 @@
 #include <QTranslator>
 #include <QtTest>
 
-#include <atomic>
-
 using namespace velmora;
 
 namespace {
-
-// A run that only ends when the test lets it, whatever it is told.
-class StubbornWorker : public VectorizerWorker {
-public:
-    using VectorizerWorker::VectorizerWorker;
-    std::atomic<bool> release{false};
-
-protected:
-    void run() override
-    {
-        while (!release.load()) QThread::msleep(5);
-    }
-};
 
 // From now on runs find a potrace that waits `seconds` before doing nothing useful.
 void use_slow_potrace(Velmora& w, const char* seconds)
@@ -153,12 +139,12 @@ private slots:
 
     void closing_does_not_wait_forever_for_a_stubborn_worker()
     {
-        QPointer<StubbornWorker> alive;
+        QPointer<test::StubbornWorker> alive;
         {
             auto w = std::make_unique<Velmora>();
             w->show();
             w->cycle().set_worker_factory([&](const cv::Mat& picture, RunParams params, PotraceSettings tracer) {
-                auto* worker = new StubbornWorker(picture, std::move(params), std::move(tracer));
+                auto* worker = new test::StubbornWorker(picture, std::move(params), std::move(tracer));
                 alive = worker;
                 return worker;
             });
