@@ -1,6 +1,8 @@
 // What a reader, a writer or a job gives back: its value, or a message saying why there is none.
-// The one way the core reports a failure it expects (a file that cannot be read, a folder that
-// cannot be written); exceptions are left to what nobody expects, which the diagnostics catch.
+// The one way the core's readers, writers and jobs report a failure they expect (a file that
+// cannot be read, a folder that cannot be written). Exceptions are left to a run of the engine that
+// fails on its threads and to what nobody expects; the worker and velmora-trace's loop catch them
+// where the diagnostics report them.
 //
 //   Outcome<QByteArray> read(...) { if (...) return Failure{T(why)}; return bytes; }
 //   if (const auto read = ...; !read) show(read.error()); else use(*read);
