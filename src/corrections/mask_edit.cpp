@@ -26,16 +26,12 @@ std::vector<ViewStroke> view_strokes(const std::vector<EditStroke>& strokes, QPo
 
 QString stroke_tool_key(StrokeTool tool)
 {
-    for (const StrokeToolInfo& t : STROKE_TOOLS)
-        if (t.tool == tool) return QString::fromLatin1(t.key);
-    return {};
+    return key_of(STROKE_TOOLS, tool);
 }
 
 std::optional<StrokeTool> stroke_tool_for_key(const QString& key)
 {
-    for (const StrokeToolInfo& t : STROKE_TOOLS)
-        if (key == QLatin1String(t.key)) return t.tool;
-    return std::nullopt;
+    return value_of_key(STROKE_TOOLS, key);
 }
 
 std::optional<int> stroke_value(StrokeTool tool, bool material_white)

@@ -3,6 +3,8 @@
 // them (MaskEdit, with the mask value to paint).
 #pragma once
 
+#include "common/key_table.h"
+
 #include <QPoint>
 #include <QPointF>
 #include <QString>
@@ -21,11 +23,8 @@ inline constexpr double BRIDGE_MAX_MM = 50.0;
 // spot from its surroundings.
 enum class StrokeTool { Bridge, Cut, Erase };
 
-struct StrokeToolInfo {
-    StrokeTool tool;
-    const char* key;  // as the --edits file writes it
-};
-inline constexpr std::array<StrokeToolInfo, 3> STROKE_TOOLS = {
+// The keys as the --edits file writes them.
+inline constexpr std::array<KeyedValue<StrokeTool>, 3> STROKE_TOOLS = {
     {{StrokeTool::Bridge, "bridge"}, {StrokeTool::Cut, "cut"}, {StrokeTool::Erase, "erase"}}};
 QString stroke_tool_key(StrokeTool tool);
 std::optional<StrokeTool> stroke_tool_for_key(const QString& key);

@@ -75,16 +75,12 @@ void convert_int(const QJsonValue& v, int& field)
 
 QString path_mode_key(PathMode mode)
 {
-    for (const PathModeInfo& m : PATH_MODES)
-        if (m.mode == mode) return QString::fromLatin1(m.key);
-    return {};
+    return key_of(PATH_MODES, mode);
 }
 
 std::optional<PathMode> path_mode_for_key(const QString& key)
 {
-    for (const PathModeInfo& m : PATH_MODES)
-        if (key == QLatin1String(m.key)) return m.mode;
-    return std::nullopt;
+    return value_of_key(PATH_MODES, key);
 }
 
 VectorParams normalize_params(const QJsonValue& value)

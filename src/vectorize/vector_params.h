@@ -1,6 +1,7 @@
 // The vectorization settings: what presets and the session store, what the settings tabs show.
 #pragma once
 
+#include "common/key_table.h"
 #include "common/outcome.h"
 #include "corrections/mask_edit.h"
 
@@ -29,11 +30,8 @@ enum class GreyMethod : int {
 // How the export draws curves: true arcs, or short straight segments for controllers that read none.
 enum class PathMode { Arcs, Lines };
 
-struct PathModeInfo {
-    PathMode mode;
-    const char* key;  // as presets, the session, the settings store and --set write it
-};
-inline constexpr std::array<PathModeInfo, 2> PATH_MODES = {{{PathMode::Arcs, "arcs"}, {PathMode::Lines, "lines"}}};
+// The keys as presets, the session, the settings store and --set write them.
+inline constexpr std::array<KeyedValue<PathMode>, 2> PATH_MODES = {{{PathMode::Arcs, "arcs"}, {PathMode::Lines, "lines"}}};
 QString path_mode_key(PathMode mode);
 std::optional<PathMode> path_mode_for_key(const QString& key);
 
