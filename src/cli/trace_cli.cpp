@@ -76,6 +76,21 @@ const StageWords& stage_words(int stage)
     return stage == TRACE_LOAD ? load : stage == TRACE_VECTORIZE ? vectorize : write;
 }
 
+// The message of the exception being handled (called from a catch block): what a reader or the
+// engine threw ends one input, said in these words.
+QString thrown_text()
+{
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        return T("za mało pamięci");
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unexpected failure");
+    }
+}
+
 double elapsed_ms(const QElapsedTimer& clock)
 {
     return static_cast<double>(clock.nsecsElapsed()) / 1e6;
@@ -153,12 +168,8 @@ int convert_splines_cli(const QString& in, const QString& target, bool json, con
     const SplineFileOutcome done = [&]() -> SplineFileOutcome {
         try {
             return convert_spline_file_to(in, target, readers.convert_spline_file);
-        } catch (const std::bad_alloc&) {
-            return {Failure{T("za mało pamięci")}, JobStep::Read};
-        } catch (const std::exception& e) {
-            return {Failure{QString::fromUtf8(e.what())}, JobStep::Read};
         } catch (...) {
-            return {Failure{QStringLiteral("unexpected failure")}, JobStep::Read};
+            return {Failure{thrown_text()}, JobStep::Read};
         }
     }();
     if (!done.converted) {
@@ -191,12 +202,8 @@ int trace_inputs(const Run& run, QTextStream& out, QTextStream& err)
         // exception) ends this input only; it used to abort the whole batch.
         try {
             fail(trace_input(input, run, summary, stage, out, err));
-        } catch (const std::bad_alloc&) {
-            thrown = T("za mało pamięci");
-        } catch (const std::exception& e) {
-            thrown = QString::fromUtf8(e.what());
         } catch (...) {
-            thrown = QStringLiteral("unexpected failure");
+            thrown = thrown_text();
         }
         if (!thrown.isNull()) {
             const StageWords& words = stage_words(stage);
