@@ -12,6 +12,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -33,6 +34,12 @@ struct ExportOptions {
     int jobs = 1;
 };
 
+// What an exported outline is beyond its vertices. A circle is kept as a closed polyline of two
+// half-circle arcs (bulges of one sign, |bulge| = 1), so that everything reading polylines still
+// reads it right; writers that know circles write it as one. An open path (a centre line) has no
+// closing edge: the last vertex's bulge is unused.
+enum class OutlineShape { Closed, Circle, Open };
+
 struct ExportGeometry {
     ExportGeometry() = default;
     ExportGeometry(std::vector<BulgePolyline> outlines, PathMode kind) : polylines(std::move(outlines)), mode(kind) {}
@@ -45,6 +52,10 @@ struct ExportGeometry {
     double tolerance_mm = 0;
     // Where each outline came from in the potrace curves; empty when built from the contours.
     std::vector<OutlineSource> sources;
+    // Parallel to polylines, or empty when every outline is Closed.
+    std::vector<OutlineShape> shapes;
+
+    OutlineShape shape(std::size_t i) const { return i < shapes.size() ? shapes[i] : OutlineShape::Closed; }
 };
 
 // Arcs when the path mode asks for them (or the refined profile does) and the potrace curves exist;
