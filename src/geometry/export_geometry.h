@@ -32,6 +32,12 @@ struct ExportOptions {
     ExportProfile profile = ExportProfile::Standard;
     double chord_tol_mm = DEFAULT_CHORD_TOL_MM;
     int jobs = 1;
+    // Closed outlines that are circles within the allowance become OutlineShape::Circle: always in
+    // the refined profile, in R12 only when this is set (the standard profile never).
+    bool circles = false;
+    // When above 0, a recognised circle's diameter is rounded to this step in millimetres (0.1 for
+    // a drawing scanned from paper); its centre stays.
+    double snap_diameter_mm = 0;
 };
 
 // What an exported outline is beyond its vertices. A circle is kept as a closed polyline of two
