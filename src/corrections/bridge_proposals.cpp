@@ -1,0 +1,340 @@
+#include "corrections/bridge_proposals.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <tuple>
+
+namespace velmora {
+
+namespace {
+// What a piece of material is to the proposals.
+enum class Role : unsigned char { Obstacle, Anchor, Island };
+
+// One way across the gap from an island: from its edge pixel `a` to the edge pixel `b` of the
+// piece `target`, through the background region `band`.
+struct Candidate {
+    cv::Point a, b;
+    int target = 0;
+    int band = 0;
+    float length = 0;
+    // Settled when first needed: -1 unknown, 0 not allowed, 1 allowed.
+    signed char allowed = -1;
+    bool thin = false;  // lands on material thinner than half the bridge
+};
+
+struct Pieces {
+    cv::Mat material_labels;    // 8-connected material, 0 for background
+    cv::Mat background_labels;  // 4-connected background, 0 for material
+    cv::Mat stats;
+    std::vector<Role> role;
+    std::vector<int> island_index;  // per piece: its place among the considered islands, or -1
+};
+
+int find_root(std::vector<int>& parent, int i)
+{
+    while (parent[static_cast<std::size_t>(i)] != i) {
+        parent[static_cast<std::size_t>(i)] = parent[static_cast<std::size_t>(parent[static_cast<std::size_t>(i)])];
+        i = parent[static_cast<std::size_t>(i)];
+    }
+    return i;
+}
+
+class Proposer {
+public:
+    Proposer(const cv::Mat& mask, bool material_white, double bridge_px, const BridgeLimits& limits)
+        : _w(bridge_px), _r(std::max(bridge_px / 2.0, 0.75)), _limits(limits)
+    {
+        cv::compare(mask, material_white ? 255 : 0, _material, cv::CMP_EQ);
+    }
+
+    BridgeProposals run()
+    {
+        BridgeProposals out;
+        if (!find_islands_of_mask(out)) return out;
+        collect_candidates();
+        tie_islands(out);
+        add_second_bridges(out);
+        return out;
+    }
+
+private:
+    // Labels the material (8-connected, as it is traced) and the background (4-connected). A piece
+    // is top-level when the background just above its first pixel in raster order touches the
+    // picture's edge (that pixel cannot be material: it would belong to the piece and come
+    // earlier), as find_islands decides.
+    bool find_islands_of_mask(BridgeProposals& out)
+    {
+        cv::Mat background, centroids;
+        cv::bitwise_not(_material, background);
+        const int nm = cv::connectedComponentsWithStats(_material, _p.material_labels, _p.stats, centroids, 8, CV_32S);
+        const int nb = cv::connectedComponents(background, _p.background_labels, 4, CV_32S);
+        const int w = _material.cols, h = _material.rows;
+        std::vector<char> outside(static_cast<std::size_t>(nb), 0);
+        for (int x = 0; x < w; ++x)
+            outside[static_cast<std::size_t>(_p.background_labels.at<int>(0, x))] =
+                outside[static_cast<std::size_t>(_p.background_labels.at<int>(h - 1, x))] = 1;
+        for (int y = 0; y < h; ++y)
+            outside[static_cast<std::size_t>(_p.background_labels.at<int>(y, 0))] =
+                outside[static_cast<std::size_t>(_p.background_labels.at<int>(y, w - 1))] = 1;
+
+        _p.role.assign(static_cast<std::size_t>(nm), Role::Obstacle);
+        _p.island_index.assign(static_cast<std::size_t>(nm), -1);
+        const long long min_bbox = std::max(4, _limits.min_area);
+        std::vector<int> islands;
+        for (int c = 1; c < nm; ++c) {
+            const int top = _p.stats.at<int>(c, cv::CC_STAT_TOP), left = _p.stats.at<int>(c, cv::CC_STAT_LEFT);
+            const int* row = _p.material_labels.ptr<int>(top);
+            int x = left;
+            while (row[x] != c) ++x;
+            const bool top_level = top == 0 || outside[static_cast<std::size_t>(_p.background_labels.at<int>(top - 1, x))];
+            if (top_level) {
+                _p.role[static_cast<std::size_t>(c)] = Role::Anchor;
+                continue;
+            }
+            if (bbox_area(c) >= min_bbox) islands.push_back(c);
+        }
+        out.islands = static_cast<int>(islands.size());
+        // The largest first, as the island overlay draws them.
+        std::stable_sort(islands.begin(), islands.end(), [&](int a, int b) { return bbox_area(a) > bbox_area(b); });
+        if (islands.size() > static_cast<std::size_t>(std::max(0, _limits.max_islands)))
+            islands.resize(static_cast<std::size_t>(std::max(0, _limits.max_islands)));
+        out.considered = static_cast<int>(islands.size());
+        _islands = islands;
+        for (std::size_t k = 0; k < islands.size(); ++k) {
+            _p.role[static_cast<std::size_t>(islands[k])] = Role::Island;
+            _p.island_index[static_cast<std::size_t>(islands[k])] = static_cast<int>(k);
+        }
+        _candidates.resize(islands.size());
+        return !islands.empty();
+    }
+
+    long long bbox_area(int c) const
+    {
+        return static_cast<long long>(_p.stats.at<int>(c, cv::CC_STAT_WIDTH)) * _p.stats.at<int>(c, cv::CC_STAT_HEIGHT);
+    }
+
+    // Every background pixel learns its nearest material pixel (a distance transform with a label
+    // per material pixel). Where two neighbours have nearest pixels in different pieces, the pair
+    // of those nearest pixels is a way across the gap between them; the shortest crossing between
+    // two pieces passes through such a meeting place, its middle on the border of their regions.
+    void collect_candidates()
+    {
+        const int w = _material.cols, h = _material.rows;
+        cv::Mat background, dist, labels;
+        cv::bitwise_not(_material, background);
+        cv::distanceTransform(background, dist, labels, cv::DIST_L2, cv::DIST_MASK_5, cv::DIST_LABEL_PIXEL);
+        dist.release();
+        // The label of a material pixel is its own: find where each label lives.
+        double max_label = 0;
+        cv::minMaxLoc(labels, nullptr, &max_label);
+        std::vector<int> where(static_cast<std::size_t>(max_label) + 1, -1);
+        for (int y = 0; y < h; ++y) {
+            const uchar* m = _material.ptr<uchar>(y);
+            const int* l = labels.ptr<int>(y);
+            for (int x = 0; x < w; ++x)
+                if (m[x]) where[static_cast<std::size_t>(l[x])] = y * w + x;
+        }
+        const auto nearest = [&](int x, int y) { return where[static_cast<std::size_t>(labels.at<int>(y, x))]; };
+        const auto piece_at = [&](int idx) { return _p.material_labels.at<int>(idx / w, idx % w); };
+        const auto add = [&](int island_pixel, int other_pixel, int other_piece, int band) {
+            const int island = piece_at(island_pixel);
+            const int k = _p.island_index[static_cast<std::size_t>(island)];
+            if (k < 0 || _p.role[static_cast<std::size_t>(other_piece)] == Role::Obstacle) return;
+            const cv::Point a(island_pixel % w, island_pixel / w), b(other_pixel % w, other_pixel / w);
+            _candidates[static_cast<std::size_t>(k)].push_back({a, b, other_piece, band, static_cast<float>(std::hypot(a.x - b.x, a.y - b.y))});
+        };
+        for (int y = 0; y < h; ++y) {
+            const uchar* m = _material.ptr<uchar>(y);
+            for (int x = 0; x < w; ++x) {
+                for (const auto& [nx, ny] : {std::pair{x + 1, y}, std::pair{x, y + 1}}) {
+                    if (nx >= w || ny >= h) continue;
+                    const bool p_bg = m[x] == 0, q_bg = _material.at<uchar>(ny, nx) == 0;
+                    if (!p_bg && !q_bg) continue;
+                    const int np = nearest(x, y), nq = nearest(nx, ny);
+                    if (np < 0 || nq < 0) continue;
+                    const int cp = piece_at(np), cq = piece_at(nq);
+                    if (cp == cq) continue;
+                    const int band = p_bg ? _p.background_labels.at<int>(y, x) : _p.background_labels.at<int>(ny, nx);
+                    add(np, nq, cq, band);
+                    add(nq, np, cp, band);
+                }
+            }
+        }
+        for (auto& list : _candidates) {
+            std::sort(list.begin(), list.end(), [](const Candidate& p, const Candidate& q) {
+                return std::tie(p.length, p.a.y, p.a.x, p.b.y, p.b.x) < std::tie(q.length, q.a.y, q.a.x, q.b.y, q.b.x);
+            });
+            list.erase(std::unique(list.begin(), list.end(), [](const Candidate& p, const Candidate& q) { return p.a == q.a && p.b == q.b; }),
+                       list.end());
+        }
+    }
+
+    static QPointF centre(cv::Point p) { return QPointF(p.x + 0.5, p.y + 0.5); }
+
+    // Whether the stroke across c may be painted: every pixel it paints (the centre rule of the
+    // mask edits) is the island, the target, or background of the band it crosses. A cap reaching
+    // through a thin island into the cut-away behind it is allowed: any stroke ending there would.
+    // Also notes whether the material at the landing is thinner than half the bridge.
+    bool allowed(Candidate& c, int island)
+    {
+        if (c.allowed >= 0) return c.allowed != 0;
+        const QPointF a = centre(c.a), b = centre(c.b);
+        const double dx = b.x() - a.x(), dy = b.y() - a.y();
+        const double len2 = dx * dx + dy * dy;
+        const int x0 = std::max(0, static_cast<int>(std::floor(std::min(a.x(), b.x()) - _r - 1)));
+        const int y0 = std::max(0, static_cast<int>(std::floor(std::min(a.y(), b.y()) - _r - 1)));
+        const int x1 = std::min(_material.cols, static_cast<int>(std::ceil(std::max(a.x(), b.x()) + _r + 1)));
+        const int y1 = std::min(_material.rows, static_cast<int>(std::ceil(std::max(a.y(), b.y()) + _r + 1)));
+        bool ok = true;
+        for (int y = y0; y < y1 && ok; ++y) {
+            const int* ml = _p.material_labels.ptr<int>(y);
+            const int* bl = _p.background_labels.ptr<int>(y);
+            for (int x = x0; x < x1; ++x) {
+                const double cx = x + 0.5 - a.x(), cy = y + 0.5 - a.y();
+                const double t = len2 > 1e-12 ? std::clamp((cx * dx + cy * dy) / len2, 0.0, 1.0) : 0.0;
+                const double ex = cx - t * dx, ey = cy - t * dy;
+                if (ex * ex + ey * ey > _r * _r) continue;
+                if (ml[x] != 0) {
+                    if (ml[x] != island && ml[x] != c.target) {
+                        ok = false;
+                        break;
+                    }
+                } else if (bl[x] != c.band && t > 0.0) {
+                    ok = false;
+                    break;
+                }
+            }
+        }
+        c.allowed = ok ? 1 : 0;
+        // A landing holds when the target fills a good part of the disc of the bridge's width
+        // around it: about half on a straight edge, a quarter on a square corner, 2 / (π r) on a
+        // hairline of one pixel. Below a quarter it is thin.
+        if (ok && _r >= 2.0) {
+            const int bx0 = std::max(0, static_cast<int>(std::floor(b.x() - _r))), bx1 = std::min(_material.cols, static_cast<int>(std::ceil(b.x() + _r)));
+            const int by0 = std::max(0, static_cast<int>(std::floor(b.y() - _r))), by1 = std::min(_material.rows, static_cast<int>(std::ceil(b.y() + _r)));
+            int held = 0, disc = 0;
+            for (int y = by0; y < by1; ++y)
+                for (int x = bx0; x < bx1; ++x) {
+                    const double ex = x + 0.5 - b.x(), ey = y + 0.5 - b.y();
+                    if (ex * ex + ey * ey > _r * _r) continue;
+                    ++disc;
+                    held += _p.material_labels.at<int>(y, x) == c.target;
+                }
+            c.thin = held * 4 < disc;
+        }
+        return ok;
+    }
+
+    static bool better(const Candidate& p, const Candidate& q) { return std::tie(p.thin, p.length) < std::tie(q.thin, q.length); }
+
+    // The best allowed crossing from island k to a piece outside its group, or null.
+    Candidate* best_out_of_group(int k, std::vector<int>& parent, int group)
+    {
+        Candidate* best = nullptr;
+        const int island = _islands[static_cast<std::size_t>(k)];
+        for (Candidate& c : _candidates[static_cast<std::size_t>(k)]) {
+            if (best && !best->thin) break;  // sorted by length: nothing later beats a clean one
+            if (find_root(parent, node_of(c.target)) == group) continue;
+            if (!allowed(c, island)) continue;
+            if (!best || better(c, *best)) best = &c;
+        }
+        return best;
+    }
+
+    // Top-level pieces are all one node, the root; each island is its own.
+    int node_of(int piece) const
+    {
+        return _p.role[static_cast<std::size_t>(piece)] == Role::Anchor ? _root : 1 + _p.island_index[static_cast<std::size_t>(piece)];
+    }
+
+    // Borůvka's rounds: every group of islands not yet held takes its best crossing out of the
+    // group, shortest first, skipping one that closes a loop; each round at least halves the
+    // groups, so a few rounds tie everything that can be tied.
+    void tie_islands(BridgeProposals& out)
+    {
+        const int n = static_cast<int>(_islands.size());
+        std::vector<int> parent(static_cast<std::size_t>(n) + 1);
+        std::iota(parent.begin(), parent.end(), 0);
+        _own.assign(static_cast<std::size_t>(n), {});
+        while (true) {
+            std::vector<std::pair<int, Candidate*>> best_of_group(static_cast<std::size_t>(n) + 1, {-1, nullptr});
+            for (int k = 0; k < n; ++k) {
+                const int g = find_root(parent, 1 + k);
+                if (g == find_root(parent, _root)) continue;
+                Candidate* c = best_out_of_group(k, parent, g);
+                auto& slot = best_of_group[static_cast<std::size_t>(g)];
+                if (c && (!slot.second || better(*c, *slot.second))) slot = {k, c};
+            }
+            std::vector<std::pair<int, Candidate*>> edges;
+            for (const auto& e : best_of_group)
+                if (e.second) edges.push_back(e);
+            if (edges.empty()) break;
+            std::sort(edges.begin(), edges.end(), [](const auto& p, const auto& q) { return better(*p.second, *q.second); });
+            bool joined = false;
+            for (const auto& [k, c] : edges) {
+                const int g = find_root(parent, 1 + k), t = find_root(parent, node_of(c->target));
+                if (g == t) continue;
+                parent[static_cast<std::size_t>(g)] = t;
+                joined = true;
+                out.bridges.push_back({centre(c->a), centre(c->b)});
+                _own[static_cast<std::size_t>(k)].push_back(c->a);
+            }
+            if (!joined) break;
+        }
+        const int root = find_root(parent, _root);
+        for (int k = 0; k < n; ++k)
+            if (find_root(parent, 1 + k) != root) ++out.untied;
+    }
+
+    // A long island held by one bridge can turn about it: a second, the best crossing whose
+    // island end lies at least half the island's longest side from the first.
+    void add_second_bridges(BridgeProposals& out)
+    {
+        for (std::size_t k = 0; k < _islands.size(); ++k) {
+            if (_own[k].size() != 1) continue;
+            const int island = _islands[k];
+            const int longest = std::max(_p.stats.at<int>(island, cv::CC_STAT_WIDTH), _p.stats.at<int>(island, cv::CC_STAT_HEIGHT));
+            if (longest <= BRIDGE_SECOND_SPAN * _w) continue;
+            const cv::Point first = _own[k][0];
+            const double apart = longest / 2.0;
+            Candidate* best = nullptr;
+            for (Candidate& c : _candidates[k]) {
+                if (best && !best->thin) break;
+                if (std::hypot(c.a.x - first.x, c.a.y - first.y) < apart) continue;
+                if (!allowed(c, island)) continue;
+                if (!best || better(c, *best)) best = &c;
+            }
+            if (best) out.bridges.push_back({centre(best->a), centre(best->b)});
+        }
+    }
+
+    const double _w, _r;
+    const BridgeLimits _limits;
+    static constexpr int _root = 0;
+    cv::Mat _material;
+    Pieces _p;
+    std::vector<int> _islands;                   // considered islands' pieces, largest first
+    std::vector<std::vector<Candidate>> _candidates;  // per considered island, shortest first
+    std::vector<std::vector<cv::Point>> _own;    // per island: island ends of the bridges it took
+};
+}  // namespace
+
+BridgeProposals propose_bridges(const cv::Mat& mask, bool material_white, double bridge_px, const BridgeLimits& limits)
+{
+    if (mask.empty() || mask.type() != CV_8UC1 || !std::isfinite(bridge_px) || bridge_px <= 0) return {};
+    return Proposer(mask, material_white, bridge_px, limits).run();
+}
+
+std::vector<EditStroke> bridge_strokes(const std::vector<BridgeProposal>& bridges, QPoint view_off, double w_mm)
+{
+    std::vector<EditStroke> out;
+    out.reserve(bridges.size());
+    const QPointF off(view_off);
+    for (const BridgeProposal& b : bridges) out.push_back({StrokeTool::Bridge, {b.island + off, b.other + off}, w_mm});
+    return out;
+}
+
+}  // namespace velmora

@@ -1,0 +1,300 @@
+// Proposed bridges on drawn stencils with known answers: every island tied (none left after the
+// bridges are painted), each bridge across its band and no longer than the band plus a bridge
+// width, none touching a third piece, long islands held twice, nested islands tied inward.
+#include "corrections/bridge_proposals.h"
+#include "corrections/islands.h"
+#include "corrections/mask_edits.h"
+#include "test_main.h"
+
+#include <QtTest>
+
+#include <opencv2/imgproc.hpp>
+
+#include <cmath>
+#include <set>
+
+using namespace velmora;
+
+Q_DECLARE_METATYPE(cv::Mat)
+
+namespace {
+constexpr int CUT = 255;   // cut away (white)
+constexpr int SHEET = 0;   // material (black)
+
+cv::Mat sheet(int w, int h)
+{
+    return cv::Mat(h, w, CV_8UC1, cv::Scalar(SHEET));
+}
+
+// A cut-away ring of the given radii: its middle is an island.
+void cut_ring(cv::Mat& m, cv::Point c, int outer, int inner)
+{
+    cv::circle(m, c, outer, CUT, cv::FILLED, cv::LINE_8);
+    cv::circle(m, c, inner, SHEET, cv::FILLED, cv::LINE_8);
+}
+
+void fill_polygon(cv::Mat& m, const std::vector<cv::Point>& pts, int value)
+{
+    cv::fillPoly(m, std::vector<std::vector<cv::Point>>{pts}, value, cv::LINE_8);
+}
+
+// A D: a bar with a half disc on its right.
+void fill_d(cv::Mat& m, cv::Point top_left, int h, int value)
+{
+    m(cv::Rect(top_left.x, top_left.y, h / 2, h)).setTo(value);
+    cv::ellipse(m, cv::Point(top_left.x + h / 2, top_left.y + h / 2), cv::Size(h / 2, h / 2), 0, -90, 90, value, cv::FILLED, cv::LINE_8);
+}
+
+struct Stencil {
+    cv::Mat mask;
+    bool material_white = false;
+};
+
+Stencil rings()
+{
+    cv::Mat m = sheet(420, 200);
+    cut_ring(m, {100, 100}, 70, 50);  // band 20
+    cut_ring(m, {300, 100}, 60, 48);  // band 12
+    return {m};
+}
+
+Stencil figure_eight()
+{
+    cv::Mat m = sheet(200, 330);
+    cv::circle(m, {100, 95}, 70, CUT, cv::FILLED, cv::LINE_8);
+    cv::circle(m, {100, 225}, 70, CUT, cv::FILLED, cv::LINE_8);
+    cv::circle(m, {100, 95}, 52, SHEET, cv::FILLED, cv::LINE_8);  // band 18
+    cv::circle(m, {100, 225}, 52, SHEET, cv::FILLED, cv::LINE_8);
+    return {m};
+}
+
+Stencil triangle()
+{
+    cv::Mat m = sheet(300, 280);
+    fill_polygon(m, {{150, 20}, {280, 250}, {20, 250}}, CUT);
+    fill_polygon(m, {{150, 80}, {228, 218}, {72, 218}}, SHEET);  // edges some 16 to 32 px apart
+    return {m};
+}
+
+Stencil letter_d()
+{
+    cv::Mat m = sheet(260, 260);
+    fill_d(m, {30, 30}, 200, CUT);
+    fill_d(m, {52, 52}, 156, SHEET);  // band 22
+    return {m};
+}
+
+// A ring island in the counter of a ring, a dot in the ring island's own counter.
+Stencil nested()
+{
+    cv::Mat m = sheet(240, 240);
+    cut_ring(m, {120, 120}, 100, 80);  // band 20
+    cut_ring(m, {120, 120}, 55, 40);   // band 15; the disc of 40 is the innermost island
+    return {m};
+}
+
+// A bar of 260 × 10 in a slot 15 px larger all round.
+Stencil long_bar()
+{
+    cv::Mat m = sheet(360, 100);
+    m(cv::Rect(35, 30, 290, 40)).setTo(CUT);
+    m(cv::Rect(50, 45, 260, 10)).setTo(SHEET);
+    return {m};
+}
+
+// A small dot 10 px below the counter's top edge, between two islands that leave it a corridor
+// narrower than the bridge: straight up it would touch both.
+Stencil close_neighbours()
+{
+    cv::Mat m = sheet(200, 140);
+    m(cv::Rect(20, 20, 160, 100)).setTo(CUT);
+    m(cv::Rect(98, 30, 4, 4)).setTo(SHEET);   // the dot
+    m(cv::Rect(60, 22, 34, 6)).setTo(SHEET);   // left neighbour, 2 px below the edge
+    m(cv::Rect(106, 22, 34, 6)).setTo(SHEET);  // right neighbour
+    m(cv::Rect(60, 90, 80, 10)).setTo(SHEET);  // and one 56 px further down
+    return {m};
+}
+
+// The same O and island with the colours swapped: white material.
+Stencil white_material()
+{
+    Stencil s = rings();
+    cv::bitwise_not(s.mask, s.mask);
+    s.material_white = true;
+    return s;
+}
+
+int material_value(bool material_white)
+{
+    return material_white ? 255 : 0;
+}
+
+cv::Mat with_bridges(const cv::Mat& mask, const std::vector<BridgeProposal>& bridges, double w_px, bool material_white)
+{
+    std::vector<MaskEdit> edits;
+    for (const BridgeProposal& b : bridges) edits.push_back({material_value(material_white), {b.island, b.other}, w_px});
+    return apply_mask_edits(mask, edits);
+}
+
+double length(const BridgeProposal& b)
+{
+    return std::hypot(b.island.x() - b.other.x(), b.island.y() - b.other.y());
+}
+
+// The pieces of material a bridge painted alone would touch.
+std::set<int> pieces_touched(const cv::Mat& mask, const BridgeProposal& b, double w_px, bool material_white)
+{
+    cv::Mat material, labels;
+    cv::compare(mask, material_value(material_white), material, cv::CMP_EQ);
+    cv::connectedComponents(material, labels, 8, CV_32S);
+    cv::Mat paint = cv::Mat::zeros(mask.size(), CV_8UC1);
+    _paint_stroke(paint, 255, {b.island, b.other}, w_px);
+    std::set<int> out;
+    for (int y = 0; y < mask.rows; ++y)
+        for (int x = 0; x < mask.cols; ++x)
+            if (paint.at<uchar>(y, x) && labels.at<int>(y, x) > 0) out.insert(labels.at<int>(y, x));
+    return out;
+}
+}  // namespace
+
+class TestBridgeProposals : public QObject {
+    Q_OBJECT
+private slots:
+    void stencils_data()
+    {
+        QTest::addColumn<cv::Mat>("mask");
+        QTest::addColumn<bool>("material_white");
+        QTest::addColumn<double>("w_px");
+        QTest::addColumn<int>("islands");
+        QTest::addColumn<int>("bridges");
+        QTest::addColumn<double>("widest_band");
+        const auto row = [](const char* name, const Stencil& s, double w, int islands, int bridges, double band) {
+            QTest::newRow(name) << s.mask << s.material_white << w << islands << bridges << band;
+        };
+        row("rings", rings(), 6.0, 2, 2, 20);
+        row("figure 8", figure_eight(), 6.0, 2, 2, 18);
+        row("triangle with a triangular counter", triangle(), 6.0, 1, 1, 32);
+        row("D", letter_d(), 6.0, 1, 1, 22);
+        row("island in a counter", nested(), 6.0, 2, 2, 20);
+        row("long thin island", long_bar(), 4.0, 1, 2, 15);
+        row("islands close to each other", close_neighbours(), 16.0, 4, 4, 56);
+        row("white material", white_material(), 6.0, 2, 2, 20);
+        row("thin bridge: two each", rings(), 1.0, 2, 4, 20);
+    }
+    void stencils()
+    {
+        QFETCH(cv::Mat, mask);
+        QFETCH(bool, material_white);
+        QFETCH(double, w_px);
+        QFETCH(int, islands);
+        QFETCH(int, bridges);
+        QFETCH(double, widest_band);
+        QCOMPARE(find_islands(mask, material_white, 0).count, islands);
+        const cv::Mat before = mask.clone();
+
+        const BridgeProposals p = propose_bridges(mask, material_white, w_px);
+        QCOMPARE(cv::countNonZero(mask != before), 0);
+        QCOMPARE(p.islands, islands);
+        QCOMPARE(p.considered, islands);
+        QCOMPARE(p.untied, 0);
+        QCOMPARE(static_cast<int>(p.bridges.size()), bridges);
+        for (const BridgeProposal& b : p.bridges) {
+            QVERIFY2(length(b) <= widest_band + w_px, qPrintable(QString::number(length(b))));
+            // Across a gap, never along material: both ends on material, the middle cut away.
+            const int mid_x = static_cast<int>(std::floor((b.island.x() + b.other.x()) / 2));
+            const int mid_y = static_cast<int>(std::floor((b.island.y() + b.other.y()) / 2));
+            QCOMPARE(int(mask.at<uchar>(mid_y, mid_x)), 255 - material_value(material_white));
+            QCOMPARE(int(mask.at<uchar>(int(b.island.y()), int(b.island.x()))), material_value(material_white));
+            QCOMPARE(int(mask.at<uchar>(int(b.other.y()), int(b.other.x()))), material_value(material_white));
+            QCOMPARE(pieces_touched(mask, b, w_px, material_white).size(), std::size_t(2));
+        }
+        QCOMPARE(find_islands(with_bridges(mask, p.bridges, w_px, material_white), material_white, 0).count, 0);
+    }
+
+    void ring_bridges_run_along_the_radius()
+    {
+        const BridgeProposals p = propose_bridges(rings().mask, false, 6.0);
+        QCOMPARE(p.bridges.size(), std::size_t(2));
+        for (const BridgeProposal& b : p.bridges) {
+            const QPointF c = b.island.x() < 200 ? QPointF(100.5, 100.5) : QPointF(300.5, 100.5);
+            const QPointF radial = b.island - c, along = b.other - b.island;
+            const double cos = (radial.x() * along.x() + radial.y() * along.y()) / (std::hypot(radial.x(), radial.y()) * std::hypot(along.x(), along.y()));
+            QVERIFY2(cos > std::cos(15.0 * M_PI / 180.0), qPrintable(QString::number(cos)));
+        }
+    }
+
+    void a_nested_island_is_tied_to_the_island_around_it()
+    {
+        const cv::Mat m = nested().mask;
+        const BridgeProposals p = propose_bridges(m, false, 6.0);
+        QCOMPARE(p.bridges.size(), std::size_t(2));
+        const QPointF c(120.5, 120.5);
+        const auto r = [&](QPointF q) { return std::hypot(q.x() - c.x(), q.y() - c.y()); };
+        int inner = 0, outer = 0;
+        for (const BridgeProposal& b : p.bridges) {
+            const double r0 = std::min(r(b.island), r(b.other)), r1 = std::max(r(b.island), r(b.other));
+            // The dot (radius 40) to the ring island (55 to 80), not across it; the ring to the sheet.
+            if (r0 > 36 && r0 < 41 && r1 > 54 && r1 < 60) ++inner;
+            if (r0 > 76 && r0 < 81 && r1 > 99 && r1 < 104) ++outer;
+        }
+        QCOMPARE(inner, 1);
+        QCOMPARE(outer, 1);
+    }
+
+    void a_long_island_is_held_at_two_places_far_apart()
+    {
+        const BridgeProposals p = propose_bridges(long_bar().mask, false, 4.0);
+        QCOMPARE(p.bridges.size(), std::size_t(2));
+        const QPointF d = p.bridges[0].island - p.bridges[1].island;
+        QVERIFY(std::hypot(d.x(), d.y()) >= 130);
+        // Below the span one bridge is enough.
+        QCOMPARE(propose_bridges(long_bar().mask, false, 260.0 / BRIDGE_SECOND_SPAN + 0.5).bridges.size(), std::size_t(1));
+    }
+
+    void a_bridge_lands_on_thick_material_rather_than_a_hairline()
+    {
+        // A one-pixel spur of the sheet reaches towards the island: closer, but too thin to hold.
+        cv::Mat m = sheet(200, 200);
+        m(cv::Rect(20, 20, 160, 160)).setTo(CUT);
+        m(cv::Rect(80, 80, 40, 40)).setTo(SHEET);
+        m(cv::Rect(20, 99, 52, 1)).setTo(SHEET);  // 8 px from the island, the sheet 60 px
+        m(cv::Rect(100, 20, 1, 52)).setTo(SHEET);
+        const BridgeProposals p = propose_bridges(m, false, 8.0);
+        QCOMPARE(p.bridges.size(), std::size_t(1));
+        QCOMPARE(p.untied, 0);
+        QVERIFY2(length(p.bridges[0]) > 50, qPrintable(QString::number(length(p.bridges[0]))));
+        QCOMPARE(find_islands(with_bridges(m, p.bridges, 8.0, false), false, 0).count, 0);
+    }
+
+    void limits_and_strokes()
+    {
+        // Thirty dots in one counter: the limit takes the largest, the count keeps them all.
+        cv::Mat m = sheet(400, 100);
+        m(cv::Rect(10, 10, 380, 80)).setTo(CUT);
+        for (int i = 0; i < 30; ++i) m(cv::Rect(15 + 12 * i, 40, 4 + (i % 3), 4 + (i % 3))).setTo(SHEET);
+        const BridgeProposals all = propose_bridges(m, false, 2.0);
+        QCOMPARE(all.islands, 30);
+        QCOMPARE(all.considered, 30);
+        QCOMPARE(find_islands(with_bridges(m, all.bridges, 2.0, false), false, 0).count, 0);
+        const BridgeProposals some = propose_bridges(m, false, 2.0, {10, 0});
+        QCOMPARE(some.islands, 30);
+        QCOMPARE(some.considered, 10);
+        QCOMPARE(find_islands(with_bridges(m, some.bridges, 2.0, false), false, 0).count, 20);
+        // Islands below the size threshold are neither counted nor tied.
+        QCOMPARE(propose_bridges(m, false, 2.0, {400, 30}).islands, 10);
+        // Nothing to do, or nothing to do it with.
+        QVERIFY(propose_bridges(sheet(50, 50), false, 2.0).bridges.empty());
+        QVERIFY(propose_bridges(cv::Mat(), false, 2.0).bridges.empty());
+        QVERIFY(propose_bridges(m, false, 0.0).bridges.empty());
+        QVERIFY(propose_bridges(m, false, std::nan("")).bridges.empty());
+
+        const std::vector<EditStroke> s = bridge_strokes({{QPointF(1.5, 2.5), QPointF(10.5, 2.5)}}, QPoint(100, 50), 1.5);
+        QCOMPARE(s.size(), std::size_t(1));
+        QCOMPARE(s[0].tool, StrokeTool::Bridge);
+        QCOMPARE(s[0].w_mm, 1.5);
+        QCOMPARE(s[0].pts, (std::vector<QPointF>{QPointF(101.5, 52.5), QPointF(110.5, 52.5)}));
+    }
+};
+
+VELMORA_TEST_MAIN(TestBridgeProposals)
+#include "test_bridge_proposals.moc"
