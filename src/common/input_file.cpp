@@ -45,4 +45,15 @@ Outcome<void> check_regular_input(const QString& path)
     return Failure{T("wejście nie jest zwykłym plikiem")};
 }
 
+Outcome<QByteArray> read_regular_file(const QString& path, qint64 max_bytes)
+{
+    if (const Outcome<void> regular = check_regular_input(path); !regular) return Failure{regular.error()};
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return Failure{f.errorString()};
+    QByteArray bytes = f.read(max_bytes + 1);
+    if (bytes.size() > max_bytes || f.size() > max_bytes)
+        return Failure{T("plik ma ponad {max} MB, więcej niż się tu czyta", {{"max", max_bytes >> 20}})};
+    return bytes;
+}
+
 }  // namespace velmora

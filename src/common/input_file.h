@@ -5,6 +5,7 @@
 
 #include "common/outcome.h"
 
+#include <QByteArray>
 #include <QString>
 
 namespace velmora {
@@ -17,5 +18,10 @@ FileNode file_node(const QString& path);
 // and reports what opening says. Otherwise a failure saying why it is not read (a device, a FIFO,
 // a socket, a folder), without opening it.
 Outcome<void> check_regular_input(const QString& path);
+
+// The bytes of a file the user names: refused when it is no regular file (check_regular_input),
+// cannot be opened, or holds more than max_bytes (read to one byte past the limit, since the file
+// may grow while it is read).
+Outcome<QByteArray> read_regular_file(const QString& path, qint64 max_bytes);
 
 }  // namespace velmora

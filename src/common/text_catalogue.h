@@ -406,6 +406,27 @@ inline constexpr TextPair EN_TEXT_PAIRS[] = {
     {"dysk jest tylko do odczytu", "the disk is read-only"},
     {"brak uprawnień do zapisu", "no permission to write"},
     {"Błąd konwersji DXF: {e}", "DXF conversion error: {e}"},
+    // Files of strokes and jobs.
+    {"plik ma ponad {max} MB, więcej niż się tu czyta", "the file is over {max} MB, more than is read here"},
+    {"pole „{key}”: {why}", "field “{key}”: {why}"},
+    {"brak pola „{key}”", "the field “{key}” is missing"},
+    {"oczekiwano niepustego tekstu", "a non-empty text was expected"},
+    {"oczekiwano liczby od {min} do {max}", "a number from {min} to {max} was expected"},
+    {"oczekiwano [x, y, szerokość, wysokość] w pikselach obrazu", "[x, y, width, height] in picture pixels was expected"},
+    {"oczekiwano obiektu z ustawieniami", "an object of settings was expected"},
+    {"oczekiwano true albo false", "true or false was expected"},
+    {"oczekiwano „arcs” albo „lines”", "“arcs” or “lines” was expected"},
+    {"to nie jest plik zadania: błąd JSON w bajcie {at}: {err}", "not a job file: JSON error at byte {at}: {err}"},
+    {"to nie jest plik zadania: oczekiwano obiektu JSON", "not a job file: a JSON object was expected"},
+    {"to nie jest plik zadania: pole „format” nie jest „{name}”", "not a job file: the field “format” is not “{name}”"},
+    {"oczekiwano liczby całkowitej od 1", "a whole number from 1 was expected"},
+    {"zadanie zapisano w nowszym formacie ({v}); ta wersja programu czyta format {max}",
+     "the job was saved in a newer format ({v}); this version of the program reads format {max}"},
+    {"oczekiwano 64 cyfr szesnastkowych", "64 hexadecimal digits were expected"},
+    {"oczekiwano [szerokość, wysokość] w pikselach, od 1 do {max}", "[width, height] in pixels, from 1 to {max}, was expected"},
+    {"kadr wychodzi poza obraz {w} × {h} px", "the crop lies outside the {w} × {h} px picture"},
+    {"oczekiwano „black” albo „white”", "“black” or “white” was expected"},
+    {"oczekiwano „standard”, „r12”, „lines” albo „refined”", "“standard”, “r12”, “lines” or “refined” was expected"},
 };
 
 }  // namespace velmora

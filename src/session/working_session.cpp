@@ -21,6 +21,48 @@ RunParams run_params(const RasterParams& settings, const RunChoices& choices, co
     return p;
 }
 
+bool cut_fits(cv::Size picture, const PictureCut& cut)
+{
+    cv::Rect within(0, 0, picture.width, picture.height);
+    const auto inside = [&within](const cv::Rect& r) {
+        // In 64 bits: a hostile rectangle's x + width may pass the int range.
+        return r.width > 0 && r.height > 0 && r.x >= within.x && r.y >= within.y &&
+               qint64(r.x) + r.width <= qint64(within.x) + within.width && qint64(r.y) + r.height <= qint64(within.y) + within.height;
+    };
+    for (const cv::Rect& r : cut.denoised) {
+        if (!inside(r)) return false;
+        within = r;
+    }
+    return inside(cut.crop);
+}
+
+std::optional<cv::Mat> cut_picture(const cv::Mat& full, const PictureCut& cut)
+{
+    if (full.empty() || !cut_fits(full.size(), cut)) return std::nullopt;
+    cv::Point corner(0, 0);
+    cv::Mat picture = full;
+    for (const cv::Rect& r : cut.denoised) {
+        picture = denoised(picture(r - corner));
+        corner = r.tl();
+    }
+    return picture(cut.crop - corner).clone();
+}
+
+PictureCut WorkingSession::cut() const
+{
+    return {cv::Rect(_offset.x(), _offset.y(), _working.cols, _working.rows), _denoised};
+}
+
+bool WorkingSession::apply_cut(const PictureCut& cut)
+{
+    std::optional<cv::Mat> picture = cut_picture(_full, cut);
+    if (!picture) return false;
+    _working = std::move(*picture);
+    _offset = QPoint(cut.crop.x, cut.crop.y);
+    _denoised = cut.denoised;
+    return true;
+}
+
 void WorkingSession::load(cv::Mat picture)
 {
     _full = std::move(picture);
@@ -34,6 +76,7 @@ bool WorkingSession::restore()
     if (_full.empty()) return false;
     _working = _full.clone();
     _offset = QPoint(0, 0);
+    _denoised.clear();
     return true;
 }
 
@@ -51,6 +94,7 @@ bool WorkingSession::denoise()
 {
     if (_working.empty()) return false;
     _working = denoised(_working);
+    _denoised.push_back(cut().crop);
     return true;
 }
 

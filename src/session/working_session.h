@@ -12,6 +12,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <optional>
 #include <vector>
 
 namespace velmora {
@@ -32,6 +33,22 @@ struct RunChoices {
 RunParams run_params(const RasterParams& settings, const RunChoices& choices, const std::vector<EditStroke>& strokes,
                      QPoint offset, int picture_width);
 
+// How the working picture was made from the full one, in full-picture pixels: each pass of noise
+// removal with the crop it ran on (every crop lies within the one before), then the crop kept.
+// The order matters at the edges: a median over a crop repeats the crop's border where the whole
+// picture had neighbours.
+struct PictureCut {
+    cv::Rect crop;
+    std::vector<cv::Rect> denoised;
+    bool operator==(const PictureCut&) const = default;
+};
+
+// Whether every rectangle of cut is non-empty and lies within the one before it (the first within
+// a picture of this size).
+bool cut_fits(cv::Size picture, const PictureCut& cut);
+// The working picture that cut makes of full; nothing when the cut does not fit it.
+std::optional<cv::Mat> cut_picture(const cv::Mat& full, const PictureCut& cut);
+
 class WorkingSession {
 public:
     // A newly imported picture: whole, without strokes (a new stroke version). An empty one empties
@@ -45,6 +62,11 @@ public:
     bool crop(cv::Size shown, cv::Rect band);
     // One pass of noise removal over the working picture. False without a picture.
     bool denoise();
+    // How the working picture was cut from the full one (the whole picture after a load or restore).
+    PictureCut cut() const;
+    // The working picture made again by cut (a reopened job); false, and nothing changes, when the
+    // cut does not fit the full picture.
+    bool apply_cut(const PictureCut& cut);
     // The working picture is let go while a new file is read: nothing is run meanwhile.
     void release_working() { _working.release(); }
 
@@ -86,6 +108,7 @@ private:
     cv::Mat _full;                   // the whole picture as imported
     cv::Mat _working;                // input of every run
     QPoint _offset{0, 0};
+    std::vector<cv::Rect> _denoised;  // the crop of each noise removal since the last restore
     std::vector<EditStroke> _strokes;  // full-picture pixels, drawing order
     unsigned _version = 0;
     unsigned _run_version = 0;

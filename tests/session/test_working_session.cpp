@@ -243,6 +243,96 @@ private slots:
         QCOMPARE(velmora::run_params(RasterParams{}, RunChoices{}, strokes, QPoint(0, 0), 10).edits.size(), std::size_t(1));
         QVERIFY(velmora::run_params(RasterParams{}, RunChoices{}, {}, QPoint(0, 0), 10).edits.empty());
     }
+
+    // Crops and noise removals in some order: the cut the session reports makes the same working
+    // picture again from the full one, pixel for pixel, in a session of its own.
+    void cut_makes_the_working_picture_again_data()
+    {
+        QTest::addColumn<QString>("steps");  // c: crop the middle half, d: remove noise
+        QTest::newRow("whole") << QString();
+        QTest::newRow("crop") << QStringLiteral("c");
+        QTest::newRow("noise then crop") << QStringLiteral("dc");
+        QTest::newRow("crop then noise") << QStringLiteral("cd");
+        QTest::newRow("crop, noise, crop, noise") << QStringLiteral("cdcd");
+        QTest::newRow("noise twice") << QStringLiteral("dd");
+    }
+    void cut_makes_the_working_picture_again()
+    {
+        QFETCH(QString, steps);
+        cv::Mat picture = coordinates_picture();
+        cv::randu(picture, cv::Scalar::all(0), cv::Scalar::all(256));  // a median changes every edge
+        WorkingSession s;
+        s.load(picture);
+        for (const QChar step : steps) {
+            if (step == u'c') {
+                const cv::Size shown = s.working().size();
+                QVERIFY(s.crop(shown, cv::Rect(shown.width / 4, shown.height / 4, shown.width / 2, shown.height / 2)));
+            } else {
+                QVERIFY(s.denoise());
+            }
+        }
+        const PictureCut cut = s.cut();
+        QCOMPARE(cut.crop, cv::Rect(s.offset().x(), s.offset().y(), s.working().cols, s.working().rows));
+        QCOMPARE(qsizetype(cut.denoised.size()), steps.count(u'd'));
+        WorkingSession again;
+        again.load(picture);
+        QVERIFY(again.apply_cut(cut));
+        QCOMPARE(again.offset(), s.offset());
+        QCOMPARE(again.cut(), cut);
+        QCOMPARE(again.working().size(), s.working().size());
+        QCOMPARE(cv::norm(again.working(), s.working(), cv::NORM_INF), 0.0);
+        // A restore forgets the cut.
+        QVERIFY(again.restore());
+        QCOMPARE(again.cut(), (PictureCut{cv::Rect(0, 0, 400, 300), {}}));
+    }
+
+    // The order is kept because it shows at the edges: noise removed over the whole picture and
+    // then cropped differs from the crop's own noise removal along the crop's border.
+    void noise_removal_before_a_crop_differs_at_the_edge()
+    {
+        cv::Mat picture(300, 400, CV_8UC3);
+        cv::randu(picture, cv::Scalar::all(0), cv::Scalar::all(256));
+        const cv::Rect middle(100, 75, 200, 150);
+        const std::optional<cv::Mat> before = cut_picture(picture, {middle, {cv::Rect(0, 0, 400, 300)}});
+        const std::optional<cv::Mat> after = cut_picture(picture, {middle, {middle}});
+        QVERIFY(before && after);
+        QVERIFY(cv::norm(*before, *after, cv::NORM_INF) > 0);
+        // Inside, a pixel away from the border, they agree.
+        const cv::Rect inner(1, 1, middle.width - 2, middle.height - 2);
+        QCOMPARE(cv::norm((*before)(inner), (*after)(inner), cv::NORM_INF), 0.0);
+    }
+
+    void cuts_that_do_not_fit_data()
+    {
+        QTest::addColumn<cv::Rect>("crop");
+        QTest::addColumn<cv::Rect>("noise");  // empty: no noise removal
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("whole") << cv::Rect(0, 0, 400, 300) << cv::Rect() << true;
+        QTest::newRow("corner") << cv::Rect(399, 299, 1, 1) << cv::Rect() << true;
+        QTest::newRow("past the right") << cv::Rect(1, 0, 400, 300) << cv::Rect() << false;
+        QTest::newRow("past the bottom") << cv::Rect(0, 299, 10, 2) << cv::Rect() << false;
+        QTest::newRow("negative corner") << cv::Rect(-1, 0, 10, 10) << cv::Rect() << false;
+        QTest::newRow("empty") << cv::Rect(10, 10, 0, 10) << cv::Rect() << false;
+        QTest::newRow("x + width past int") << cv::Rect(2147483000, 0, 2000, 10) << cv::Rect() << false;
+        QTest::newRow("within the noise crop") << cv::Rect(20, 20, 10, 10) << cv::Rect(10, 10, 50, 50) << true;
+        QTest::newRow("outside the noise crop") << cv::Rect(5, 20, 10, 10) << cv::Rect(10, 10, 50, 50) << false;
+        QTest::newRow("noise crop outside") << cv::Rect(20, 20, 10, 10) << cv::Rect(10, 10, 500, 50) << false;
+    }
+    void cuts_that_do_not_fit()
+    {
+        QFETCH(cv::Rect, crop);
+        QFETCH(cv::Rect, noise);
+        QFETCH(bool, fits);
+        PictureCut cut{crop, {}};
+        if (!noise.empty()) cut.denoised.push_back(noise);
+        QCOMPARE(cut_fits(cv::Size(400, 300), cut), fits);
+        WorkingSession s;
+        s.load(coordinates_picture());
+        QCOMPARE(s.apply_cut(cut), fits);
+        // Refused: the working picture is as it was.
+        if (!fits) QCOMPARE(s.working().size(), cv::Size(400, 300));
+        else QCOMPARE(s.working().size(), crop.size());
+    }
 };
 
 VELMORA_TEST_MAIN(TestWorkingSession)
