@@ -148,12 +148,12 @@ int trace_input(const QString& input, const Run& run, QJsonObject& summary, int&
         if (!file->written) continue;
         files.written << target;
         if (file->check) files.add_check(target, profile_for_format(o.profile, format), *file->check, file->check_ms, err);
-        if (!o.json)
+        if (!o.json && !o.quiet)
             out << export_confirmation(QString::fromLatin1(format.tag), run.saved, target, g.mode, g.polylines, o.profile, file->check)
                 << Qt::endl;
     }
     const IslandReport islands = traced.islands.value_or(IslandReport{});
-    report_islands(o, islands, out);
+    if (!o.quiet) report_islands(o, islands, out);
     times.write_ms = elapsed_ms(clock);
     if (!files.write_errors.isEmpty())
         summary.insert(QStringLiteral("error"), QStringLiteral("write: ") + files.write_errors.join(QStringLiteral("; ")));
@@ -162,8 +162,8 @@ int trace_input(const QString& input, const Run& run, QJsonObject& summary, int&
 }
 
 // The spline converter of the Output tab, for a file: the count on success.
-int convert_splines_cli(const QString& in, const QString& target, bool json, const TraceReaders& readers, QTextStream& out,
-                        QTextStream& err)
+int convert_splines_cli(const QString& in, const QString& target, bool json, bool quiet, const TraceReaders& readers,
+                        QTextStream& out, QTextStream& err)
 {
     const SplineFileOutcome done = [&]() -> SplineFileOutcome {
         try {
@@ -179,7 +179,7 @@ int convert_splines_cli(const QString& in, const QString& target, bool json, con
             << done.converted.error() << Qt::endl;
         return reading ? TRACE_LOAD : TRACE_WRITE;
     }
-    report_conversion(in, target, *done.converted, json, out);
+    if (json || !quiet) report_conversion(in, target, *done.converted, json, out);
     return TRACE_OK;
 }
 
@@ -193,8 +193,8 @@ int trace_inputs(const Run& run, QTextStream& out, QTextStream& err)
     };
     for (qsizetype k = 0; k < o.inputs.size(); ++k) {
         const QString& input = o.inputs[k];
-        // Progress on the output stream, unless that carries the JSON summaries.
-        if (o.inputs.size() > 1) (o.json ? err : out) << "[" << (k + 1) << "/" << o.inputs.size() << "] " << input << Qt::endl;
+        QElapsedTimer clock;
+        clock.start();
         QJsonObject summary{{QStringLiteral("input"), input}};
         int stage = TRACE_LOAD;
         QString thrown;
@@ -212,6 +212,12 @@ int trace_inputs(const Run& run, QTextStream& out, QTextStream& err)
             fail(stage);
         }
         if (o.json) out << QJsonDocument(summary).toJson(QJsonDocument::Compact) << Qt::endl;
+        // Progress once an input is done, with its time, on the error stream: the output stream
+        // stays for the results (the JSON lines), and a job runner's log shows which file was slow.
+        // One input says nothing: a runner that starts one process per file shows its own progress.
+        if (o.inputs.size() > 1 && !o.quiet)
+            err << "[" << (k + 1) << "/" << o.inputs.size() << "] " << input << " "
+                << QString::number(static_cast<double>(clock.elapsed()) / 1000.0, 'f', 1) << " s" << Qt::endl;
     }
     return status;
 }
@@ -235,7 +241,7 @@ int run_trace_cli(const QStringList& args, QTextStream& out, QTextStream& err, c
         list_presets(out, err);
         return TRACE_OK;
     }
-    if (o.convert_splines) return convert_splines_cli(o.inputs.front(), o.outputs.front(), o.json, readers, out, err);
+    if (o.convert_splines) return convert_splines_cli(o.inputs.front(), o.outputs.front(), o.json, o.quiet, readers, out, err);
     const Outcome<VectorParams> params = trace_params(o, err);
     if (!params) return usage_error(params.error(), err);
     Run run{o, *params, {}, get_strings().value(QStringLiteral("ok_saved")), default_potrace_settings(), readers};

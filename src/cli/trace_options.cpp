@@ -22,7 +22,7 @@ const char* const USAGE =
     "usage: velmora-trace INPUT -o OUT [-o OUT...] [--width MM] [--mode arcs|lines] [--preset NAME]\n"
     "                     [--params FILE.json] [--set KEY=VALUE...] [--material black|white]\n"
     "                     [--edits FILE.json] [--jobs N] [--profile standard|r12|lines|refined]\n"
-    "                     [--chord-tolerance MM] [--check] [--json]\n"
+    "                     [--chord-tolerance MM] [--check] [--json] [--quiet]\n"
     "       velmora-trace INPUT... --out-dir DIR --format dxf[,svg,plt] [same options]\n"
     "       velmora-trace --convert-splines IN.dxf -o OUT.dxf   (model-space splines become polylines)\n"
     "       velmora-trace --list-presets | --help | --version\n"
@@ -39,6 +39,8 @@ const char* const USAGE =
     "it is a warning. r12 applies to DXF files; SVG and PLT are written as with standard.\n"
     "--jobs: how many potrace processes may trace one picture at once (default: one per core); the\n"
     "files are the same for any number.\n"
+    "Several inputs: a progress line each on the error stream ([12/1000] name.png 0.4 s). --quiet: no\n"
+    "progress and no confirmations, only problems (and the --json lines).\n"
     "Exit status: 0 done, 1 bad usage, 2 an input could not be loaded, 3 vectorization failed, 4 writing failed.\n";
 
 // One entry of a parameter file checked as --set would check the same value. Values that normalize_params would quietly drop ("1e6", [1000000], a key
@@ -149,6 +151,8 @@ Outcome<TraceOptions> parse_args(const QStringList& args)
             o.check = true;
         } else if (a == QLatin1String("--json")) {
             o.json = true;
+        } else if (a == QLatin1String("--quiet") || a == QLatin1String("-q")) {
+            o.quiet = true;
         } else if (a == QLatin1String("--convert-splines")) {
             o.convert_splines = true;
         } else if (a == QLatin1String("--list-presets")) {

@@ -37,6 +37,7 @@ struct TraceOptions {
     double chord_tol_mm = DEFAULT_CHORD_TOL_MM;
     bool check = false;
     bool json = false;
+    bool quiet = false;  // no progress and no confirmations: only problems (and --json lines)
     bool help = false;
     bool version = false;
     bool list_presets = false;

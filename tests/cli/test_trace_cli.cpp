@@ -113,13 +113,71 @@ private slots:
         for (const char* n : {"one.dxf", "one.svg", "one.plt", "two.dxf", "two.svg", "two.plt"})
             QVERIFY2(QFileInfo::exists(QDir(dir).filePath(QString::fromLatin1(n))), n);
         QVERIFY(!QFileInfo::exists(QDir(dir).filePath(QStringLiteral("broken.dxf"))));
-        QVERIFY(r.out.contains(QStringLiteral("[2/3] ")));  // a progress line per file
-        // With --json the output holds only the summaries: progress goes to the error stream.
+        // A progress line per file on the error stream, the bad one included.
+        QVERIFY2(r.err.contains(QStringLiteral("[2/3] ") + bad + u' '), qPrintable(r.err));
+        QVERIFY(!r.out.contains(QStringLiteral("[2/3] ")));
+        // With --json the output holds only the summaries.
         const Result j = trace({good1, good2, QStringLiteral("--out-dir"), dir, QStringLiteral("--format"), QStringLiteral("dxf"),
                                 QStringLiteral("--json")});
         QCOMPARE(j.out.trimmed().split(u'\n').size(), 2);
         for (const QString& line : j.out.trimmed().split(u'\n')) QVERIFY(QJsonDocument::fromJson(line.toUtf8()).isObject());
         QVERIFY(j.err.contains(QStringLiteral("[2/2] ")));
+    }
+
+    void batch_progress_data()
+    {
+        QTest::addColumn<QStringList>("extra");
+        QTest::addColumn<bool>("progress");
+        QTest::addColumn<bool>("confirmations");
+        QTest::newRow("plain") << QStringList() << true << true;
+        QTest::newRow("json") << QStringList{QStringLiteral("--json")} << true << false;
+        QTest::newRow("quiet") << QStringList{QStringLiteral("--quiet")} << false << false;
+        QTest::newRow("-q") << QStringList{QStringLiteral("-q")} << false << false;
+        QTest::newRow("quiet json") << QStringList{QStringLiteral("--quiet"), QStringLiteral("--json")} << false << false;
+    }
+    void batch_progress()
+    {
+        QFETCH(QStringList, extra);
+        QFETCH(bool, progress);
+        QFETCH(bool, confirmations);
+        const QString a = picture(QStringLiteral("first.png"));
+        const QString b = ring_picture();
+        const QTemporaryDir dir;
+        const Result r = trace(QStringList{a, b, QStringLiteral("--out-dir"), dir.path(), QStringLiteral("--format"), QStringLiteral("dxf")} +
+                               extra);
+        QCOMPARE(r.status, int(TRACE_OK));
+        // One line per input once it is done: its place in the batch, its name, its time.
+        const QRegularExpression line(QStringLiteral("^\\[(\\d+)/2\\] (.+) (\\d+\\.\\d) s$"));
+        QStringList seen;
+        for (const QString& l : r.err.split(u'\n', Qt::SkipEmptyParts)) {
+            const QRegularExpressionMatch m = line.match(l);
+            if (m.hasMatch()) seen << m.captured(1) + u' ' + m.captured(2);
+        }
+        QCOMPARE(seen, progress ? QStringList({QStringLiteral("1 ") + a, QStringLiteral("2 ") + b}) : QStringList());
+        QVERIFY(!r.out.contains(QStringLiteral("[1/2]")));
+        QCOMPARE(r.out.contains(QStringLiteral("DXF zapisano")), confirmations);
+        QCOMPARE(r.out.contains(QStringLiteral("\"input\"")), extra.contains(QStringLiteral("--json")));  // the summaries stay
+        QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("ring.dxf"))));
+    }
+
+    void one_input_shows_no_progress()
+    {
+        const Result r = trace({picture(QStringLiteral("single.png")), QStringLiteral("-o"),
+                                QDir::temp().filePath(QStringLiteral("single.dxf"))});
+        QCOMPARE(r.status, int(TRACE_OK));
+        QVERIFY2(!r.err.contains(QStringLiteral("[1/1]")), qPrintable(r.err));
+    }
+
+    void quiet_still_says_what_failed()
+    {
+        const QString bad = text_file(QStringLiteral("quiet-broken.png"), "not a picture");
+        const QTemporaryDir dir;
+        const Result r = trace({picture(QStringLiteral("quiet-good.png")), bad, QStringLiteral("--out-dir"), dir.path(),
+                                QStringLiteral("--format"), QStringLiteral("svg"), QStringLiteral("--quiet")});
+        QCOMPARE(r.status, int(TRACE_LOAD));
+        QVERIFY(r.out.isEmpty());
+        QVERIFY2(r.err.contains(QStringLiteral("quiet-broken.png: cannot load")), qPrintable(r.err));
+        QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("quiet-good.svg"))));
     }
 
     void a_page_too_large_is_refused_before_it_is_drawn()

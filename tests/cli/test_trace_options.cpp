@@ -31,6 +31,7 @@ QVariantMap fields(const TraceOptions& o)
             {"chord_tol_mm", o.chord_tol_mm},
             {"check", o.check},
             {"json", o.json},
+            {"quiet", o.quiet},
             {"help", o.help},
             {"version", o.version},
             {"list_presets", o.list_presets},
@@ -89,6 +90,7 @@ private slots:
                                                      {"chord_tol_mm", 0.01},
                                                      {"check", false},
                                                      {"json", false},
+                                                     {"quiet", false},
                                                      {"help", false},
                                                      {"version", false},
                                                      {"list_presets", false},
@@ -113,6 +115,8 @@ private slots:
         QTest::newRow("profile and chord tolerance") << one + QStringList{"--profile", "lines", "--chord-tolerance", "0.05"}
                                                      << QVariantMap{{"profile", "lines"}, {"chord_tol_mm", 0.05}};
         QTest::newRow("check and json") << one + QStringList{"--check", "--json"} << QVariantMap{{"check", true}, {"json", true}};
+        QTest::newRow("quiet") << one + QStringList{"--quiet"} << QVariantMap{{"quiet", true}};
+        QTest::newRow("-q") << one + QStringList{"-q"} << QVariantMap{{"quiet", true}};
         QTest::newRow("a preset, kept as given") << one + QStringList{"--preset", " Duże Łuki "}
                                                  << QVariantMap{{"preset_name", " Duże Łuki "}};
         QTest::newRow("help needs nothing else") << QStringList{"--help"} << QVariantMap{{"help", true}, {"inputs", QStringList()}};
