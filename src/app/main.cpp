@@ -6,6 +6,7 @@
 #include "diagnostics/crash_logging.h"
 #include "gui/error_dialog.h"
 #include "gui/qt_translations.h"
+#include "gui/startup_import.h"
 #include "gui/velmora_application.h"
 
 #include <QTimer>
@@ -41,6 +42,7 @@ int main(int argc, char** argv)
     Velmora window;
     set_crash_window(&window);
     window.show();
+    import_startup_file(window.pictures(), app.arguments());  // velmora FILE, as a file manager opens it
     QTimer::singleShot(600, &window, &report_previous_crash);
     return app.exec();
 }

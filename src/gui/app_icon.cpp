@@ -33,6 +33,9 @@ bool apply_app_icon(QApplication& app, const QStringList& dirs)
 {
 #ifdef Q_OS_WIN
     SetCurrentProcessExplicitAppUserModelID(app_user_model_id().toStdWString().c_str());
+#else
+    // The desktop entry the windows belong to: a Wayland shell takes their icon and name from it.
+    app.setDesktopFileName(QStringLiteral("velmora"));
 #endif
     const QString path = app_icon_path(dirs);
     if (path.isEmpty()) return false;

@@ -13,7 +13,8 @@ namespace velmora {
 QStringList app_icon_dirs();
 // First existing icon file in dirs, or an empty text.
 QString app_icon_path(const QStringList& dirs = app_icon_dirs());
-// Sets the process identity (Windows) and the icon of all windows; true when an icon was loaded.
+// Sets the process identity (Windows: the application user-model id; elsewhere the desktop
+// entry's name) and the icon of all windows; true when an icon was loaded.
 bool apply_app_icon(QApplication& app, const QStringList& dirs = app_icon_dirs());
 
 }  // namespace velmora

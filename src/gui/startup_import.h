@@ -1,0 +1,15 @@
+// The file the program is started with, imported as if it had been chosen in the open dialog.
+#pragma once
+
+#include <QStringList>
+
+namespace velmora {
+
+class PictureController;
+
+// Imports startup_file(arguments), if any, once the event loop runs: after the window is shown,
+// so that the import's messages and questions have their window. An unreadable file says so in
+// the status bar, as from the open dialog.
+void import_startup_file(PictureController& pictures, const QStringList& arguments);
+
+}  // namespace velmora
