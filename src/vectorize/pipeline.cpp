@@ -82,6 +82,13 @@ QImage background_image(const cv::Mat& grey)
     return img;
 }
 
+cv::Mat corrected_mask(const cv::Mat& picture, const RunParams& p)
+{
+    cv::Mat mask = mask_from_grey(equalized_grey(picture.clone(), p), p);
+    if (!p.edits.empty() && !p.canny) apply_mask_edits_in_place(mask, p.edits);
+    return mask;
+}
+
 std::optional<RunResult> vectorize_picture(cv::Mat picture, const RunParams& p, const PotraceSettings& tracer,
                                            const std::atomic<bool>* abort)
 {

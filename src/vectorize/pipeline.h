@@ -50,6 +50,10 @@ std::optional<RunResult> vectorize_picture(cv::Mat picture, const RunParams& par
                                            const PotraceSettings& tracer = default_potrace_settings(),
                                            const std::atomic<bool>* abort = nullptr);
 
+// The mask a run of `picture` traces: binarised, with the correction strokes burnt in (none in
+// edge mode). The picture is only read.
+cv::Mat corrected_mask(const cv::Mat& picture, const RunParams& params);
+
 // The equalised grey picture at a quarter of its brightness, as an RGB888 image owning its pixels.
 QImage background_image(const cv::Mat& grey);
 
