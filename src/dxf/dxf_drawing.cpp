@@ -2,6 +2,7 @@
 
 #include "common/texts.h"
 
+#include <climits>
 #include <cmath>
 
 namespace velmora::dxf {
@@ -111,6 +112,9 @@ private:
             }
             if (var == "$ACADVER" && t->code == 1) d.version = trimmed(t->value), d.version_tag = {t->begin, t->end};
             else if (var == "$HANDSEED" && t->code == 5) d.handseed = trimmed(t->value), d.handseed_tag = {t->begin, t->end};
+            else if (var == "$INSUNITS" && t->code == 70) {
+                if (const std::optional<long long> v = to_integer(t->value); v && *v >= INT_MIN && *v <= INT_MAX) d.insunits = static_cast<int>(*v);
+            }
         }
         return false;
     }
@@ -415,6 +419,7 @@ Outcome<Drawing> keeping(std::string_view text, const std::function<bool(const E
     kept.handseed = read->handseed;
     kept.version_tag = read->version_tag;
     kept.handseed_tag = read->handseed_tag;
+    kept.insunits = read->insunits;
     return kept;
 }
 

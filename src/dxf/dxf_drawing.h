@@ -77,6 +77,7 @@ struct Drawing {
     std::string_view handseed;   // $HANDSEED
     // Where the values of $ACADVER and $HANDSEED are in the file (offsets of their value tags).
     std::optional<std::pair<std::size_t, std::size_t>> version_tag, handseed_tag;
+    std::optional<int> insunits;  // $INSUNITS, the drawing's length unit (0 unitless, 1 inches, 4 mm …)
     std::vector<Entity> model;   // model space in file order
     std::vector<Block> blocks;
     // R2007 (AC1021) and later store text in UTF-8; earlier versions in $DWGCODEPAGE.

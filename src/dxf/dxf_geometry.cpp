@@ -102,6 +102,7 @@ struct DrawingShapes::Data {
     std::vector<BlockShapes> blocks;
     std::vector<std::string> kind_names;
     KindCounts model_others;
+    std::optional<int> insunits;
 };
 
 DrawingShapes::DrawingShapes() : d(std::make_unique<Data>()) {}
@@ -225,8 +226,9 @@ public:
         return true;
     }
 
-    DrawingShapes finish()
+    DrawingShapes finish(std::optional<int> insunits)
     {
+        data.insunits = insunits;
         for (std::size_t k = 0; k < data.inserts.size(); ++k) {
             const auto found = names.find(insert_names[k]);
             data.inserts[k].block = found == names.end() ? -1 : found->second;
@@ -438,6 +440,11 @@ Outcome<void> DrawingShapes::for_each_primitive(const std::function<void(const P
     return {};
 }
 
+std::optional<int> DrawingShapes::insunits() const
+{
+    return d->insunits;
+}
+
 std::vector<std::pair<std::string, long long>> DrawingShapes::skipped() const
 {
     std::vector<long long> counts(d->kind_names.size(), 0);
@@ -475,7 +482,7 @@ Outcome<DrawingShapes> read_shapes(std::string_view text, std::size_t max_segmen
     const Outcome<Drawing> read = read_drawing(text, builder);
     // A budget stops the reading from the builder, which knows why.
     if (!read) return Failure{read.error().isEmpty() ? builder.stop : read.error()};
-    return builder.finish();
+    return builder.finish(read->insunits);
 }
 
 DrawingShapes shapes_of(const Drawing& drawing)
@@ -488,7 +495,7 @@ DrawingShapes shapes_of(const Drawing& drawing)
         builder.block_ends();
     }
     for (Entity e : drawing.model) builder.entity(e, false);
-    return builder.finish();
+    return builder.finish(drawing.insunits);
 }
 
 namespace {

@@ -59,6 +59,8 @@ public:
     // HATCH …, and splines that cannot be flattened), each with its count: an entity counts once
     // however often its block is placed. Most frequent first, then by name.
     std::vector<std::pair<std::string, long long>> skipped() const;
+    // The drawing's $INSUNITS; nothing when its header does not say.
+    std::optional<int> insunits() const;
 
     struct Data;
 

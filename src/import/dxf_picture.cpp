@@ -178,7 +178,10 @@ Outcome<Decoded> dxf_picture(const QByteArray& bytes)
         for (std::size_t i = 1; i < path->size(); ++i) canvas.line(px((*path)[i - 1]), px((*path)[i]));
         if (closed && path->size() > 1) canvas.line(px(path->back()), px(path->front()));
     });
-    return Decoded{canvas.bgr(), skipped_of(shapes)};
+    // The drawing keeps its size: pixels a unit over millimetres a unit.
+    std::optional<PictureScale> real;
+    if (const std::optional<double> unit_mm = dxf_unit_mm(shapes.insunits())) real = PictureScale{scale / *unit_mm, SizeSource::Dxf};
+    return Decoded{canvas.bgr(), skipped_of(shapes), real};
 }
 
 Outcome<Decoded> decode_dxf(const QString& path)

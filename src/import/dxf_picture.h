@@ -1,6 +1,6 @@
 // A DXF drawing as a picture: its model space drawn in black, 2 px wide, on white, the longer
-// side 2048 px with a 40 px margin. The drawing's units play no part: the user sets the real
-// width at export.
+// side 2048 px with a 40 px margin. The picture's scale comes from the drawing's $INSUNITS
+// (unitless counts as millimetres), so that 1:1 gives the drawing its own size.
 #pragma once
 
 #include "dxf/dxf_drawing.h"

@@ -40,7 +40,7 @@ Failure failure(const QString& message)
 
 Outcome<Decoded> success(cv::Mat bgr)
 {
-    return Decoded{std::move(bgr), {}};
+    return Decoded{std::move(bgr), {}, std::nullopt};
 }
 
 bool fits_budget(qint64 w, qint64 h, qint64 max_pixels = MAX_PICTURE_PIXELS)
@@ -235,6 +235,7 @@ Outcome<Decoded> decode_picture(const QString& path, qint64 max_pixels)
         if (!f.open(QIODevice::ReadOnly)) return failure(f.errorString());
         if (f.size() == 0) return failure(T("plik jest pusty"));
         const QByteArray head = f.read(4096);
+        const std::optional<PictureScale> scale = stored_resolution(f);
         f.close();
         if (is_avif(head)) return decode_avif(path, max_pixels);
 
@@ -254,7 +255,8 @@ Outcome<Decoded> decode_picture(const QString& path, qint64 max_pixels)
         if (image.isNull()) return failure(reader.errorString());
         // A format that does not tell its size first is held to the same limit once it is read.
         if (!fits_budget(image.width(), image.height(), max_pixels)) return too_large(image.width(), image.height(), max_pixels);
-        return success(from_qimage(image, colour_keyed_png(head)));
+        Decoded out{from_qimage(image, colour_keyed_png(head)), {}, scale};
+        return out;
     } catch (const std::bad_alloc&) {
         return failure(T("za mało pamięci na ten obraz"));
     } catch (const cv::Exception& e) {
@@ -279,6 +281,7 @@ Outcome<Decoded> decode_pdf_first_page(const QString& path, double dpi, int time
     fz_device* dev = nullptr;
     QString error;
     QSize too_big;
+    double page_width_pt = 0;
     const QByteArray file = QFile::encodeName(path);
     // MuPDF looks at the cookie's abort flag between the page's operators: a watchdog sets it when
     // the time is up, and the page is then given up.
@@ -289,6 +292,7 @@ Outcome<Decoded> decode_pdf_first_page(const QString& path, double dpi, int time
     fz_var(page);
     fz_var(pix);
     fz_var(dev);
+    fz_var(page_width_pt);
     fz_try(ctx)
     {
         fz_register_document_handlers(ctx);
@@ -299,7 +303,9 @@ Outcome<Decoded> decode_pdf_first_page(const QString& path, double dpi, int time
         const fz_matrix ctm = fz_scale(zoom, zoom);
         page = fz_load_page(ctx, doc, 0);
         // The picture's size before it is drawn: a page past the budget is refused at once.
-        const fz_irect box = fz_round_rect(fz_transform_rect(fz_bound_page(ctx, page), ctm));
+        const fz_rect bounds = fz_bound_page(ctx, page);
+        page_width_pt = static_cast<double>(bounds.x1) - bounds.x0;
+        const fz_irect box = fz_round_rect(fz_transform_rect(bounds, ctm));
         const qint64 w = qint64(box.x1) - box.x0, h = qint64(box.y1) - box.y0;
         if (fits_budget(w, h, max_pixels)) {
             // As fz_new_pixmap_from_page draws, with the cookie passed on.
@@ -340,7 +346,11 @@ Outcome<Decoded> decode_pdf_first_page(const QString& path, double dpi, int time
                                static_cast<std::size_t>(fz_pixmap_stride(ctx, pix)));
             cv::Mat bgr;
             cv::cvtColor(view, bgr, n == 4 ? cv::COLOR_RGBA2BGR : cv::COLOR_RGB2BGR);
-            out = success(std::move(bgr));
+            // The page's own width, not dpi/25.4: the picture's width is rounded to whole pixels,
+            // and the page keeps its size exactly (A4: 2480 px for 210 mm).
+            std::optional<PictureScale> scale;
+            if (page_width_pt > 0) scale = PictureScale{w / (page_width_pt * MM_PER_POINT), SizeSource::Pdf};
+            out = Decoded{std::move(bgr), {}, scale};
         } catch (const cv::Exception& e) {
             out = failure(QString::fromStdString(e.what()));
         }

@@ -2,11 +2,13 @@
 #pragma once
 
 #include "common/outcome.h"
+#include "import/picture_size.h"
 
 #include <QString>
 
 #include <opencv2/core.hpp>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -17,10 +19,12 @@ struct Decoded {
     cv::Mat bgr;  // 8-bit, three channels
     // A DXF drawing's kinds of entity that were not drawn, with their counts, most first.
     std::vector<std::pair<QString, long long>> skipped;
+    // The picture's real size, when the file states one (picture_size.h).
+    std::optional<PictureScale> scale;
 };
 
-// PDF (by the name's ending, any case): the first page at 300 dpi. Anything else: a picture, its
-// format found from the content.
+// PDF (by the name's ending, any case): the first page at 300 dpi, its scale from the page's size.
+// Anything else: a picture, its format found from the content, with the resolution it states.
 Outcome<Decoded> decode_asset(const QString& path);
 
 // The longest a PDF page may take to render: a page of 44 million tiny fills (1.1 MB packed,

@@ -63,9 +63,10 @@ bool WorkingSession::apply_cut(const PictureCut& cut)
     return true;
 }
 
-void WorkingSession::load(cv::Mat picture)
+void WorkingSession::load(cv::Mat picture, std::optional<PictureScale> scale)
 {
     _full = std::move(picture);
+    _scale = _full.empty() ? std::nullopt : scale;
     _strokes.clear();
     ++_version;
     restore();
@@ -87,6 +88,16 @@ bool WorkingSession::crop(cv::Size shown, cv::Rect band)
     if (!cut) return false;
     _working = _working(*cut).clone();
     _offset += QPoint(cut->x, cut->y);
+    return true;
+}
+
+bool WorkingSession::crop_to(cv::Rect part)
+{
+    if (_working.empty()) return false;
+    const cv::Rect cut = part & cv::Rect(0, 0, _working.cols, _working.rows);
+    if (cut.empty()) return false;
+    _working = _working(cut).clone();
+    _offset += QPoint(cut.x, cut.y);
     return true;
 }
 
@@ -136,6 +147,12 @@ double WorkingSession::scale(double mm_width) const
 {
     if (_working.empty()) return 0.0;
     return px_per_mm(_working.cols, mm_width);
+}
+
+std::optional<double> WorkingSession::real_width_mm() const
+{
+    if (_working.empty() || !_scale || !(_scale->px_per_mm > 0)) return std::nullopt;
+    return _working.cols / _scale->px_per_mm;
 }
 
 std::vector<ViewStroke> WorkingSession::view_strokes(double mm_width) const

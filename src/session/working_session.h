@@ -4,6 +4,7 @@
 #pragma once
 
 #include "corrections/mask_edit.h"
+#include "import/picture_size.h"
 #include "vectorize/vector_params.h"
 
 #include <QPoint>
@@ -51,15 +52,19 @@ std::optional<cv::Mat> cut_picture(const cv::Mat& full, const PictureCut& cut);
 
 class WorkingSession {
 public:
-    // A newly imported picture: whole, without strokes (a new stroke version). An empty one empties
-    // the full picture and drops the strokes, but leaves the working picture as it was.
-    void load(cv::Mat picture);
+    // A newly imported picture: whole, without strokes (a new stroke version), with the real size
+    // its file states, if any. An empty one empties the full picture and drops the strokes, but
+    // leaves the working picture as it was.
+    void load(cv::Mat picture, std::optional<PictureScale> scale = std::nullopt);
     // The working picture becomes the whole picture again (undoing crops and noise removal);
     // the strokes stay. False without a picture.
     bool restore();
     // Cuts the working picture to the band chosen on a preview of `shown` pixels (crop_rect's
     // rule). False, and nothing changes, when the band selects nothing.
     bool crop(cv::Size shown, cv::Rect band);
+    // Cuts the working picture to `part` of its pixels (clipped to it). False, and nothing
+    // changes, when nothing of it is inside.
+    bool crop_to(cv::Rect part);
     // One pass of noise removal over the working picture. False without a picture.
     bool denoise();
     // How the working picture was cut from the full one (the whole picture after a load or restore).
@@ -84,6 +89,11 @@ public:
     const cv::Mat& working() const { return _working; }
     bool empty() const { return _working.empty(); }  // no working picture
     QPoint offset() const { return _offset; }        // working picture's corner in the full one
+    // The real size the imported file states; nothing when it states none.
+    const std::optional<PictureScale>& picture_scale() const { return _scale; }
+    // The working picture's width at the file's own scale (1:1), in millimetres; nothing without
+    // a picture or a stated size. A crop keeps the scale: the width follows the part kept.
+    std::optional<double> real_width_mm() const;
     const std::vector<EditStroke>& strokes() const { return _strokes; }
 
     // Working-picture pixels per millimetre at this export width; 0 without a picture.
@@ -108,6 +118,7 @@ private:
     cv::Mat _full;                   // the whole picture as imported
     cv::Mat _working;                // input of every run
     QPoint _offset{0, 0};
+    std::optional<PictureScale> _scale;
     std::vector<cv::Rect> _denoised;  // the crop of each noise removal since the last restore
     std::vector<EditStroke> _strokes;  // full-picture pixels, drawing order
     unsigned _version = 0;
