@@ -1,0 +1,420 @@
+#include "corrections/narrow_places.h"
+
+#include "common/language.h"
+#include "common/parallel_chunks.h"
+#include "common/polish_plural.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <thread>
+
+namespace velmora {
+
+namespace {
+
+constexpr std::int16_t NONE = std::numeric_limits<std::int16_t>::max();
+// Distances beyond this are never measured: a chord that long is no narrow place.
+constexpr int MAX_REACH = 30000;
+// How far the region must go on past a chord, on both sides along the axis, in chord lengths (and
+// at least this many pixels). A corner of angle θ keeps its chords within 1/(2·tan(θ/2)) chord
+// lengths of its tip: 0.5 at 90°, 1 at 53°; a round end keeps them within its radius.
+constexpr double REACH_BEYOND = 1.0;
+constexpr double REACH_BEYOND_MIN_PX = 2.0;
+// Chords of a place within this much of its narrowest are alike: the place sits in their middle,
+// which on a slit or a strip of one width is halfway along it.
+constexpr double ALIKE_PX = 0.5;
+
+struct Site {
+    int x = -1;
+    int y = -1;
+    bool valid() const { return x >= 0; }
+};
+
+struct Chord {
+    float width;
+    float mx, my;  // midpoint, pixel-square coordinates
+    int px, py;    // the pixel whose pair found it
+    NarrowKind kind;
+};
+
+// For every pixel, the signed row offset to the nearest pixel of the other colour in its column,
+// NONE beyond `reach`. Columns [x0, x1).
+void column_pass(const cv::Mat& white, cv::Mat& offsets, int reach, int x0, int x1)
+{
+    const int h = white.rows;
+    const int n = x1 - x0;
+    std::vector<int> last_white(static_cast<std::size_t>(n), -MAX_REACH * 2);
+    std::vector<int> last_black(static_cast<std::size_t>(n), -MAX_REACH * 2);
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* w = white.ptr<std::uint8_t>(y);
+        std::int16_t* o = offsets.ptr<std::int16_t>(y);
+        for (int i = 0; i < n; ++i) {
+            const int x = x0 + i;
+            const bool is_white = w[x] != 0;
+            (is_white ? last_white : last_black)[static_cast<std::size_t>(i)] = y;
+            const int other = (is_white ? last_black : last_white)[static_cast<std::size_t>(i)];
+            o[x] = y - other <= reach ? static_cast<std::int16_t>(other - y) : NONE;
+        }
+    }
+    std::fill(last_white.begin(), last_white.end(), h + MAX_REACH * 2);
+    std::fill(last_black.begin(), last_black.end(), h + MAX_REACH * 2);
+    for (int y = h - 1; y >= 0; --y) {
+        const std::uint8_t* w = white.ptr<std::uint8_t>(y);
+        std::int16_t* o = offsets.ptr<std::int16_t>(y);
+        for (int i = 0; i < n; ++i) {
+            const int x = x0 + i;
+            const bool is_white = w[x] != 0;
+            (is_white ? last_white : last_black)[static_cast<std::size_t>(i)] = y;
+            const int below = (is_white ? last_black : last_white)[static_cast<std::size_t>(i)] - y;
+            if (below <= reach && (o[x] == NONE || below < -o[x])) o[x] = static_cast<std::int16_t>(below);
+        }
+    }
+}
+
+// The nearest pixel of the other colour for every pixel of row y (exact Euclidean distance; invalid
+// beyond `reach`): per colour, the lower envelope of the parabolas (x − x')² + g(x')² over the
+// columns x' (Felzenszwalb & Huttenlocher, "Distance Transforms of Sampled Functions", 2012).
+class RowFeatures {
+public:
+    explicit RowFeatures(int width)
+        : _v(static_cast<std::size_t>(width)), _z(static_cast<std::size_t>(width) + 1), _g(static_cast<std::size_t>(width))
+    {
+    }
+
+    void compute(const cv::Mat& white, const cv::Mat& offsets, int y, int reach, std::vector<Site>& out)
+    {
+        const int w = white.cols;
+        out.assign(static_cast<std::size_t>(w), Site{});
+        const std::uint8_t* row = white.ptr<std::uint8_t>(y);
+        const std::int16_t* off = offsets.ptr<std::int16_t>(y);
+        const long long reach2 = static_cast<long long>(reach) * reach;
+        for (const bool target_white : {true, false}) {
+            // Sites for pixels of the target colour: pixels of the other colour in this row (offset
+            // 0), else the nearest such pixel in the column.
+            int k = -1;
+            for (int x = 0; x < w; ++x) {
+                const bool is_white = row[x] != 0;
+                int g;
+                if (is_white != target_white)
+                    g = 0;
+                else if (off[x] != NONE)
+                    g = off[x];
+                else
+                    continue;
+                _g[static_cast<std::size_t>(x)] = g;
+                const double fx = static_cast<double>(x) * x + static_cast<double>(g) * g;
+                double s = 0;
+                while (k >= 0) {
+                    const int v = _v[static_cast<std::size_t>(k)];
+                    const double gv = _g[static_cast<std::size_t>(v)];
+                    s = (fx - (static_cast<double>(v) * v + gv * gv)) / (2.0 * (x - v));
+                    if (s > _z[static_cast<std::size_t>(k)]) break;
+                    --k;
+                }
+                ++k;
+                _v[static_cast<std::size_t>(k)] = x;
+                _z[static_cast<std::size_t>(k)] = k == 0 ? -std::numeric_limits<double>::infinity() : s;
+                _z[static_cast<std::size_t>(k) + 1] = std::numeric_limits<double>::infinity();
+            }
+            if (k < 0) continue;
+            int j = 0;
+            for (int x = 0; x < w; ++x) {
+                if ((row[x] != 0) != target_white) continue;
+                while (_z[static_cast<std::size_t>(j) + 1] < x) ++j;
+                const int v = _v[static_cast<std::size_t>(j)];
+                const int g = _g[static_cast<std::size_t>(v)];
+                const long long d2 = static_cast<long long>(x - v) * (x - v) + static_cast<long long>(g) * g;
+                if (d2 <= reach2) out[static_cast<std::size_t>(x)] = {v, y + g};
+            }
+        }
+    }
+
+private:
+    std::vector<int> _v;
+    std::vector<double> _z;
+    std::vector<int> _g;
+};
+
+class ChordTest {
+public:
+    ChordTest(const cv::Mat& white, bool material_white, double min_width)
+        : _white(white), _material_white(material_white), _min_width(min_width),
+          _max_len2((min_width + 1.0) * (min_width + 1.0))
+    {
+    }
+
+    // The squared length of the chord between the sites a and b when it may be one of a narrow
+    // place, else 0: two sites side by side along one edge, or too far apart.
+    long long short_chord(Site a, Site b) const
+    {
+        const long long dx = b.x - a.x, dy = b.y - a.y;
+        const long long len2 = dx * dx + dy * dy;
+        return len2 < 2 || static_cast<double>(len2) >= _max_len2 ? 0 : len2;
+    }
+
+    // The chord between the sites a and b across the region of colour `region_white`, when the
+    // region goes on past it along the axis on both sides.
+    std::optional<Chord> across(Site a, Site b, long long len2, bool region_white, int px, int py) const
+    {
+        const double len = std::sqrt(static_cast<double>(len2));
+        const double width = len - 1.0;
+        if (width >= _min_width) return std::nullopt;
+        const double mx = (a.x + b.x) / 2.0 + 0.5, my = (a.y + b.y) / 2.0 + 0.5;
+        const double vx = static_cast<double>(a.y - b.y) / len, vy = static_cast<double>(b.x - a.x) / len;
+        const int steps = static_cast<int>(std::ceil(std::max(REACH_BEYOND_MIN_PX, REACH_BEYOND * len)));
+        if (!_inside(mx, my, region_white)) return std::nullopt;
+        for (int s = 1; s <= steps; ++s)
+            if (!_inside(mx + s * vx, my + s * vy, region_white) || !_inside(mx - s * vx, my - s * vy, region_white))
+                return std::nullopt;
+        const NarrowKind kind = region_white == _material_white ? NarrowKind::Material : NarrowKind::Gap;
+        return Chord{static_cast<float>(width), static_cast<float>(mx), static_cast<float>(my), px, py, kind};
+    }
+
+private:
+    // Past the picture's border the region is taken to go on.
+    bool _inside(double x, double y, bool region_white) const
+    {
+        const int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));
+        if (ix < 0 || iy < 0 || ix >= _white.cols || iy >= _white.rows) return true;
+        return (_white.at<std::uint8_t>(iy, ix) != 0) == region_white;
+    }
+
+    const cv::Mat& _white;
+    bool _material_white;
+    double _min_width;
+    double _max_len2;
+};
+
+// The chords found by pairs of neighbouring pixels in rows [y0, y1), in row order.
+std::vector<Chord> chords_in_rows(const cv::Mat& white, const cv::Mat& offsets, int reach, const ChordTest& test, int y0, int y1)
+{
+    const int w = white.cols, h = white.rows;
+    RowFeatures features(w);
+    std::vector<Site> row, next;
+    features.compute(white, offsets, y0, reach, row);
+    std::vector<Chord> out;
+    for (int y = y0; y < y1; ++y) {
+        const bool has_next = y + 1 < h;
+        if (has_next) features.compute(white, offsets, y + 1, reach, next);
+        const std::uint8_t* c = white.ptr<std::uint8_t>(y);
+        const std::uint8_t* c_next = has_next ? white.ptr<std::uint8_t>(y + 1) : nullptr;
+        // A pair straddles the axis only when each pixel's nearest lies on its own side, not
+        // towards the other pixel (ex, ey: from p to q).
+        const auto behind = [](Site f, int x0, int y0, int ex, int ey) { return (f.x - x0) * ex + (f.y - y0) * ey <= 0; };
+        // The chords a pixel's two pairs (right, down) offer; per colour only the narrowest that
+        // counts is kept: its neighbours mostly offer the same.
+        struct Candidate {
+            Site a, b;
+            long long len2;
+            bool region_white;
+        };
+        Candidate found[4];
+        int n_found = 0;
+        const auto offer = [&](Site a, Site b, bool region_white) {
+            if (const long long len2 = test.short_chord(a, b)) found[n_found++] = {a, b, len2, region_white};
+        };
+        const auto pair = [&](int x, Site fp, bool wp, int qx, int qy, Site fq, bool wq) {
+            const int ex = qx - x, ey = qy - y;
+            const bool p_ok = fp.valid() && behind(fp, x, y, ex, ey);
+            const bool q_ok = fq.valid() && behind(fq, qx, qy, -ex, -ey);
+            if (wp == wq) {
+                if (p_ok && q_ok) offer(fp, fq, wp);
+                return;
+            }
+            // A pixel of the other colour is its own nearest: each side measures across itself.
+            if (p_ok) offer(fp, {qx, qy}, wp);
+            if (q_ok) offer(fq, {x, y}, wq);
+        };
+        for (int x = 0; x < w; ++x) {
+            const Site fp = row[static_cast<std::size_t>(x)];
+            const bool wp = c[x] != 0;
+            n_found = 0;
+            if (x + 1 < w) pair(x, fp, wp, x + 1, y, row[static_cast<std::size_t>(x) + 1], c[x + 1] != 0);
+            if (has_next) pair(x, fp, wp, x, y + 1, next[static_cast<std::size_t>(x)], c_next[x] != 0);
+            if (n_found == 0) continue;
+            std::sort(found, found + n_found, [](const Candidate& l, const Candidate& r) { return l.len2 < r.len2; });
+            bool kept[2] = {false, false};
+            for (int i = 0; i < n_found; ++i) {
+                const Candidate& f = found[i];
+                if (kept[f.region_white]) continue;
+                if (std::optional<Chord> chord = test.across(f.a, f.b, f.len2, f.region_white, x, y)) {
+                    out.push_back(*chord);
+                    kept[f.region_white] = true;
+                }
+            }
+        }
+        row.swap(next);
+    }
+    return out;
+}
+
+int find_root(std::vector<int>& parent, int i)
+{
+    while (parent[static_cast<std::size_t>(i)] != i) {
+        parent[static_cast<std::size_t>(i)] = parent[static_cast<std::size_t>(parent[static_cast<std::size_t>(i)])];
+        i = parent[static_cast<std::size_t>(i)];
+    }
+    return i;
+}
+
+// Chords of one kind found by pixels at most two apart (in both axes) belong to one place. The
+// chords come in row order, so the last three rows of each kind are enough to look back on.
+std::vector<int> group_chords(const std::vector<Chord>& chords, int width)
+{
+    const int n = static_cast<int>(chords.size());
+    std::vector<int> parent(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) parent[static_cast<std::size_t>(i)] = i;
+    // recent[kind][row % 3][x + 2]: the last chord found at that pixel, or -1
+    std::vector<int> recent[2][3];
+    std::vector<int> touched[2][3];
+    int slot_row[2][3];
+    for (int k = 0; k < 2; ++k)
+        for (int r = 0; r < 3; ++r) {
+            recent[k][r].assign(static_cast<std::size_t>(width) + 4, -1);
+            slot_row[k][r] = -1;
+        }
+    for (int i = 0; i < n; ++i) {
+        const Chord& c = chords[static_cast<std::size_t>(i)];
+        const int k = c.kind == NarrowKind::Material ? 0 : 1;
+        const int r = c.py % 3;
+        if (slot_row[k][r] != c.py) {  // a row slot taken over by a new row
+            for (const int x : touched[k][r]) recent[k][r][static_cast<std::size_t>(x)] = -1;
+            touched[k][r].clear();
+            slot_row[k][r] = c.py;
+        }
+        for (int dy = 0; dy <= 2; ++dy) {
+            const int row = c.py - dy;
+            const int rr = ((row % 3) + 3) % 3;
+            if (row < 0 || slot_row[k][rr] != row) continue;
+            for (int dx = -2; dx <= 2; ++dx) {
+                const int sx = c.px + dx + 2;
+                if (sx < 0 || sx >= width + 4) continue;
+                const int j = recent[k][rr][static_cast<std::size_t>(sx)];
+                if (j < 0) continue;
+                const int a = find_root(parent, i), b = find_root(parent, j);
+                if (a != b) parent[static_cast<std::size_t>(std::max(a, b))] = std::min(a, b);
+            }
+        }
+        const std::size_t sx = static_cast<std::size_t>(c.px) + 2;
+        if (recent[k][r][sx] < 0) touched[k][r].push_back(static_cast<int>(sx));
+        recent[k][r][sx] = i;
+    }
+    for (int i = 0; i < n; ++i) parent[static_cast<std::size_t>(i)] = find_root(parent, i);
+    return parent;
+}
+
+}  // namespace
+
+QString narrow_kind_key(NarrowKind kind)
+{
+    return kind == NarrowKind::Material ? QStringLiteral("material") : QStringLiteral("gap");
+}
+
+std::vector<NarrowPlace> find_narrow_places(const cv::Mat& mask, bool material_white, double min_width_px)
+{
+    if (mask.empty() || !(min_width_px > 0)) return {};
+    CV_Assert(mask.type() == CV_8UC1);
+    const int reach = static_cast<int>(std::min<double>(MAX_REACH, std::ceil(min_width_px / 2.0 + 2.0)));
+    const int jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+
+    cv::Mat offsets(mask.size(), CV_16SC1);
+    in_chunks(static_cast<std::size_t>(mask.cols), jobs, 256, [&](std::size_t b, std::size_t e) {
+        column_pass(mask, offsets, reach, static_cast<int>(b), static_cast<int>(e));
+        return 0;
+    });
+    const ChordTest test(mask, material_white, min_width_px);
+    std::vector<std::vector<Chord>> parts = in_chunks(static_cast<std::size_t>(mask.rows), jobs, 64, [&](std::size_t b, std::size_t e) {
+        return chords_in_rows(mask, offsets, reach, test, static_cast<int>(b), static_cast<int>(e));
+    });
+    offsets.release();
+    std::vector<Chord> chords;
+    for (std::vector<Chord>& p : parts) chords.insert(chords.end(), p.begin(), p.end());
+    if (chords.empty()) return {};
+
+    std::vector<int> group = group_chords(chords, mask.cols);
+    // Each group's root (its first chord) becomes a place number.
+    struct Acc {
+        double min_width = std::numeric_limits<double>::infinity();
+        double sx = 0, sy = 0;
+        int n = 0;
+        int best = -1;
+        double best_d2 = std::numeric_limits<double>::infinity();
+    };
+    std::vector<Acc> acc;
+    for (std::size_t i = 0; i < chords.size(); ++i) {
+        if (group[i] == static_cast<int>(i)) {
+            group[i] = static_cast<int>(acc.size());
+            acc.emplace_back();
+        } else {
+            group[i] = group[static_cast<std::size_t>(group[i])];
+        }
+    }
+    // Per place: the narrowest width, then the chords alike to it, their middle and the chord
+    // nearest to it.
+    for (std::size_t i = 0; i < chords.size(); ++i) {
+        Acc& a = acc[static_cast<std::size_t>(group[i])];
+        a.min_width = std::min(a.min_width, static_cast<double>(chords[i].width));
+    }
+    const auto alike = [&](std::size_t i, const Acc& a) { return chords[i].width <= a.min_width + ALIKE_PX; };
+    for (std::size_t i = 0; i < chords.size(); ++i) {
+        Acc& a = acc[static_cast<std::size_t>(group[i])];
+        if (!alike(i, a)) continue;
+        a.sx += chords[i].mx;
+        a.sy += chords[i].my;
+        ++a.n;
+    }
+    for (std::size_t i = 0; i < chords.size(); ++i) {
+        Acc& a = acc[static_cast<std::size_t>(group[i])];
+        if (!alike(i, a)) continue;
+        const double ex = chords[i].mx - a.sx / a.n, ey = chords[i].my - a.sy / a.n;
+        const double d2 = ex * ex + ey * ey;
+        if (d2 < a.best_d2) {
+            a.best_d2 = d2;
+            a.best = static_cast<int>(i);
+        }
+    }
+    std::vector<NarrowPlace> places;
+    places.reserve(acc.size());
+    for (const Acc& a : acc) {
+        const Chord& c = chords[static_cast<std::size_t>(a.best)];
+        places.push_back({c.mx, c.my, c.width, c.kind});
+    }
+    std::sort(places.begin(), places.end(), [](const NarrowPlace& a, const NarrowPlace& b) {
+        return a.y != b.y ? a.y < b.y : a.x != b.x ? a.x < b.x : a.kind < b.kind;
+    });
+    return places;
+}
+
+double min_feature_width_mm(std::optional<double> stored_mm, double kerf_mm)
+{
+    const double mm = stored_mm ? *stored_mm : kerf_mm;
+    return std::isfinite(mm) && mm > 0 ? mm : 0.0;
+}
+
+double min_feature_width_px(double min_mm, int img_w, double mm_width)
+{
+    if (img_w <= 0 || !(mm_width > 0) || !(min_mm > 0)) return 0.0;
+    return min_mm * img_w / mm_width;
+}
+
+QString narrow_places_text(int n)
+{
+    const QString num = QString::number(n);
+    if (ui_lang() != QLatin1String("pl"))
+        return n == 1 ? QStringLiteral("1 narrow place") : num + QStringLiteral(" narrow places");
+    switch (polish_plural_form(n)) {
+    case PolishPluralForm::One: return QStringLiteral("1 wąskie miejsce");
+    case PolishPluralForm::Few: return num + QStringLiteral(" wąskie miejsca");
+    case PolishPluralForm::Many: break;
+    }
+    return num + QStringLiteral(" wąskich miejsc");
+}
+
+QString narrow_places_summary(int n)
+{
+    return n > 0 ? QStringLiteral("⚠ ") + narrow_places_text(n) : QString();
+}
+
+}  // namespace velmora
