@@ -5,6 +5,7 @@
 #   scripts/velmora.sh build  install what is missing, build
 #   scripts/velmora.sh sanitize  the same tests under AddressSanitizer and UBSan
 #   scripts/velmora.sh fuzz [NAME...]  the fuzzing harnesses, a million executions each
+#   scripts/velmora.sh package  install what is missing, build the programs, make build/velmora_VERSION_amd64.deb
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -14,14 +15,15 @@ build_dir=${VELMORA_BUILD_DIR:-$here/build}
 # JSON, the potrace program, and fonts with Arial's metrics and the emoji the controls show.
 # Tests: ezdxf (independent DXF reader), librsvg (independent SVG renderer), Xvfb, openssl
 # (certificates for the test HTTPS server of the update check), LibreCAD (its 1 335 DXF drawings,
-# which the import test reads).
+# which the import test reads), desktop-file-utils (the desktop entry's check), GNU parallel (the
+# README's batch recipe, which a test runs).
 PACKAGES=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-image-formats-plugins qt6-translations-l10n libgl-dev
   libopencv-dev libavif-dev nlohmann-json3-dev
   libmupdf-dev libmujs-dev libgumbo-dev libopenjp2-7-dev libjbig2dec0-dev libjpeg-dev libharfbuzz-dev libfreetype-dev zlib1g-dev
   potrace fonts-liberation2 fonts-noto-color-emoji
-  python3 python3-ezdxf librsvg2-bin xvfb xauth openssl librecad
+  python3 python3-ezdxf librsvg2-bin xvfb xauth openssl librecad desktop-file-utils parallel
 )
 
 install_missing() {
@@ -101,8 +103,19 @@ case "${1:-}" in
         "corpus-$n" "$here/fuzz/corpus/$n"
     done
     ;;
+  package)
+    # The Debian package of both programs (CPack; cmake/packaging.cmake): dpkg-shlibdeps names the
+    # libraries' packages, and it needs file(1) to tell the programs from data.
+    PACKAGES+=(dpkg-dev file)
+    install_missing
+    cmake -S "$here" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build "$build_dir" -j"$(nproc)" --target velmora velmora-trace
+    cd "$build_dir"
+    cpack -G DEB
+    ls "$build_dir"/velmora_*_amd64.deb
+    ;;
   *)
-    echo "usage: $0 run|test|build|sanitize|fuzz [NAME...]" >&2
+    echo "usage: $0 run|test|build|sanitize|fuzz [NAME...]|package" >&2
     exit 1
     ;;
 esac
