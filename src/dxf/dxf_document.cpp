@@ -2,6 +2,7 @@
 
 #include "common/parallel_chunks.h"
 #include "dxf/dxf_tag_writer.h"
+#include "geometry/outline_shapes.h"
 
 #include <QStringList>
 
@@ -195,7 +196,7 @@ void blocks(TagWriter& w, const Handles& h)
     w.tag(0, "ENDSEC");
 }
 
-void polyline_entity(TagWriter& w, const Handles& h, const BulgePolyline& poly)
+void polyline_entity(TagWriter& w, const Handles& h, const BulgePolyline& poly, bool closed)
 {
     w.tag(0, "LWPOLYLINE");
     w.new_handle_tag(5);
@@ -205,12 +206,38 @@ void polyline_entity(TagWriter& w, const Handles& h, const BulgePolyline& poly)
     w.tag(62, 7);
     w.tag(100, "AcDbPolyline");
     w.tag(90, static_cast<int>(poly.size()));
-    w.tag(70, 1);
-    for (const BulgeVertex& v : poly) {
+    w.tag(70, closed ? 1 : 0);
+    // An open path's last bulge shapes no edge, so it is left out.
+    const std::size_t shaped = closed ? poly.size() : poly.size() - 1;
+    for (std::size_t i = 0; i < poly.size(); ++i) {
+        const BulgeVertex& v = poly[i];
         w.real(10, v.x, COORD_DECIMALS);
         w.real(20, v.y, COORD_DECIMALS);
-        if (v.bulge != 0) w.real(42, v.bulge, BULGE_DECIMALS);
+        if (v.bulge != 0 && i < shaped) w.real(42, v.bulge, BULGE_DECIMALS);
     }
+}
+
+// Plasma tables run their hole routines on CIRCLE entities, and CAM programs place lead-ins and
+// pierces by them.
+void circle_entity(TagWriter& w, const Handles& h, const CircleOutline& c)
+{
+    w.tag(0, "CIRCLE");
+    w.new_handle_tag(5);
+    w.tag(330, h.model_record);
+    w.tag(100, "AcDbEntity");
+    w.tag(8, "0");
+    w.tag(62, 7);
+    w.tag(100, "AcDbCircle");
+    w.real(10, c.cx, COORD_DECIMALS);
+    w.real(20, c.cy, COORD_DECIMALS);
+    w.real(30, 0, 1);
+    w.real(40, c.r, COORD_DECIMALS);
+}
+
+void outline_entity(TagWriter& w, const Handles& h, const ExportGeometry& g, std::size_t i)
+{
+    if (const std::optional<CircleOutline> c = written_circle(g, i)) circle_entity(w, h, *c);
+    else polyline_entity(w, h, g.polylines[i], closes(g.shape(i)));
 }
 
 void entities(TagWriter& w, const Handles& h, const ExportGeometry& g, int jobs)
@@ -223,7 +250,7 @@ void entities(TagWriter& w, const Handles& h, const ExportGeometry& g, int jobs)
         std::size_t vertices = 0;
         for (std::size_t i = b; i < e; ++i) vertices += g.polylines[i].size();
         TagWriter part(static_cast<qsizetype>(vertices * 56 + (e - b) * 160), 0, first + b);
-        for (std::size_t i = b; i < e; ++i) polyline_entity(part, h, g.polylines[i]);
+        for (std::size_t i = b; i < e; ++i) outline_entity(part, h, g, i);
         return part.take_text();
     });
     for (const QByteArray& part : parts) w.append_tags(part);

@@ -4,6 +4,7 @@
 #include "dxf/dxf_document.h"
 #include "dxf/dxf_tag_writer.h"
 #include "geometry/bulge_arc.h"
+#include "geometry/outline_shapes.h"
 
 #include <algorithm>
 #include <limits>
@@ -24,22 +25,40 @@ void point(TagWriter& w, int code, double x, double y, int decimals = 1)
     w.real(code + 20, 0, 1);
 }
 
-void polyline(TagWriter& w, const BulgePolyline& poly)
+void polyline(TagWriter& w, const BulgePolyline& poly, bool closed)
 {
     w.tag(0, "POLYLINE");
     w.tag(8, "0");
     w.tag(62, 7);
     w.tag(66, 1);
     point(w, 10, 0, 0);
-    w.tag(70, 1);
-    for (const BulgeVertex& v : poly) {
+    w.tag(70, closed ? 1 : 0);
+    // An open path's last bulge shapes no edge, so it is left out.
+    const std::size_t shaped = closed ? poly.size() : poly.size() - 1;
+    for (std::size_t i = 0; i < poly.size(); ++i) {
+        const BulgeVertex& v = poly[i];
         w.tag(0, "VERTEX");
         w.tag(8, "0");
         point(w, 10, v.x, v.y, COORD_DECIMALS);
-        if (v.bulge != 0) w.real(42, v.bulge, BULGE_DECIMALS);
+        if (v.bulge != 0 && i < shaped) w.real(42, v.bulge, BULGE_DECIMALS);
     }
     w.tag(0, "SEQEND");
     w.tag(8, "0");
+}
+
+void circle(TagWriter& w, const CircleOutline& c)
+{
+    w.tag(0, "CIRCLE");
+    w.tag(8, "0");
+    w.tag(62, 7);
+    point(w, 10, c.cx, c.cy, COORD_DECIMALS);
+    w.real(40, c.r, COORD_DECIMALS);
+}
+
+void outline(TagWriter& w, const ExportGeometry& g, std::size_t i)
+{
+    if (const std::optional<CircleOutline> c = written_circle(g, i)) circle(w, *c);
+    else polyline(w, g.polylines[i], closes(g.shape(i)));
 }
 
 void table(TagWriter& w, const char* name, int count)
@@ -55,7 +74,7 @@ QByteArray dxf_r12_document(const ExportGeometry& g, int jobs)
 {
     std::size_t vertices = 0;
     for (const BulgePolyline& poly : g.polylines) vertices += poly.size();
-    OutlineBox box = outlines_box(g.polylines);
+    OutlineBox box = geometry_box(g);
     if (vertices == 0) box = {0, 0, 0, 0};
     const double min_x = box.min_x, max_x = box.max_x, min_y = box.min_y, max_y = box.max_y;
     TagWriter w(static_cast<qsizetype>(vertices * 80 + g.polylines.size() * 120 + 4096));
@@ -113,7 +132,7 @@ QByteArray dxf_r12_document(const ExportGeometry& g, int jobs)
         std::size_t n = 0;
         for (std::size_t i = b; i < e; ++i) n += g.polylines[i].size();
         TagWriter part(static_cast<qsizetype>(n * 80 + (e - b) * 120));
-        for (std::size_t i = b; i < e; ++i) polyline(part, g.polylines[i]);
+        for (std::size_t i = b; i < e; ++i) outline(part, g, i);
         return part.take_text();
     });
     for (const QByteArray& part : parts) w.append_tags(part);

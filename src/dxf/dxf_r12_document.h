@@ -1,5 +1,7 @@
 // A DXF R12 (AC1009) drawing, for controllers and programs that read nothing newer: each outline a
-// closed POLYLINE of VERTEX entities with their bulges, ended by SEQEND, in millimetres.
+// POLYLINE of VERTEX entities with their bulges, ended by SEQEND (closed, or open for an open
+// path), in millimetres; a circle outline a CIRCLE entity (the geometry has circles only when
+// they were asked for).
 #pragma once
 
 #include "geometry/export_geometry.h"

@@ -4,10 +4,11 @@
 #include "common/texts.h"
 #include "dxf/dxf_drawing.h"
 #include "geometry/bulge_arc.h"
+#include "geometry/outline_shapes.h"
 #include "export/hpgl_reader.h"
+#include "export/svg_outline_reader.h"
 #include "export/plt_writer.h"
 #include "export/svg_writer.h"
-#include "vectorize/svg_path_reader.h"
 
 #include <QFile>
 
@@ -49,9 +50,11 @@ struct EdgeGrid {
     std::int64_t column(double x) const { return index(x - x0); }
     std::int64_t row(double y) const { return index(y - y0); }
 
-    void file(const std::vector<QPointF>& to)
+    // An open polyline (closed false) has no edge from its last point back to its first.
+    void file(const std::vector<QPointF>& to, bool closed)
     {
         const std::size_t m = to.size();
+        const std::size_t edge_count = closed ? m : m - 1;
         double min_x = to[0].x(), max_x = min_x, min_y = to[0].y(), max_y = min_y;
         for (const QPointF& p : to) {
             min_x = std::min(min_x, p.x());
@@ -63,7 +66,7 @@ struct EdgeGrid {
         y0 = min_y;
         // Large enough that the grid has about CELLS_PER_EDGE squares per edge, in area and along
         // each side (a long thin outline).
-        const double squares = CELLS_PER_EDGE * static_cast<double>(m);
+        const double squares = CELLS_PER_EDGE * static_cast<double>(std::max<std::size_t>(edge_count, 1));
         cell = std::max({CELL_MM, std::sqrt((max_x - min_x) * (max_y - min_y) / squares),
                          std::max(max_x - min_x, max_y - min_y) / (squares + 16)});
         nx = column(max_x) + 1;
@@ -76,27 +79,32 @@ struct EdgeGrid {
             for (std::int64_t y = row(std::min(a.y(), b.y())); y <= y1; ++y)
                 for (std::int64_t x = column(std::min(a.x(), b.x())); x <= x1; ++x) f(static_cast<std::size_t>(y * nx + x));
         };
-        for (std::size_t k = 0; k < m; ++k) each_square(k, [&](std::size_t s) { ++start[s + 1]; });
+        for (std::size_t k = 0; k < edge_count; ++k) each_square(k, [&](std::size_t s) { ++start[s + 1]; });
         for (std::size_t s = 1; s < start.size(); ++s) start[s] += start[s - 1];
         edges.resize(start.back());
         std::vector<std::uint32_t>& next = fill_at;
         next.assign(start.begin(), start.end() - 1);
-        for (std::size_t k = 0; k < m; ++k) each_square(k, [&](std::size_t s) { edges[next[s]++] = static_cast<std::uint32_t>(k); });
+        for (std::size_t k = 0; k < edge_count; ++k)
+            each_square(k, [&](std::size_t s) { edges[next[s]++] = static_cast<std::uint32_t>(k); });
     }
 
 private:
     std::vector<std::uint32_t> fill_at;
 };
 
-// The largest distance from a point of `from` to the closed polyline `to`. Any edge within
-// r squares' widths of a point touches a square within r rings of the point's own, so the nearest
-// edge found there within that distance is the nearest of all. Past MAX_RING rings a point's
-// distance is a lower bound, made exact for the first MAX_FULL_SCANS such points.
-double one_way(const std::vector<QPointF>& from, const std::vector<QPointF>& to, EdgeGrid& grid)
+// The largest distance from a point of `from` to the polyline `to` (closed, or open without the
+// edge back). Any edge within r squares' widths of a point touches a square within r rings of the
+// point's own, so the nearest edge found there within that distance is the nearest of all. Past
+// MAX_RING rings a point's distance is a lower bound, made exact for the first MAX_FULL_SCANS such
+// points.
+double one_way(const std::vector<QPointF>& from, const std::vector<QPointF>& to, EdgeGrid& grid, bool closed = true)
 {
     const std::size_t m = to.size();
     if (m == 0) return from.empty() ? 0 : std::numeric_limits<double>::infinity();
-    grid.file(to);
+    // A single point is an edge onto itself either way.
+    if (m == 1) closed = true;
+    grid.file(to, closed);
+    const std::uint32_t edge_count = static_cast<std::uint32_t>(closed ? m : m - 1);
     const auto near2 = [&](QPointF p, std::uint32_t k) { return squared_distance_to_segment(p, to[k], to[(k + 1) % m]); };
     const double reach = grid.cell * MAX_RING;
     double worst2 = 0;
@@ -128,7 +136,7 @@ double one_way(const std::vector<QPointF>& from, const std::vector<QPointF>& to,
         // For a few points only (a file this far off is out of tolerance anyway) the whole polyline.
         if (best2 > reach * reach && full_scans < MAX_FULL_SCANS) {
             ++full_scans;
-            for (std::uint32_t k = 0; k < m; ++k) best2 = std::min(best2, near2(p, k));
+            for (std::uint32_t k = 0; k < edge_count; ++k) best2 = std::min(best2, near2(p, k));
         }
         // Still nothing: at least as far as the rings reached.
         worst2 = std::max(worst2, std::isinf(best2) ? reach * reach : best2);
@@ -136,46 +144,86 @@ double one_way(const std::vector<QPointF>& from, const std::vector<QPointF>& to,
     return std::sqrt(worst2);
 }
 
+// One outline as the file holds it: a polyline, or a circle as two half circles; and its shape as
+// the file states it (a plotter file states no circle).
+struct ReadOutline {
+    BulgePolyline poly;
+    OutlineShape shape = OutlineShape::Closed;
+};
+
 // The file's outlines, in the export's millimetres; a failure saying why when unreadable.
-Outcome<std::vector<BulgePolyline>> read_back(const ExportFormat& format, const QByteArray& bytes, const ExportGeometry& geometry,
-                                              double sample_error)
+Outcome<std::vector<ReadOutline>> read_back(const ExportFormat& format, const QByteArray& bytes, const ExportGeometry& geometry,
+                                            double sample_error)
 {
     const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    std::vector<BulgePolyline> out;
+    std::vector<ReadOutline> out;
     if (std::strcmp(format.extension, "dxf") == 0) {
         const Outcome<dxf::Drawing> read = dxf::read_drawing(text);
         if (!read) return Failure{read.error()};
         for (const dxf::Entity& e : read->model) {
+            if (e.kind == dxf::Entity::Kind::Circle) {
+                out.push_back({circle_outline({e.points[0].x(), e.points[0].y(), e.radius}), OutlineShape::Circle});
+                continue;
+            }
             if (e.kind != dxf::Entity::Kind::LwPolyline && e.kind != dxf::Entity::Kind::Polyline) continue;
-            BulgePolyline poly;
+            ReadOutline outline;
+            outline.shape = e.closed ? OutlineShape::Closed : OutlineShape::Open;
             for (std::size_t i = 0; i < e.points.size(); ++i)
-                poly.push_back({e.points[i].x(), e.points[i].y(), i < e.bulges.size() ? e.bulges[i] : 0.0});
-            out.push_back(std::move(poly));
+                outline.poly.push_back({e.points[i].x(), e.points[i].y(), i < e.bulges.size() ? e.bulges[i] : 0.0});
+            out.push_back(std::move(outline));
         }
         return out;
     }
     if (std::strcmp(format.extension, "svg") == 0) {
-        const auto paths = read_svg_paths_from(text);
-        if (!paths) return Failure{paths.error()};
+        const auto outlines = read_svg_outlines(text);
+        if (!outlines) return Failure{outlines.error()};
         // Back from the document's frame (y down from the top of the outlines' box).
         const SvgFrame frame = svg_frame(geometry);
-        for (const PotracePath& path : *paths) {
-            BulgePolyline poly;
-            for (const Segment& s : path) {
+        for (const SvgOutline& svg : *outlines) {
+            if (svg.circle) {
+                out.push_back({circle_outline({svg.circle->cx + frame.min_x, frame.max_y - svg.circle->cy, svg.circle->r}),
+                               OutlineShape::Circle});
+                continue;
+            }
+            ReadOutline outline;
+            outline.shape = svg.closed ? OutlineShape::Closed : OutlineShape::Open;
+            BulgePolyline& poly = outline.poly;
+            const auto take = [&](QPointF p) { poly.push_back({p.x() + frame.min_x, frame.max_y - p.y(), 0.0}); };
+            for (const Segment& s : svg.path) {
                 // Arcs arrive as short cubics, followed as finely as the other formats' arcs.
                 const int n = pieces_within(s, sample_error);
-                for (int k = 0; k < n; ++k) {
-                    const QPointF p = seg_point(s, static_cast<double>(k) / n);
-                    poly.push_back({p.x() + frame.min_x, frame.max_y - p.y(), 0.0});
-                }
+                for (int k = 0; k < n; ++k) take(seg_point(s, static_cast<double>(k) / n));
             }
-            // The closing line back to the start.
-            if (poly.size() >= 2 && poly.back().x == poly.front().x && poly.back().y == poly.front().y) poly.pop_back();
-            out.push_back(std::move(poly));
+            if (svg.closed) {
+                // The closing line back to the start.
+                if (poly.size() >= 2 && poly.back().x == poly.front().x && poly.back().y == poly.front().y) poly.pop_back();
+            } else if (!svg.path.empty()) {
+                take(svg.path.back().end());  // where an open path ends
+            }
+            out.push_back(std::move(outline));
         }
         return out;
     }
-    return read_hpgl(text);
+    Outcome<std::vector<PlottedPath>> plotted = read_hpgl(text);
+    if (!plotted) return Failure{plotted.error()};
+    for (PlottedPath& path : *plotted) out.push_back({std::move(path.points), path.closed ? OutlineShape::Closed : OutlineShape::Open});
+    return out;
+}
+
+// Why the file's outline i does not have the shape the geometry gave it, or an empty text. A
+// plotter file states no circle: there only open against closed counts.
+QString shape_mismatch(OutlineShape wanted, OutlineShape read, bool states_circles, std::size_t i)
+{
+    const auto n = static_cast<long long>(i + 1);
+    if (!states_circles) {
+        if (wanted == OutlineShape::Circle) wanted = OutlineShape::Closed;
+        if (read == OutlineShape::Circle) read = OutlineShape::Closed;
+    }
+    if (wanted == read) return {};
+    if (wanted == OutlineShape::Circle) return T("kontur {i}: okrąg zapisany jako polilinia", {{"i", n}});
+    if (read == OutlineShape::Circle) return T("kontur {i}: okrąg w miejscu polilinii", {{"i", n}});
+    if (read == OutlineShape::Open) return T("kontur {i}: ścieżka otwarta zamiast zamkniętej", {{"i", n}});
+    return T("kontur {i}: ścieżka zamknięta zamiast otwartej", {{"i", n}});
 }
 
 }  // namespace
@@ -187,14 +235,15 @@ double format_resolution_mm(const ExportFormat& format)
     return std::strcmp(format.extension, "plt") == 0 ? std::sqrt(2.0) / HPGL_UNIT + HPGL_CHORD_ERROR_MM : 0.0001;
 }
 
-std::vector<QPointF> outline_samples(const BulgePolyline& poly, double max_error)
+std::vector<QPointF> outline_samples(const BulgePolyline& poly, double max_error, bool closed)
 {
     std::vector<QPointF> out;
     const std::size_t n = poly.size();
     for (std::size_t i = 0; i < n; ++i) {
         const BulgeVertex& a = poly[i];
-        const BulgeVertex& b = poly[(i + 1) % n];
         out.emplace_back(a.x, a.y);
+        if (!closed && i + 1 == n) break;
+        const BulgeVertex& b = poly[(i + 1) % n];
         if (a.bulge == 0 || (a.x == b.x && a.y == b.y)) continue;
         const CenterSweep arc = arc_center_sweep(a.x, a.y, b.x, b.y, a.bulge);
         const double step = 2 * std::acos(std::max(-1.0, 1 - max_error / std::max(arc.r, 1e-12)));
@@ -225,8 +274,8 @@ ExportCheck check_export(const ExportFormat& format, const QByteArray& bytes, co
         check.error = file.error();
         return check;
     }
-    for (const BulgePolyline& poly : *file) {
-        for (const BulgeVertex& v : poly) {
+    for (const ReadOutline& outline : *file) {
+        for (const BulgeVertex& v : outline.poly) {
             if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.bulge)) {
                 check.error = T("współrzędna nie jest liczbą");
                 return check;
@@ -237,6 +286,16 @@ ExportCheck check_export(const ExportFormat& format, const QByteArray& bytes, co
         check.error = T("plik ma {n} konturów zamiast {m}", {{"n", static_cast<long long>(file->size())},
                                                               {"m", static_cast<long long>(geometry.polylines.size())}});
         return check;
+    }
+    // A hole written as a polyline is no hole to a plasma table's routine, and an open path closed
+    // cuts an edge that was never drawn: the file is not what was exported.
+    const bool states_circles = std::strcmp(format.extension, "plt") != 0;
+    for (std::size_t i = 0; i < file->size(); ++i) {
+        const QString why = shape_mismatch(geometry.shape(i), (*file)[i].shape, states_circles, i);
+        if (!why.isEmpty()) {
+            check.error = why;
+            return check;
+        }
     }
     const bool from_curves = !geometry.sources.empty() && traced;
     const ExportOrigin origin = export_origin(img_w, img_h, mm_width);
@@ -249,14 +308,16 @@ ExportCheck check_export(const ExportFormat& format, const QByteArray& bytes, co
         std::vector<QPointF> reference;
         for (std::size_t i = begin; i < end; ++i) {
             reference.clear();
-            if (from_curves) {
+            // An open path (a centre line) is no potrace outline: it is held to its own geometry.
+            const bool closed = closes(geometry.shape(i));
+            if (from_curves && closed) {
                 for (const QPointF& p : outline_points(traced->paths, geometry.sources[i], CURVE_STEP_UNITS, curve_error))
                     reference.push_back(potrace_to_mm(p, origin, traced->img_h));
             } else {
-                reference = outline_samples(geometry.polylines[i], sample_error);
+                reference = outline_samples(geometry.polylines[i], sample_error, closed);
             }
-            const std::vector<QPointF> read = outline_samples((*file)[i], sample_error);
-            worst = std::max({worst, one_way(read, reference, grid), one_way(reference, read, grid)});
+            const std::vector<QPointF> read = outline_samples((*file)[i].poly, sample_error, closed);
+            worst = std::max({worst, one_way(read, reference, grid, closed), one_way(reference, read, grid, closed)});
         }
         return worst;
     });

@@ -10,19 +10,23 @@
 
 namespace velmora {
 
-Outcome<std::vector<BulgePolyline>> read_hpgl(std::string_view text)
+Outcome<std::vector<PlottedPath>> read_hpgl(std::string_view text)
 {
-    std::vector<BulgePolyline> outlines;
+    std::vector<PlottedPath> outlines;
     BulgePolyline current;
     bool drawn = false;  // the pen went down since the last PU
     double px = 0, py = 0;
     const auto fail = [](const QString& why) { return Failure{why}; };
     const auto finish = [&] {
         // Our outlines end back at their start: the closing edge is the polyline's own. One smaller
-        // than a plotter unit is drawn on one spot, and is still an outline.
-        while (current.size() >= 2 && std::hypot(current.back().x - current.front().x, current.back().y - current.front().y) < 1e-6)
-            current.pop_back();
-        if (drawn && !current.empty()) outlines.push_back(std::move(current));
+        // than a plotter unit is drawn on one spot, and is still an outline. An open path ends
+        // elsewhere.
+        const auto at_start = [&] {
+            return std::hypot(current.back().x - current.front().x, current.back().y - current.front().y) < 1e-6;
+        };
+        const bool closed = current.size() < 2 || at_start();
+        while (current.size() >= 2 && at_start()) current.pop_back();
+        if (drawn && !current.empty()) outlines.push_back({std::move(current), closed});
         current.clear();
         drawn = false;
     };

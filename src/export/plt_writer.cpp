@@ -4,6 +4,7 @@
 #include "common/parallel_chunks.h"
 #include "common/text_buffer.h"
 #include "geometry/bulge_arc.h"
+#include "geometry/outline_shapes.h"
 #include "common/text_lines.h"
 
 #include <algorithm>
@@ -31,7 +32,7 @@ double hpgl_chord_angle(double r_mm)
 
 QByteArray plt_document(const ExportGeometry& g, int jobs)
 {
-    const auto outline = [](TextBuffer& out, const BulgePolyline& poly) {
+    const auto outline = [](TextBuffer& out, const BulgePolyline& poly, OutlineShape shape) {
         const auto xy = [&](double x, double y) {
             out.append_int(hpgl_units(x));
             out.append(',');
@@ -52,7 +53,29 @@ QByteArray plt_document(const ExportGeometry& g, int jobs)
         // written (rounded) centre, which is not quite the next vertex.
         double pen_x = static_cast<double>(hpgl_units(first.x)), pen_y = static_cast<double>(hpgl_units(first.y));
         const std::size_t n = poly.size();
-        for (std::size_t i = 0; i < n; ++i) {
+        if (const std::optional<CircleOutline> c = shape == OutlineShape::Circle ? circle_of(poly) : std::nullopt;
+            c && bulge_sagitta(2 * c->r, 1.0) >= 0.5 / HPGL_UNIT && hpgl_chord_angle(c->r) >= HPGL_MIN_CHORD_ANGLE) {
+            // Two half circles about one written centre, with no correcting move between them: the
+            // pen turns a whole circle about that centre and ends where it started.
+            const double cx = static_cast<double>(hpgl_units(c->cx)), cy = static_cast<double>(hpgl_units(c->cy));
+            const double sweep = poly[0].bulge > 0 ? 180.0 : -180.0;
+            for (int half = 0; half < 2; ++half) {
+                out.append("AA");
+                xy(c->cx, c->cy);
+                out.append(',');
+                out.append_fixed(sweep, 4);
+                out.append(',');
+                out.append_fixed_trimmed(hpgl_chord_angle(std::hypot(pen_x - cx, pen_y - cy) / HPGL_UNIT), 1);
+                end_line();
+            }
+            out.append("PD");
+            xy(first.x, first.y);
+            out.append(';');
+            return;
+        }
+        // An open path draws no edge from its last vertex back.
+        const std::size_t edges = closes(shape) ? n : n - 1;
+        for (std::size_t i = 0; i < edges; ++i) {
             const BulgeVertex& a = poly[i];
             const BulgeVertex& b = poly[(i + 1) % n];
             const double bx = static_cast<double>(hpgl_units(b.x)), by = static_cast<double>(hpgl_units(b.y));
@@ -105,6 +128,7 @@ QByteArray plt_document(const ExportGeometry& g, int jobs)
             }
             end_line();
         }
+        if (!closes(shape)) return;
         out.append("PD");
         xy(first.x, first.y);
         out.append(';');
@@ -115,7 +139,7 @@ QByteArray plt_document(const ExportGeometry& g, int jobs)
         for (std::size_t i = b; i < e; ++i) vertices += g.polylines[i].size();
         TextBuffer text(static_cast<qsizetype>(vertices * 32 + (e - b) * 48));
         for (std::size_t i = b; i < e; ++i)
-            if (!g.polylines[i].empty()) outline(text, g.polylines[i]);
+            if (!g.polylines[i].empty()) outline(text, g.polylines[i], g.shape(i));
         return text.take();
     });
     qsizetype size = 64;

@@ -3,6 +3,7 @@
 #include "common/number_text.h"
 #include "common/parallel_chunks.h"
 #include "geometry/bulge_arc.h"
+#include "geometry/outline_shapes.h"
 #include "common/text_buffer.h"
 #include "common/text_lines.h"
 
@@ -95,7 +96,7 @@ QString svg_size(double v)
 
 SvgFrame svg_frame(const ExportGeometry& g)
 {
-    return outlines_box(g.polylines);
+    return geometry_box(g);
 }
 
 std::optional<QByteArray> svg_document(const ExportGeometry& g, int jobs)
@@ -123,7 +124,7 @@ std::optional<QByteArray> svg_document(const ExportGeometry& g, int jobs)
     out.append(R"(  <g inkscape:label="laser" inkscape:groupmode="layer" id="layer1">)");
     out.line_break();
     const std::string path_end = "\" fill=\"none\" stroke=\"#000000\" stroke-width=\"" + stroke.toStdString() + "\"/>";
-    const auto path = [&](TextBuffer& text, const BulgePolyline& poly, std::vector<BulgeVertex>& v) {
+    const auto path = [&](TextBuffer& text, const BulgePolyline& poly, bool closed, std::vector<BulgeVertex>& v) {
         const auto point = [&](double x, double y) {
             text.append_fixed_trimmed(x, 4);
             text.append(',');
@@ -135,7 +136,9 @@ std::optional<QByteArray> svg_document(const ExportGeometry& g, int jobs)
         text.append(R"(    <path d="M)");
         point(v[0].x, v[0].y);
         const std::size_t n = v.size();
-        for (std::size_t i = 0; i < n; ++i) {
+        // An open path has no edge from its last vertex back, and no Z.
+        const std::size_t edges = closed ? n : n - 1;
+        for (std::size_t i = 0; i < edges; ++i) {
             const BulgeVertex& a = v[i];
             const BulgeVertex& b = v[(i + 1) % n];
             if (a.bulge == 0) {
@@ -156,7 +159,18 @@ std::optional<QByteArray> svg_document(const ExportGeometry& g, int jobs)
             text.append(a.bulge > 0 ? "1 " : "0 ");
             point(b.x, b.y);
         }
-        text.append(" Z");
+        if (closed) text.append(" Z");
+        text.append(path_end);
+        text.line_break();
+    };
+    // A circle outline as one element, in the same group and style as the paths.
+    const auto circle = [&](TextBuffer& text, const CircleOutline& c) {
+        text.append(R"(    <circle cx=")");
+        text.append_fixed_trimmed(c.cx - min_x, 4);
+        text.append(R"(" cy=")");
+        text.append_fixed_trimmed(max_y - c.cy, 4);
+        text.append(R"(" r=")");
+        text.append_fixed_trimmed(c.r, 4);
         text.append(path_end);
         text.line_break();
     };
@@ -166,7 +180,10 @@ std::optional<QByteArray> svg_document(const ExportGeometry& g, int jobs)
         for (std::size_t i = b; i < e; ++i) part_vertices += g.polylines[i].size();
         TextBuffer text(static_cast<qsizetype>(part_vertices * 48 + (e - b) * 96));
         std::vector<BulgeVertex> v;
-        for (std::size_t i = b; i < e; ++i) path(text, g.polylines[i], v);
+        for (std::size_t i = b; i < e; ++i) {
+            if (const std::optional<CircleOutline> c = written_circle(g, i)) circle(text, *c);
+            else path(text, g.polylines[i], closes(g.shape(i)), v);
+        }
         return text.take();
     });
     for (const QByteArray& part : parts) out.append({part.constData(), static_cast<std::size_t>(part.size())});

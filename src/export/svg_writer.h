@@ -1,4 +1,5 @@
-// The export geometry as an SVG document in millimetres, arcs as elliptical-arc commands.
+// The export geometry as an SVG document in millimetres, arcs as elliptical-arc commands, open paths
+// without Z, circle outlines as <circle> elements in the same group and style as the paths.
 #pragma once
 
 #include "geometry/bulge_arc.h"
@@ -27,7 +28,8 @@ QString svg_size(double v);
 
 // The whole document as UTF-8 with the platform's line breaks; nullopt when there is no outline
 // (then nothing is written).
-// The outlines' box, arcs' apexes included: the document's frame is x − min_x, max_y − y.
+// The outlines' box, arcs' apexes included (an open path's unused closing edge left out): the
+// document's frame is x − min_x, max_y − y.
 using SvgFrame = OutlineBox;
 SvgFrame svg_frame(const ExportGeometry& geometry);
 

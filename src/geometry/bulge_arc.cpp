@@ -32,32 +32,35 @@ void bulge_apex(double x0, double y0, double x1, double y1, double bulge, double
     *ay = (y0 + y1) / 2.0 - (x1 - x0) / l * s;
 }
 
-OutlineBox outlines_box(const std::vector<BulgePolyline>& outlines)
+void add_to_box(OutlineBox& f, const BulgePolyline& poly, bool closed)
 {
-    OutlineBox f;
     const auto take = [&](double x, double y) {
         f.min_x = std::min(f.min_x, x);
         f.max_x = std::max(f.max_x, x);
         f.min_y = std::min(f.min_y, y);
         f.max_y = std::max(f.max_y, y);
     };
-    for (const BulgePolyline& poly : outlines) {
-        for (std::size_t i = 0; i < poly.size(); ++i) {
-            const BulgeVertex& a = poly[i];
-            const BulgeVertex& b = poly[(i + 1) % poly.size()];
-            take(a.x, a.y);
-            if (a.bulge != 0 && (a.x != b.x || a.y != b.y)) {
-                const CenterSweep arc = arc_center_sweep(a.x, a.y, b.x, b.y, a.bulge);
-                const double start = std::atan2(a.y - arc.cy, a.x - arc.cx);
-                for (int k = -4; k <= 8; ++k) {
-                    const double t = k * M_PI / 2;
-                    const double along = arc.sweep > 0 ? t - start : start - t;
-                    if (along > 0 && along < std::abs(arc.sweep))
-                        take(arc.cx + arc.r * std::cos(t), arc.cy + arc.r * std::sin(t));
-                }
+    for (std::size_t i = 0; i < poly.size(); ++i) {
+        const BulgeVertex& a = poly[i];
+        take(a.x, a.y);
+        if (!closed && i + 1 == poly.size()) break;
+        const BulgeVertex& b = poly[(i + 1) % poly.size()];
+        if (a.bulge != 0 && (a.x != b.x || a.y != b.y)) {
+            const CenterSweep arc = arc_center_sweep(a.x, a.y, b.x, b.y, a.bulge);
+            const double start = std::atan2(a.y - arc.cy, a.x - arc.cx);
+            for (int k = -4; k <= 8; ++k) {
+                const double t = k * M_PI / 2;
+                const double along = arc.sweep > 0 ? t - start : start - t;
+                if (along > 0 && along < std::abs(arc.sweep)) take(arc.cx + arc.r * std::cos(t), arc.cy + arc.r * std::sin(t));
             }
         }
     }
+}
+
+OutlineBox outlines_box(const std::vector<BulgePolyline>& outlines)
+{
+    OutlineBox f;
+    for (const BulgePolyline& poly : outlines) add_to_box(f, poly);
     return f;
 }
 

@@ -35,5 +35,7 @@ struct OutlineBox {
     double max_y = -std::numeric_limits<double>::infinity();
 };
 OutlineBox outlines_box(const std::vector<BulgePolyline>& outlines);
+// Grows `box` by one outline; an open one (closed false) has no edge from its last vertex back.
+void add_to_box(OutlineBox& box, const BulgePolyline& poly, bool closed = true);
 
 }  // namespace velmora

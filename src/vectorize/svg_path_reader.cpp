@@ -246,10 +246,7 @@ Outcome<PotracePath> parse_path_data(std::string_view d)
     return PathParser(d).parse();
 }
 
-namespace {
-
-// The value of attribute `name` inside one tag's text, or nullopt.
-std::optional<std::string_view> attribute(std::string_view tag, std::string_view name)
+std::optional<std::string_view> svg_attribute(std::string_view tag, std::string_view name)
 {
     std::size_t pos = 0;
     while ((pos = tag.find(name, pos)) != std::string_view::npos) {
@@ -269,8 +266,6 @@ std::optional<std::string_view> attribute(std::string_view tag, std::string_view
     }
     return std::nullopt;
 }
-
-}  // namespace
 
 Outcome<std::vector<PotracePath>> read_svg_paths(const QString& file)
 {
@@ -310,7 +305,7 @@ Outcome<std::vector<PotracePath>> read_svg_paths_from(std::string_view text)
         }
         if (end >= text.size()) return Failure{QStringLiteral("niedokończony element path")};
         const std::string_view tag = text.substr(after - 1, end - after + 1);
-        const auto d = attribute(tag, "d");
+        const auto d = svg_attribute(tag, "d");
         auto path = parse_path_data(d.value_or(std::string_view()));
         if (!path) return Failure{path.error()};
         paths.push_back(std::move(*path));

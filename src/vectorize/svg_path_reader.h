@@ -20,6 +20,9 @@ namespace velmora {
 // Z adds a line only when the path is not closed yet.
 Outcome<PotracePath> parse_path_data(std::string_view d);
 
+// The value of attribute `name` in one element's start tag (its text from the name on), or nullopt.
+std::optional<std::string_view> svg_attribute(std::string_view tag, std::string_view name);
+
 // Every path element of an SVG file, in document order; a failure when the file cannot be read or
 // parsed.
 Outcome<std::vector<PotracePath>> read_svg_paths(const QString& file);
