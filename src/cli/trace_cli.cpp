@@ -129,7 +129,8 @@ int trace_input(const QString& input, const Run& run, QJsonObject& summary, int&
     const RunResult traced = *vectorize_picture(std::move(decoded->bgr), rp, run.tracer);
     stage = TRACE_WRITE;
     clock.restart();
-    const ExportGeometry g = build_export_geometry(w, h, o.width, run.params.path_mode, traced.contours, traced.geometry, {o.profile, o.chord_tol_mm, o.jobs});
+    const ExportGeometry g = build_export_geometry(w, h, o.width, run.params.path_mode, traced.contours, traced.geometry,
+                                                   {o.profile, o.chord_tol_mm, o.jobs, o.circles, o.snap_diameter_mm});
     times.geometry_ms = elapsed_ms(clock);
 
     const TracedPicture picture{w, h, o.width, run.params.path_mode, traced.contours, traced.geometry};
@@ -149,7 +150,7 @@ int trace_input(const QString& input, const Run& run, QJsonObject& summary, int&
         files.written << target;
         if (file->check) files.add_check(target, profile_for_format(o.profile, format), *file->check, file->check_ms, err);
         if (!o.json && !o.quiet)
-            out << export_confirmation(QString::fromLatin1(format.tag), run.saved, target, g.mode, g.polylines, o.profile, file->check)
+            out << export_confirmation(QString::fromLatin1(format.tag), run.saved, target, g, file->check)
                 << Qt::endl;
     }
     const IslandReport islands = traced.islands.value_or(IslandReport{});

@@ -22,7 +22,7 @@ const char* const USAGE =
     "usage: velmora-trace INPUT -o OUT [-o OUT...] [--width MM] [--mode arcs|lines] [--preset NAME]\n"
     "                     [--params FILE.json] [--set KEY=VALUE...] [--material black|white]\n"
     "                     [--edits FILE.json] [--jobs N] [--profile standard|r12|lines|refined]\n"
-    "                     [--chord-tolerance MM] [--check] [--json] [--quiet]\n"
+    "                     [--chord-tolerance MM] [--check] [--json] [--quiet] [--circles] [--snap-diameter MM]\n"
     "       velmora-trace INPUT... --out-dir DIR --format dxf[,svg,plt] [same options]\n"
     "       velmora-trace --convert-splines IN.dxf -o OUT.dxf   (model-space splines become polylines)\n"
     "       velmora-trace --list-presets | --help | --version\n"
@@ -37,6 +37,9 @@ const char* const USAGE =
     "lines within the arc tolerance). --check: each file is read back and its largest deviation from the\n"
     "traced curves reported (max_deviation_mm in --json, and each file's in checks); beyond the tolerance\n"
     "it is a warning. r12 applies to DXF files; SVG and PLT are written as with standard.\n"
+    "Circles: the refined profile writes a closed outline that is a circle as one circle (DXF CIRCLE,\n"
+    "SVG <circle>, PLT two half-circle arcs); --circles does the same in r12 (standard and lines never).\n"
+    "--snap-diameter MM: the diameters of those circles are rounded to this step (0.1 for scanned paper).\n"
     "--jobs: how many potrace processes may trace one picture at once (default: one per core); the\n"
     "files are the same for any number.\n"
     "Several inputs: a progress line each on the error stream ([12/1000] name.png 0.4 s). --quiet: no\n"
@@ -147,6 +150,14 @@ Outcome<TraceOptions> parse_args(const QStringList& args)
                 o.chord_tol_mm < MIN_CHORD_TOL_MM || o.chord_tol_mm > MAX_CHORD_TOL_MM)
                 return Failure{QStringLiteral("--chord-tolerance needs millimetres between ") + QString::number(MIN_CHORD_TOL_MM) +
                                QStringLiteral(" and ") + QString::number(MAX_CHORD_TOL_MM)};
+        } else if (a == QLatin1String("--circles")) {
+            o.circles = true;
+        } else if (a == QLatin1String("--snap-diameter")) {
+            bool ok = false;
+            if (!next(v) || (o.snap_diameter_mm = v.toDouble(&ok), !ok) || !std::isfinite(o.snap_diameter_mm) ||
+                o.snap_diameter_mm < MIN_SNAP_DIAMETER_MM || o.snap_diameter_mm > MAX_SNAP_DIAMETER_MM)
+                return Failure{QStringLiteral("--snap-diameter needs millimetres between ") + QString::number(MIN_SNAP_DIAMETER_MM) +
+                               QStringLiteral(" and ") + QString::number(MAX_SNAP_DIAMETER_MM)};
         } else if (a == QLatin1String("--check")) {
             o.check = true;
         } else if (a == QLatin1String("--json")) {

@@ -35,6 +35,8 @@ struct TraceOptions {
     int jobs = default_jobs();
     ExportProfile profile = ExportProfile::Standard;
     double chord_tol_mm = DEFAULT_CHORD_TOL_MM;
+    bool circles = false;           // --circles: CIRCLE entities in the R12 profile too
+    double snap_diameter_mm = 0;    // --snap-diameter: recognised circles' diameters rounded to this step
     bool check = false;
     bool json = false;
     bool quiet = false;  // no progress and no confirmations: only problems (and --json lines)

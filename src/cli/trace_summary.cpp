@@ -61,7 +61,9 @@ void fill_json_summary(QJsonObject& summary, const TraceOptions& o, const Export
                        const IslandReport& islands, const FilesReport& files, const RunTimings& t, const InputTimes& times)
 {
     summary.insert(QStringLiteral("outlines"), static_cast<qint64>(g.polylines.size()));
-    summary.insert(QStringLiteral("arcs"), count_arcs(g.polylines));
+    // Arcs as the file holds them: a circle is one circle, not two half-circle arcs.
+    summary.insert(QStringLiteral("arcs"), count_arcs(g));
+    summary.insert(QStringLiteral("circles"), count_circles(g));
     summary.insert(QStringLiteral("mode"), path_mode_key(g.mode));
     summary.insert(QStringLiteral("width_mm"), o.width);
     summary.insert(QStringLiteral("height_mm"), w == 0 ? 0.0 : static_cast<double>(h) / w * o.width);

@@ -39,6 +39,9 @@ struct ExportOptions {
     // a drawing scanned from paper); its centre stays.
     double snap_diameter_mm = 0;
 };
+// The steps a diameter may be rounded to (the window's field and --snap-diameter).
+inline constexpr double MIN_SNAP_DIAMETER_MM = 0.001;
+inline constexpr double MAX_SNAP_DIAMETER_MM = 100.0;
 
 // What an exported outline is beyond its vertices. A circle is kept as a closed polyline of two
 // half-circle arcs (bulges of one sign, |bulge| = 1), so that everything reading polylines still

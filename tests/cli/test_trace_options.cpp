@@ -29,6 +29,8 @@ QVariantMap fields(const TraceOptions& o)
             {"jobs", o.jobs},
             {"profile", export_profile_key(o.profile)},
             {"chord_tol_mm", o.chord_tol_mm},
+            {"circles", o.circles},
+            {"snap_diameter_mm", o.snap_diameter_mm},
             {"check", o.check},
             {"json", o.json},
             {"quiet", o.quiet},
@@ -88,6 +90,8 @@ private slots:
                                                      {"jobs", default_jobs()},
                                                      {"profile", "standard"},
                                                      {"chord_tol_mm", 0.01},
+                                                     {"circles", false},
+                                                     {"snap_diameter_mm", 0.0},
                                                      {"check", false},
                                                      {"json", false},
                                                      {"quiet", false},
@@ -115,6 +119,8 @@ private slots:
         QTest::newRow("profile and chord tolerance") << one + QStringList{"--profile", "lines", "--chord-tolerance", "0.05"}
                                                      << QVariantMap{{"profile", "lines"}, {"chord_tol_mm", 0.05}};
         QTest::newRow("check and json") << one + QStringList{"--check", "--json"} << QVariantMap{{"check", true}, {"json", true}};
+        QTest::newRow("circles in r12, diameters to a tenth") << one + QStringList{"--profile", "r12", "--circles", "--snap-diameter", "0.1"}
+                                                              << QVariantMap{{"profile", "r12"}, {"circles", true}, {"snap_diameter_mm", 0.1}};
         QTest::newRow("quiet") << one + QStringList{"--quiet"} << QVariantMap{{"quiet", true}};
         QTest::newRow("-q") << one + QStringList{"-q"} << QVariantMap{{"quiet", true}};
         QTest::newRow("a preset, kept as given") << one + QStringList{"--preset", " Duże Łuki "}
@@ -183,6 +189,11 @@ private slots:
         for (const char* tol : {"0", "1.5", "fine"})
             QTest::addRow("chord tolerance %s", tol) << one + QStringList{"--chord-tolerance", tol}
                                                      << "--chord-tolerance needs millimetres between 0.001 and 1";
+        for (const char* step : {"0", "-0.1", "101", "nan", "fine"})
+            QTest::addRow("snap diameter %s", step) << one + QStringList{"--snap-diameter", step}
+                                                    << "--snap-diameter needs millimetres between 0.001 and 100";
+        QTest::newRow("--snap-diameter at the end") << one + QStringList{"--snap-diameter"}
+                                                    << "--snap-diameter needs millimetres between 0.001 and 100";
         QTest::newRow("converting two files") << QStringList{"--convert-splines", "a.dxf", "b.dxf", "-o", "c.dxf"}
                                               << "--convert-splines takes one input and one -o output";
         QTest::newRow("converting into a folder") << QStringList{"--convert-splines", "a.dxf", "--out-dir", "o"}
