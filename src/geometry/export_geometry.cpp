@@ -5,6 +5,8 @@
 #include "geometry/arc_refinement.h"
 #include "geometry/biarc.h"
 #include "geometry/curve_flattening.h"
+#include "geometry/edge_fit.h"
+#include "geometry/edge_samples.h"
 
 #include <algorithm>
 
@@ -13,6 +15,12 @@ namespace velmora {
 namespace {
 // Fewer outlines than this are converted on one thread.
 constexpr std::size_t CONVERT_MIN_CHUNK = 2000;
+// Half a pixel in potrace units: a raster places its edge no closer than that.
+constexpr double EDGE_ALLOWANCE_UNITS = 5.0;
+// What the edge points themselves may stand off a drawn line: between two pixel centres the
+// midpoint is up to half a pixel off along them, and a fitted line or circle a little more; a
+// tenth of a pixel keeps a drawn circle of radius 12 px one circle.
+constexpr double EDGE_QUANTUM_UNITS = 1.0;
 }  // namespace
 
 ExportOrigin export_origin(int img_w, int img_h, double mm_width)
@@ -44,7 +52,22 @@ ExportGeometry build_export_geometry(int img_w, int img_h, double mm_width, Path
         const double arc_tol = arc_tolerance(o.scale);
         const double chord_tol = options.chord_tol_mm / o.scale * 10.0;
         const std::vector<OutlineSource> sources = outline_sources(geom->paths, geom->min_area);
-        const auto convert = [&](const OutlineSource& s) -> BulgePolyline {
+        // Asked for circles, the refined and R12 profiles find them on the picture's own edge:
+        // a closed outline whose edge keeps within half a pixel of one circle (or the arc
+        // tolerance when that is coarser) is that circle; the other outlines as before.
+        const bool to_edge = has_edge(*geom) && options.circles &&
+                             (options.profile == ExportProfile::Refined || options.profile == ExportProfile::R12);
+        EdgeFitOptions fit;
+        fit.allowance = std::max(arc_tol, EDGE_ALLOWANCE_UNITS) + EDGE_QUANTUM_UNITS;
+        fit.snap_step = options.snap_diameter_mm > 0 ? options.snap_diameter_mm / o.scale * 10.0 : 0;
+        const auto convert = [&](const OutlineSource& s, OutlineShape& shape) -> BulgePolyline {
+            if (to_edge) {
+                const OutlineEdge edge = outline_edge(*geom, s);
+                if (auto circle = fit_circle_to_edge(edge, fit)) {
+                    shape = OutlineShape::Circle;
+                    return std::move(circle->polyline);
+                }
+            }
             switch (options.profile) {
             case ExportProfile::Lines: return flatten_outline(geom->paths, s, chord_tol);
             // Fitted to points at most a tolerance apart whose chords follow the curve closely,
@@ -59,12 +82,15 @@ ExportGeometry build_export_geometry(int img_w, int img_h, double mm_width, Path
         struct Part {
             std::vector<BulgePolyline> polylines;
             std::vector<OutlineSource> sources;
+            std::vector<OutlineShape> shapes;
         };
         auto parts = in_chunks(sources.size(), options.jobs, CONVERT_MIN_CHUNK, [&](std::size_t b, std::size_t e) {
             Part part;
             for (std::size_t i = b; i < e; ++i) {
-                BulgePolyline poly = convert(sources[i]);
+                OutlineShape shape = OutlineShape::Closed;
+                BulgePolyline poly = convert(sources[i], shape);
                 if (poly.size() < 2) continue;
+                part.shapes.push_back(shape);
                 // A translation and a uniform scale without reflection: bulges keep value and sign.
                 for (BulgeVertex& v : poly) {
                     const QPointF mm = potrace_to_mm({v.x, v.y}, o, geom->img_h);
@@ -80,7 +106,10 @@ ExportGeometry build_export_geometry(int img_w, int img_h, double mm_width, Path
             out.polylines.insert(out.polylines.end(), std::make_move_iterator(part.polylines.begin()),
                                  std::make_move_iterator(part.polylines.end()));
             out.sources.insert(out.sources.end(), part.sources.begin(), part.sources.end());
+            out.shapes.insert(out.shapes.end(), part.shapes.begin(), part.shapes.end());
         }
+        if (std::none_of(out.shapes.begin(), out.shapes.end(), [](OutlineShape s) { return s != OutlineShape::Closed; }))
+            out.shapes.clear();
         out.mode = options.profile == ExportProfile::Lines ? PathMode::Lines : PathMode::Arcs;
         out.tolerance_mm = options.profile == ExportProfile::Lines ? options.chord_tol_mm : arc_tol / 10.0 * o.scale;
         return out;

@@ -32,8 +32,9 @@ struct ExportOptions {
     ExportProfile profile = ExportProfile::Standard;
     double chord_tol_mm = DEFAULT_CHORD_TOL_MM;
     int jobs = 1;
-    // Closed outlines that are circles within the allowance become OutlineShape::Circle: always in
-    // the refined profile, in R12 only when this is set (the standard profile never).
+    // Closed outlines that are circles within the allowance (half a pixel, or the arc tolerance
+    // when coarser) of the picture's edge become OutlineShape::Circle, in the refined and R12
+    // profiles (never in the standard one); the caller sets it for the refined profile by default.
     bool circles = false;
     // When above 0, a recognised circle's diameter is rounded to this step in millimetres (0.1 for
     // a drawing scanned from paper); its centre stays.

@@ -66,6 +66,23 @@ QImage new_rgb888(int w, int h)
 }
 #endif
 
+// Whether the picture holds more than two grey values: a black-and-white drawing holds two even
+// after equalising, and then its mask says as much about the edge as it does.
+bool has_grey_levels(const cv::Mat& grey)
+{
+    bool seen[256] = {};
+    int distinct = 0;
+    for (int y = 0; y < grey.rows; ++y) {
+        const uchar* row = grey.ptr<uchar>(y);
+        for (int x = 0; x < grey.cols; ++x) {
+            if (seen[row[x]]) continue;
+            seen[row[x]] = true;
+            if (++distinct > 2) return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 QImage background_image(const cv::Mat& grey)
@@ -116,8 +133,12 @@ std::optional<RunResult> vectorize_picture(cv::Mat picture, const RunParams& p, 
         return std::make_pair(std::move(img), ms_since(t));
     });
 
-    cv::Mat mask = mask_from_grey(grey, p);
+    cv::Mat edge_grey;
+    double edge_level = -1;
+    cv::Mat mask = mask_from_grey(grey, p, &edge_grey, &edge_level);
     grey.release();
+    // Kept for the refined export only where it places the edge between pixels.
+    if (edge_level < 0 || !has_grey_levels(edge_grey)) edge_grey.release();
     timings.preprocess_ms = ms_since(stage);
 
     stage.restart();
@@ -160,7 +181,7 @@ std::optional<RunResult> vectorize_picture(cv::Mat picture, const RunParams& p, 
         traced = findcontours_fallback(mask, p.epsilon, p.min_area);
     } else {
         const int min_area = std::max(4, p.min_area);
-        out.geometry = TraceGeometry{std::move(*paths), mask.rows, min_area};
+        out.geometry = TraceGeometry{std::move(*paths), mask.rows, min_area, mask, std::move(edge_grey), edge_level};
         if (p.preview_contours)
             traced = sample_potrace_paths(out.geometry->paths, mask.rows, min_area, rdp_tolerance(p.epsilon));
     }

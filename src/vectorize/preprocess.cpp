@@ -3,6 +3,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <utility>
 
 namespace velmora {
 
@@ -99,9 +100,10 @@ int smoothing_radius(int smooth)
     return std::max(1, smooth / 20);
 }
 
-cv::Mat binarize(const cv::Mat& blurred, const RasterParams& p)
+cv::Mat binarize(const cv::Mat& blurred, const RasterParams& p, double* level)
 {
     cv::Mat mask;
+    if (level) *level = -1;
     if (p.canny) {
         cv::Mat edges;
         cv::Canny(blurred, edges, p.canny_lo, p.canny_hi);
@@ -110,9 +112,11 @@ cv::Mat binarize(const cv::Mat& blurred, const RasterParams& p)
         cv::adaptiveThreshold(blurred, mask, 255, cv::ADAPTIVE_THRESH_GAUSSIAN_C, cv::THRESH_BINARY, 2 * p.block + 1,
                               adaptive_offset(p.thresh));
     } else if (p.thresh == 0) {
-        cv::threshold(blurred, mask, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+        const double otsu = cv::threshold(blurred, mask, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+        if (level) *level = otsu;
     } else {
         cv::threshold(blurred, mask, p.thresh, 255, cv::THRESH_BINARY);
+        if (level) *level = p.thresh;
     }
     return mask;
 }
@@ -138,9 +142,12 @@ cv::Mat equalized_grey(cv::Mat bgr, const RasterParams& p)
     return equalize(grey);
 }
 
-cv::Mat mask_from_grey(const cv::Mat& grey, const RasterParams& p)
+cv::Mat mask_from_grey(const cv::Mat& grey, const RasterParams& p, cv::Mat* blurred, double* level)
 {
-    return smooth_mask(binarize(blur_grey(grey, p.blur), p), p.smooth);
+    cv::Mat b = blur_grey(grey, p.blur);
+    cv::Mat mask = smooth_mask(binarize(b, p, level), p.smooth);
+    if (blurred) *blurred = std::move(b);
+    return mask;
 }
 
 }  // namespace velmora

@@ -27,7 +27,9 @@ cv::Mat equalize(const cv::Mat& grey);
 // Step 6: Gaussian blur with a (2·blur + 1)² kernel, sigma from the kernel; unchanged at 0.
 cv::Mat blur_grey(const cv::Mat& grey, int blur);
 // Step 8: Canny + one dilation, adaptive Gaussian, Otsu (thresh 0) or fixed threshold.
-cv::Mat binarize(const cv::Mat& blurred, const RasterParams& p);
+// With `level` given, it is set to the grey level the mask was cut at (mask 255 where grey > level)
+// when one level made it (a fixed or Otsu threshold), to −1 otherwise.
+cv::Mat binarize(const cv::Mat& blurred, const RasterParams& p, double* level = nullptr);
 // Step 9: closing then opening with an ellipse of (2k + 1)², k = max(1, smooth/20); unchanged at 0.
 cv::Mat smooth_mask(const cv::Mat& mask, int smooth);
 
@@ -35,7 +37,9 @@ cv::Mat smooth_mask(const cv::Mat& mask, int smooth);
 // colour picture is let go as soon as its grey form exists: move in one no longer needed.
 cv::Mat equalized_grey(cv::Mat bgr, const RasterParams& p);
 // Steps 6–9: the mask of an equalised grey picture.
-cv::Mat mask_from_grey(const cv::Mat& grey, const RasterParams& p);
+// With `blurred` and `level` given, also the blurred grey picture thresholded and its level (as
+// binarize gives it): where the mask's edge lies between pixels.
+cv::Mat mask_from_grey(const cv::Mat& grey, const RasterParams& p, cv::Mat* blurred = nullptr, double* level = nullptr);
 
 // The adaptive threshold's offset C = trunc(thresh/255·30) − 15.
 int adaptive_offset(int thresh);

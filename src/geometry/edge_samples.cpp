@@ -1,0 +1,119 @@
+#include "geometry/edge_samples.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velmora {
+
+namespace {
+
+// Curve samples one pixel apart; edge points up to two pixels from the nearest of them (potrace's
+// curve keeps within about one pixel of the mask's boundary, and cuts its corners by less).
+constexpr double SAMPLE_STEP_UNITS = 10.0;
+constexpr double REACH_UNITS = 20.0;
+constexpr int WINDOW = 3;
+
+struct Candidate {
+    std::uint64_t id;  // which pair of pixels
+    std::uint32_t sample;
+    float distance;
+    float along;  // along the curve's direction at the sample, to order points of one sample
+    QPointF p;
+    bool left;  // the 255 pixel lies left of the curve
+};
+
+}  // namespace
+
+OutlineEdge outline_edge(const TraceGeometry& geom, const OutlineSource& source)
+{
+    OutlineEdge out;
+    const cv::Mat& mask = geom.mask;
+    const int w = mask.cols, h = mask.rows;
+    const bool use_grey = !geom.grey.empty() && geom.grey.size() == mask.size() && geom.grey_level >= 0;
+    // Outside the picture is white: potrace sees it so.
+    const auto value = [&](int x, int y) -> uchar { return x < 0 || y < 0 || x >= w || y >= h ? 255 : mask.at<uchar>(y, x); };
+
+    std::vector<QPointF> samples;
+    std::vector<std::uint32_t> sample_segment;
+    const PotracePath& path = geom.paths[source.path];
+    for (std::size_t i = source.begin; i < source.end; ++i) {
+        const Segment& s = path[i];
+        const double reach = s.kind == Segment::Kind::Line
+                                 ? std::hypot(s.p3.x() - s.p0.x(), s.p3.y() - s.p0.y())
+                                 : std::hypot(s.p1.x() - s.p0.x(), s.p1.y() - s.p0.y()) +
+                                       std::hypot(s.p2.x() - s.p1.x(), s.p2.y() - s.p1.y()) +
+                                       std::hypot(s.p3.x() - s.p2.x(), s.p3.y() - s.p2.y());
+        const int n = std::max(1, static_cast<int>(std::ceil(reach / SAMPLE_STEP_UNITS)));
+        for (int k = 0; k < n; ++k) {
+            samples.push_back(seg_point(s, static_cast<double>(k) / n));
+            sample_segment.push_back(static_cast<std::uint32_t>(i - source.begin));
+        }
+    }
+    const std::size_t n = samples.size();
+    if (n < 2) return out;
+
+    std::vector<Candidate> found;
+    found.reserve(n * 4);
+    for (std::size_t k = 0; k < n; ++k) {
+        const QPointF q = samples[k];
+        const QPointF t = samples[(k + 1) % n] - samples[(k + n - 1) % n];
+        const double px = q.x() / 10.0, py = h - q.y() / 10.0;  // picture pixels, y down
+        const int cx = static_cast<int>(std::floor(px)), cy = static_cast<int>(std::floor(py));
+        for (int y = std::max(-1, cy - WINDOW); y <= std::min(h - 1, cy + WINDOW); ++y) {
+            for (int x = std::max(-1, cx - WINDOW); x <= std::min(w - 1, cx + WINDOW); ++x) {
+                const uchar v = value(x, y);
+                for (int dir = 0; dir < 2; ++dir) {
+                    const int x2 = x + (dir == 0), y2 = y + (dir == 1);
+                    if (x2 >= w + 1 || y2 >= h + 1) continue;
+                    const uchar v2 = value(x2, y2);
+                    if (v == v2) continue;
+                    // From the centre of the 0 pixel towards the centre of the 255 one.
+                    const int x0 = v == 0 ? x : x2, y0 = v == 0 ? y : y2;
+                    const int x1 = v == 0 ? x2 : x, y1 = v == 0 ? y2 : y;
+                    double f = 0.5;
+                    if (use_grey && x0 >= 0 && y0 >= 0 && x1 >= 0 && y1 >= 0 && x0 < w && y0 < h && x1 < w && y1 < h) {
+                        const double g0 = geom.grey.at<uchar>(y0, x0), g1 = geom.grey.at<uchar>(y1, x1);
+                        // mask 255 where grey > level: the edge where it passes level + ½.
+                        if (g0 <= geom.grey_level && g1 > geom.grey_level) f = (geom.grey_level + 0.5 - g0) / (g1 - g0);
+                    }
+                    const double ex = x0 + 0.5 + f * (x1 - x0), ey = y0 + 0.5 + f * (y1 - y0);
+                    const QPointF p(ex * 10.0, (h - ey) * 10.0);
+                    const QPointF d = p - q;
+                    const double dist = std::hypot(d.x(), d.y());
+                    if (dist > REACH_UNITS) continue;
+                    // The direction 0 → 255 in potrace axes (y up).
+                    const double ux = x1 - x0, uy = -(y1 - y0);
+                    const bool left = -t.y() * ux + t.x() * uy > 0;
+                    const std::uint64_t id =
+                        ((static_cast<std::uint64_t>(y + 1) * static_cast<std::uint64_t>(w + 2) + static_cast<std::uint64_t>(x + 1)) << 1) |
+                        static_cast<std::uint64_t>(dir);
+                    found.push_back({id, static_cast<std::uint32_t>(k), static_cast<float>(dist),
+                                     static_cast<float>(d.x() * t.x() + d.y() * t.y()), p, left});
+                }
+            }
+        }
+    }
+    // The outline's own side of the edge: a thin gap's other side faces the other way.
+    std::size_t lefts = 0;
+    for (const Candidate& c : found) lefts += c.left;
+    const bool left = 2 * lefts >= found.size();
+    std::erase_if(found, [&](const Candidate& c) { return c.left != left; });
+    // Each pair of pixels once, at the sample nearest to it.
+    std::sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) {
+        return a.id != b.id ? a.id < b.id : a.distance < b.distance;
+    });
+    found.erase(std::unique(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) { return a.id == b.id; }),
+                found.end());
+    std::sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) {
+        return a.sample != b.sample ? a.sample < b.sample : a.along < b.along;
+    });
+    out.points.reserve(found.size());
+    out.segment.reserve(found.size());
+    for (const Candidate& c : found) {
+        out.points.push_back(c.p);
+        out.segment.push_back(sample_segment[c.sample]);
+    }
+    return out;
+}
+
+}  // namespace velmora

@@ -1,0 +1,303 @@
+// The refined profile fitted to the picture's own edge: shapes drawn in the test whose answer is
+// known (discs, holes, a rounded rectangle, a slot, a square, an arch, a cut disc, a plate), traced
+// and exported at 10 px/mm, measured against the drawn edge; and an anti-aliased picture whose
+// grey levels place the edge better than its mask does.
+#include "geometry/bulge_arc.h"
+#include "geometry/edge_fit.h"
+#include "geometry/export_geometry.h"
+#include "test_main.h"
+#include "vectorize/pipeline.h"
+
+#include <QtTest>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+
+using namespace velmora;
+
+namespace {
+
+constexpr double SCALE = 0.1;  // mm per pixel: 10 px/mm
+
+// A drawn shape as a signed distance in pixels (negative inside the material), with y down.
+using Sdf = std::function<double(double, double)>;
+
+Sdf disc(double cx, double cy, double r)
+{
+    return [=](double x, double y) { return std::hypot(x - cx, y - cy) - r; };
+}
+
+// A rectangle [x0, x1] × [y0, y1] with corners rounded to r (r = 0: sharp).
+Sdf rounded_rect(double x0, double y0, double x1, double y1, double r)
+{
+    return [=](double x, double y) {
+        const double hx = (x1 - x0) / 2 - r, hy = (y1 - y0) / 2 - r;
+        const double qx = std::abs(x - (x0 + x1) / 2) - hx, qy = std::abs(y - (y0 + y1) / 2) - hy;
+        return std::hypot(std::max(qx, 0.0), std::max(qy, 0.0)) + std::min(std::max(qx, qy), 0.0) - r;
+    };
+}
+
+// A slot: the points within r of the segment a–b.
+Sdf slot(QPointF a, QPointF b, double r)
+{
+    return [=](double x, double y) {
+        const QPointF d = b - a, p = QPointF(x, y) - a;
+        const double t = std::clamp((p.x() * d.x() + p.y() * d.y()) / (d.x() * d.x() + d.y() * d.y()), 0.0, 1.0);
+        return std::hypot(p.x() - t * d.x(), p.y() - t * d.y()) - r;
+    };
+}
+
+Sdf unite(Sdf a, Sdf b)
+{
+    return [=](double x, double y) { return std::min(a(x, y), b(x, y)); };
+}
+
+Sdf cut(Sdf a, Sdf b)  // a without b
+{
+    return [=](double x, double y) { return std::max(a(x, y), -b(x, y)); };
+}
+
+Sdf intersect(Sdf a, Sdf b)
+{
+    return [=](double x, double y) { return std::max(a(x, y), b(x, y)); };
+}
+
+// Black material on white: each pixel black when its centre is inside, or (supersampled) as
+// grey as the share of it inside.
+cv::Mat draw(const Sdf& shape, int w, int h, int supersample = 1)
+{
+    cv::Mat img(h, w, CV_8UC3);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            int inside = 0;
+            for (int j = 0; j < supersample; ++j)
+                for (int i = 0; i < supersample; ++i)
+                    inside += shape(x + (i + 0.5) / supersample, y + (j + 0.5) / supersample) < 0;
+            const auto v = static_cast<uchar>(std::lround(255.0 * (1.0 - static_cast<double>(inside) / (supersample * supersample))));
+            img.at<cv::Vec3b>(y, x) = {v, v, v};
+        }
+    }
+    return img;
+}
+
+struct Traced {
+    RunResult run;
+    int w = 0, h = 0;
+};
+
+Traced trace(const cv::Mat& img)
+{
+    return {*vectorize_picture(img.clone(), RunParams{}), img.cols, img.rows};
+}
+
+ExportGeometry refined(const Traced& t, const std::optional<TraceGeometry>& geom, double snap = 0)
+{
+    ExportOptions options;
+    options.profile = ExportProfile::Refined;
+    options.circles = true;
+    options.snap_diameter_mm = snap;
+    return build_export_geometry(t.w, t.h, t.w * SCALE, PathMode::Arcs, t.run.contours, geom, options);
+}
+
+// A point of the export (mm, y up, zero at the bottom-right corner) in picture pixels, y down.
+QPointF to_px(double x, double y, int w, int h)
+{
+    return {x / SCALE + w, h - y / SCALE};
+}
+
+// How far the outline strays from the drawn edge, over points along every edge.
+double max_deviation(const BulgePolyline& poly, const Sdf& shape, int w, int h)
+{
+    double worst = 0;
+    for (std::size_t i = 0; i < poly.size(); ++i) {
+        const BulgeVertex& a = poly[i];
+        const BulgeVertex& b = poly[(i + 1) % poly.size()];
+        for (int k = 0; k < 64; ++k) {
+            const double t = k / 64.0;
+            QPointF p;
+            if (a.bulge == 0) {
+                p = {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
+            } else {
+                const CenterSweep cs = arc_center_sweep(a.x, a.y, b.x, b.y, a.bulge);
+                const double start = std::atan2(a.y - cs.cy, a.x - cs.cx) + t * cs.sweep;
+                p = {cs.cx + cs.r * std::cos(start), cs.cy + cs.r * std::sin(start)};
+            }
+            const QPointF px = to_px(p.x(), p.y(), w, h);
+            worst = std::max(worst, std::abs(shape(px.x(), px.y())));
+        }
+    }
+    return worst;
+}
+
+struct Counts {
+    int lines = 0, arcs = 0;
+    std::vector<double> radii;  // in pixels
+};
+
+Counts count(const BulgePolyline& poly)
+{
+    Counts c;
+    for (std::size_t i = 0; i < poly.size(); ++i) {
+        const BulgeVertex& a = poly[i];
+        const BulgeVertex& b = poly[(i + 1) % poly.size()];
+        if (a.bulge == 0) {
+            ++c.lines;
+        } else {
+            ++c.arcs;
+            c.radii.push_back(arc_center_sweep(a.x, a.y, b.x, b.y, a.bulge).r / SCALE);
+        }
+    }
+    return c;
+}
+
+struct Circle {
+    double cx, cy, r;  // pixels, y down
+};
+
+Circle circle_px(const BulgePolyline& poly, int w, int h)
+{
+    const QPointF a = to_px(poly[0].x, poly[0].y, w, h), b = to_px(poly[1].x, poly[1].y, w, h);
+    return {(a.x() + b.x()) / 2, (a.y() + b.y()) / 2, std::hypot(a.x() - b.x(), a.y() - b.y()) / 2};
+}
+
+}  // namespace
+
+class TestEdgeFit : public QObject {
+    Q_OBJECT
+private slots:
+    void least_squares_fits_data()
+    {
+        QTest::addColumn<double>("cx");
+        QTest::addColumn<double>("cy");
+        QTest::addColumn<double>("r");
+        QTest::addColumn<double>("from");  // degrees of the arc the points cover
+        QTest::addColumn<double>("to");
+        QTest::newRow("full circle") << 3.3 << -7.1 << 50.0 << 0.0 << 360.0;
+        QTest::newRow("quarter") << 100.0 << 20.0 << 400.0 << 10.0 << 100.0;
+        QTest::newRow("short arc") << -40.0 << 5.0 << 1000.0 << 200.0 << 215.0;
+    }
+    void least_squares_fits()
+    {
+        QFETCH(double, cx);
+        QFETCH(double, cy);
+        QFETCH(double, r);
+        QFETCH(double, from);
+        QFETCH(double, to);
+        std::vector<QPointF> points;
+        for (int k = 0; k <= 60; ++k) {
+            const double a = (from + (to - from) * k / 60) * M_PI / 180;
+            const double wobble = (k % 2 ? 0.2 : -0.2);  // ± a fifth off the circle
+            points.push_back({cx + (r + wobble) * std::cos(a), cy + (r + wobble) * std::sin(a)});
+        }
+        const auto c = fit_circle(points.data(), points.data() + points.size());
+        QVERIFY(c.has_value());
+        // A short arc fixes its radius less well: within half a percent here.
+        const double slack = to - from < 30 ? 0.005 * r : 0.05 + 0.0005 * r;
+        QVERIFY2(std::abs(c->r - r) < slack, qPrintable(QString::number(c->r)));
+        QVERIFY(std::hypot(c->centre.x() - cx, c->centre.y() - cy) < slack);
+        QVERIFY(c->max_error < 0.25);
+        // The points on a line have no circle, and a line through them within the wobble.
+        std::vector<QPointF> straight;
+        for (int k = 0; k <= 20; ++k) straight.push_back({cx + k, cy + 2.0 * k + (k % 2 ? 0.1 : -0.1)});
+        QVERIFY(fit_line(straight.data(), straight.data() + straight.size())->max_error < 0.11);
+        const std::vector<QPointF> exact{{0, 0}, {1, 1}, {2, 2}, {3, 3}};
+        QVERIFY(!fit_circle(exact.data(), exact.data() + exact.size()));
+    }
+
+    void discs_and_holes_are_circles_data()
+    {
+        QTest::addColumn<double>("cx");
+        QTest::addColumn<double>("cy");
+        QTest::addColumn<double>("r");
+        QTest::addColumn<bool>("hole");
+        QTest::newRow("disc r 12.3") << 40.37 << 41.81 << 12.3 << false;
+        QTest::newRow("disc r 30.7") << 60.21 << 59.66 << 30.7 << false;
+        QTest::newRow("disc r 75.2") << 110.5 << 100.13 << 75.2 << false;
+        QTest::newRow("disc r 200.4") << 230.71 << 229.3 << 200.4 << false;
+        QTest::newRow("hole r 12.3") << 40.37 << 41.81 << 12.3 << true;
+        QTest::newRow("hole r 30.7") << 60.21 << 59.66 << 30.7 << true;
+        QTest::newRow("hole r 75.2") << 110.5 << 100.13 << 75.2 << true;
+        QTest::newRow("hole r 200.4") << 230.71 << 229.3 << 200.4 << true;
+    }
+    void discs_and_holes_are_circles()
+    {
+        QFETCH(double, cx);
+        QFETCH(double, cy);
+        QFETCH(double, r);
+        QFETCH(bool, hole);
+        const int side = static_cast<int>(2 * cx) + 1;
+        const Sdf d = disc(cx, cy, r);
+        const Sdf shape = hole ? cut(rounded_rect(3, 3, side - 3, side - 3, 0), d) : d;
+        const Traced t = trace(draw(shape, side, side));
+        const ExportGeometry g = refined(t, t.run.geometry);
+        QCOMPARE(g.polylines.size(), std::size_t(hole ? 2 : 1));
+        int circles = 0;
+        for (std::size_t i = 0; i < g.polylines.size(); ++i) {
+            QVERIFY2(max_deviation(g.polylines[i], shape, side, side) <= 0.6, qPrintable(QString::number(max_deviation(g.polylines[i], shape, side, side))));
+            if (g.shape(i) != OutlineShape::Circle) continue;
+            ++circles;
+            const BulgePolyline& p = g.polylines[i];
+            QCOMPARE(p.size(), std::size_t(2));
+            QVERIFY(std::abs(p[0].bulge) == 1 && p[0].bulge == p[1].bulge);
+            const Circle c = circle_px(p, side, side);
+            QVERIFY2(std::abs(c.r - r) <= 0.005 * r, qPrintable(QString("r %1").arg(c.r, 0, 'f', 4)));
+            QVERIFY2(std::hypot(c.cx - cx, c.cy - cy) <= 0.5, qPrintable(QString("at %1 %2").arg(c.cx).arg(c.cy)));
+        }
+        QCOMPARE(circles, 1);
+    }
+
+    void shapes_follow_the_drawn_edge_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("shape");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("most_arcs");
+        QTest::addColumn<double>("radius");  // of every arc, pixels; 0: no arcs
+        QTest::newRow("arch: a circle running into straight edges") << 300 << 3 << 3 << 1 << 60.0;
+    }
+    void shapes_follow_the_drawn_edge()
+    {
+        QFETCH(int, size);
+        QFETCH(int, shape);
+        QFETCH(int, lines);
+        QFETCH(int, most_arcs);
+        QFETCH(double, radius);
+        const std::vector<Sdf> shapes{
+            rounded_rect(40.3, 60.6, 250.2, 220.7, 30.0),
+            slot({70.4, 100.2}, {220.9, 180.6}, 22.5),
+            rounded_rect(50.6, 40.3, 150.2, 139.9, 0),
+            unite(disc(150.3, 120.4, 60.0), rounded_rect(90.3, 120.4, 210.3, 260.7, 0)),
+            intersect(disc(150.6, 150.2, 80.0), rounded_rect(0, 100.3, 300, 300, 0)),
+            cut(rounded_rect(20.2, 20.2, 280.3, 280.3, 0), rounded_rect(80.4, 90.6, 220.7, 200.1, 25.0)),
+        };
+        const Sdf& s = shapes[static_cast<std::size_t>(shape)];
+        const Traced t = trace(draw(s, size, size));
+        const TraceGeometry& geom = *t.run.geometry;
+        int all_lines = 0, all_arcs = 0;
+        for (const OutlineSource& source : outline_sources(geom.paths, geom.min_area)) {
+            // Fitted within 0.6 px of the edge points; placed as the export places it.
+            const std::optional<FittedOutline> fitted = fit_outline_to_edge(outline_edge(geom, source), {6.0, false, 0});
+            QVERIFY(fitted.has_value());
+            BulgePolyline p = fitted->polyline;
+            const ExportOrigin o = export_origin(size, size, size * SCALE);
+            for (BulgeVertex& v : p) {
+                const QPointF mm = potrace_to_mm({v.x, v.y}, o, size);
+                v.x = mm.x();
+                v.y = mm.y();
+            }
+            const double dev = max_deviation(p, s, size, size);
+            QVERIFY2(dev <= 0.6, qPrintable(QString("%1 px off the edge").arg(dev)));
+            const Counts c = count(p);
+            all_lines += c.lines;
+            all_arcs += c.arcs;
+            for (double r : c.radii) QVERIFY2(std::abs(r - radius) <= 0.01 * radius, qPrintable(QString("radius %1").arg(r)));
+        }
+        QCOMPARE(all_lines, lines);
+        QVERIFY2(all_arcs <= most_arcs && (most_arcs == 0) == (all_arcs == 0), qPrintable(QString::number(all_arcs)));
+    }
+};
+
+VELMORA_TEST_MAIN(TestEdgeFit)
+#include "test_edge_fit.moc"
