@@ -155,10 +155,15 @@ int trace_input(const QString& input, const Run& run, QJsonObject& summary, int&
     }
     const IslandReport islands = traced.islands.value_or(IslandReport{});
     if (!o.quiet) report_islands(o, islands, out);
+    if (!o.quiet) report_narrow_places(o, traced.narrow, out);
     times.write_ms = elapsed_ms(clock);
     if (!files.write_errors.isEmpty())
         summary.insert(QStringLiteral("error"), QStringLiteral("write: ") + files.write_errors.join(QStringLiteral("; ")));
-    if (o.json) fill_json_summary(summary, o, g, w, h, islands, files, traced.timings, times);
+    if (o.json) {
+        fill_json_summary(summary, o, g, w, h, islands, files, traced.timings, times);
+        summary.insert(QStringLiteral("min_feature_mm"), rp.min_feature_mm);
+        summary.insert(QStringLiteral("narrow"), narrow_places_json(traced.narrow, w, h, rp.mm_width));
+    }
     return files.write_errors.isEmpty() ? TRACE_OK : TRACE_WRITE;
 }
 
@@ -250,6 +255,7 @@ int run_trace_cli(const QStringList& args, QTextStream& out, QTextStream& err, c
     run.choices.hide_bg = true;
     run.choices.material_white = o.material_white;
     run.choices.find_islands = true;
+    run.choices.min_feature_mm = min_feature_width_mm(o.min_feature_mm, 0.0);  // no kerf option: 0
     run.choices.preview_contours = run.params.path_mode == PathMode::Lines;  // arcs are fitted to potrace's curves, not to the sampled outlines
     run.tracer.jobs = o.jobs;
     // Where the files go is settled before anything is traced: a missing folder used to let every

@@ -2,6 +2,7 @@
 
 #include "common/input_file.h"
 #include "corrections/edit_strokes_file.h"
+#include "corrections/narrow_places.h"
 #include "export/export_formats.h"
 
 #include <QFile>
@@ -23,6 +24,7 @@ const char* const USAGE =
     "                     [--params FILE.json] [--set KEY=VALUE...] [--material black|white]\n"
     "                     [--edits FILE.json] [--jobs N] [--profile standard|r12|lines|refined]\n"
     "                     [--chord-tolerance MM] [--check] [--json] [--quiet] [--circles] [--snap-diameter MM]\n"
+    "                     [--min-feature MM]\n"
     "       velmora-trace INPUT... --out-dir DIR --format dxf[,svg,plt] [same options]\n"
     "       velmora-trace --convert-splines IN.dxf -o OUT.dxf   (model-space splines become polylines)\n"
     "       velmora-trace --list-presets | --help | --version\n"
@@ -40,6 +42,8 @@ const char* const USAGE =
     "Circles: the refined profile writes a closed outline that is a circle as one circle (DXF CIRCLE,\n"
     "SVG <circle>, PLT two half-circle arcs); --circles does the same in r12 (standard and lines never).\n"
     "--snap-diameter MM: the diameters of those circles are rounded to this step (0.1 for scanned paper).\n"
+    "--min-feature MM: material or a gap between outlines narrower than this is reported as a narrow\n"
+    "place (a count, or each place under narrow in --json); 0, the default, looks for none.\n"
     "--jobs: how many potrace processes may trace one picture at once (default: one per core); the\n"
     "files are the same for any number.\n"
     "Several inputs: a progress line each on the error stream ([12/1000] name.png 0.4 s). --quiet: no\n"
@@ -158,6 +162,12 @@ Outcome<TraceOptions> parse_args(const QStringList& args)
                 o.snap_diameter_mm < MIN_SNAP_DIAMETER_MM || o.snap_diameter_mm > MAX_SNAP_DIAMETER_MM)
                 return Failure{QStringLiteral("--snap-diameter needs millimetres between ") + QString::number(MIN_SNAP_DIAMETER_MM) +
                                QStringLiteral(" and ") + QString::number(MAX_SNAP_DIAMETER_MM)};
+        } else if (a == QLatin1String("--min-feature")) {
+            bool ok = false;
+            double mm = 0;
+            if (!next(v) || (mm = v.toDouble(&ok), !ok) || !std::isfinite(mm) || mm < 0 || mm > MAX_MIN_FEATURE_MM)
+                return Failure{QStringLiteral("--min-feature needs millimetres between 0 and %1").arg(MAX_MIN_FEATURE_MM)};
+            o.min_feature_mm = mm;
         } else if (a == QLatin1String("--check")) {
             o.check = true;
         } else if (a == QLatin1String("--json")) {

@@ -35,6 +35,9 @@ struct TraceOptions {
     int jobs = default_jobs();
     ExportProfile profile = ExportProfile::Standard;
     double chord_tol_mm = DEFAULT_CHORD_TOL_MM;
+    // --min-feature: material or a gap narrower than this is reported; not given, min_feature_width_mm
+    // decides (the kerf).
+    std::optional<double> min_feature_mm;
     bool circles = false;           // --circles: CIRCLE entities in the R12 profile too
     double snap_diameter_mm = 0;    // --snap-diameter: recognised circles' diameters rounded to this step
     bool check = false;

@@ -57,6 +57,24 @@ void report_islands(const TraceOptions& options, const IslandReport& islands, QT
     if (const QString line = islands_summary(islands.count, islands.n_parts); !line.isEmpty()) out << line << Qt::endl;
 }
 
+void report_narrow_places(const TraceOptions& options, const std::vector<NarrowPlace>& places, QTextStream& out)
+{
+    if (options.json) return;
+    if (const QString line = narrow_places_summary(static_cast<int>(places.size())); !line.isEmpty()) out << line << Qt::endl;
+}
+
+QJsonArray narrow_places_json(const std::vector<NarrowPlace>& places, int img_w, int img_h, double mm_width)
+{
+    const ExportOrigin o = export_origin(img_w, img_h, mm_width);
+    QJsonArray out;
+    for (const NarrowPlace& p : places)
+        out.append(QJsonObject{{QStringLiteral("x_mm"), (p.x - o.off_x) * o.scale},
+                               {QStringLiteral("y_mm"), -(p.y - o.off_y) * o.scale},
+                               {QStringLiteral("width_mm"), p.width * o.scale},
+                               {QStringLiteral("kind"), narrow_kind_key(p.kind)}});
+    return out;
+}
+
 void fill_json_summary(QJsonObject& summary, const TraceOptions& o, const ExportGeometry& g, int w, int h,
                        const IslandReport& islands, const FilesReport& files, const RunTimings& t, const InputTimes& times)
 {

@@ -50,6 +50,13 @@ void report_skipped(const QString& input, const std::vector<std::pair<QString, l
 // The islands and parts read-out after an input's files, unless the summary is JSON.
 void report_islands(const TraceOptions& options, const IslandReport& islands, QTextStream& out);
 
+// The narrow places' read-out after the islands' ("⚠ 2 wąskie miejsca"), unless the summary is JSON.
+void report_narrow_places(const TraceOptions& options, const std::vector<NarrowPlace>& places, QTextStream& out);
+
+// The narrow places in the export frame: [{x_mm, y_mm, width_mm, kind}], millimetres with y upwards
+// from the picture's bottom-right corner, as the exported outlines (img_w × img_h exported mm_width wide).
+QJsonArray narrow_places_json(const std::vector<NarrowPlace>& places, int img_w, int img_h, double mm_width);
+
 // The JSON summary of a traced input: outlines, arcs, mode, size, islands, files, profile, the
 // check and the stage times. img_w and img_h: the traced picture's pixels.
 void fill_json_summary(QJsonObject& summary, const TraceOptions& options, const ExportGeometry& geometry, int img_w, int img_h,

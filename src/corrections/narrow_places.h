@@ -12,6 +12,9 @@
 
 namespace velmora {
 
+// The minimum widths the Output tab's field and --min-feature take, in millimetres (0: no search).
+inline constexpr double MAX_MIN_FEATURE_MM = 100.0;
+
 enum class NarrowKind { Material, Gap };
 
 // "material" or "gap": the key velmora-trace's JSON writes.

@@ -25,6 +25,7 @@ struct RunChoices {
     bool material_white = false;
     bool find_islands = false;
     bool preview_contours = true;
+    double min_feature_mm = 0;  // narrow places searched below this width; 0: none
 };
 
 // The parameters of one run of a working picture `picture_width` pixels wide whose corner lies at

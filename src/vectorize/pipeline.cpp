@@ -169,6 +169,19 @@ std::optional<RunResult> vectorize_picture(cv::Mat picture, const RunParams& p, 
             return std::make_pair(std::move(report), ms_since(t));
         });
     }
+    // Narrow places likewise (2 bytes a pixel and the chords found; 60–150 ms on an A4 page at
+    // 300 dpi, bench_narrow_places).
+    std::future<std::pair<std::vector<NarrowPlace>, double>> narrow;
+    if (p.min_feature_mm > 0 && !p.canny) {
+        const bool alongside = static_cast<long long>(mask.total()) <= ISLANDS_ALONGSIDE_MAX_PIXELS;
+        const double min_px = min_feature_width_px(p.min_feature_mm, mask.cols, p.mm_width);
+        narrow = std::async(alongside ? std::launch::async : std::launch::deferred, [&mask, &p, min_px] {
+            QElapsedTimer t;
+            t.start();
+            std::vector<NarrowPlace> places = find_narrow_places(mask, p.material_white, min_px);
+            return std::make_pair(std::move(places), ms_since(t));
+        });
+    }
 
     // Potrace, or the fallback tracer when potrace cannot serve.
     const int turdsize = std::max(0, p.min_area / 10);
@@ -189,6 +202,11 @@ std::optional<RunResult> vectorize_picture(cv::Mat picture, const RunParams& p, 
     if (islands.valid()) {
         auto [report, ms] = islands.get();
         out.islands = std::move(report);
+        timings.corrections_ms += ms;
+    }
+    if (narrow.valid()) {
+        auto [places, ms] = narrow.get();
+        out.narrow = std::move(places);
         timings.corrections_ms += ms;
     }
     mask.release();

@@ -166,6 +166,7 @@ QString run_params_text(const RunParams& p, double zoom_pct)
     b("material_white", p.material_white);
     b("find_islands", p.find_islands);
     if (!p.edits.empty()) e << QStringLiteral("edits=%1").arg(p.edits.size());
+    if (p.min_feature_mm > 0) e << QStringLiteral("min_feature_mm=") + shortest_real(p.min_feature_mm);
     return e.join(QStringLiteral(", "));
 }
 

@@ -85,6 +85,8 @@ struct RunParams : RasterParams {
     // The sampled outlines of the potrace curves, which the preview and line export draw. A caller
     // that exports only arcs goes without them (the fallback tracer's outlines come regardless).
     bool preview_contours = true;
+    // Narrow places are searched where material or a gap is narrower than this; 0: not searched.
+    double min_feature_mm = 0;
 };
 
 // Every entry of a run's parameters as "key=value" in their order, separated by ", ", booleans as
