@@ -108,6 +108,15 @@ BridgeBar::BridgeBar(QSettings& store, QWidget* parent) : QFrame(parent), settin
     chk_islands->setToolTip(T("Wykrywanie wysp — fragmentów materiału, które po wycięciu wypadną\n(np. środek litery O). W podglądzie świecą na "
                               "czerwono.\nNa żółto: osobne elementy — kawałki materiału niepołączone\nz główną (największą) grafiką."));
     row->addWidget(chk_islands);
+    btn_bridge_propose = _seg_btn(T("Zaproponuj mostki"), T("Mostki dla każdej wyspy: najkrótsze przejście przez wycięcie, o szerokości z paska."), this);
+    btn_bridge_propose->setCheckable(false);
+    row->addWidget(btn_bridge_propose);
+    btn_bridge_accept = new QPushButton(T("✔ Przyjmij mostki"), this);
+    btn_bridge_accept->setFixedHeight(30);
+    btn_bridge_accept->setCursor(Qt::PointingHandCursor);
+    btn_bridge_accept->setStyleSheet(style::bridge_apply_button());
+    btn_bridge_accept->hide();
+    row->addWidget(btn_bridge_accept);
     row->addStretch(1);
 
     btn_bridge_apply = new QPushButton(T("✔ Przelicz"), this);
@@ -128,7 +137,8 @@ BridgeBar::BridgeBar(QSettings& store, QWidget* parent) : QFrame(parent), settin
              {btn_tool_bridge, "btn_tool_bridge"}, {btn_tool_cut, "btn_tool_cut"}, {btn_tool_erase, "btn_tool_erase"},
              {btn_draw_line, "btn_draw_line"}, {btn_draw_free, "btn_draw_free"}, {spin_bridge_w, "spin_bridge_w"},
              {lbl_bridge_px, "lbl_bridge_px"}, {combo_material, "combo_material"}, {chk_islands, "chk_islands"},
-             {btn_bridge_apply, "btn_bridge_apply"}, {btn_bridge_undo, "btn_bridge_undo"}, {btn_bridge_clear, "btn_bridge_clear"}})
+             {btn_bridge_apply, "btn_bridge_apply"}, {btn_bridge_undo, "btn_bridge_undo"}, {btn_bridge_clear, "btn_bridge_clear"},
+             {btn_bridge_propose, "btn_bridge_propose"}, {btn_bridge_accept, "btn_bridge_accept"}})
         w->setObjectName(QString::fromLatin1(name));
 
     // Wired after every initial value is set, so building the bar triggers nothing. Each control
@@ -155,6 +165,8 @@ BridgeBar::BridgeBar(QSettings& store, QWidget* parent) : QFrame(parent), settin
     connect(btn_bridge_apply, &QPushButton::clicked, this, &BridgeBar::apply_clicked);
     connect(btn_bridge_undo, &QPushButton::clicked, this, &BridgeBar::undo_clicked);
     connect(btn_bridge_clear, &QPushButton::clicked, this, &BridgeBar::clear_clicked);
+    connect(btn_bridge_propose, &QPushButton::clicked, this, &BridgeBar::propose_clicked);
+    connect(btn_bridge_accept, &QPushButton::clicked, this, &BridgeBar::accept_clicked);
 }
 
 StrokeTool BridgeBar::tool() const
@@ -191,6 +203,11 @@ void BridgeBar::show_state(const QString& px, int strokes, bool pending)
     btn_bridge_clear->setEnabled(strokes > 0);
     btn_bridge_clear->setText(strokes > 0 ? T("✕ Wyczyść ({n})", {{"n", strokes}}) : T("✕ Wyczyść"));
     btn_bridge_apply->setEnabled(pending);
+}
+
+void BridgeBar::show_proposals(int proposals)
+{
+    btn_bridge_accept->setVisible(proposals > 0);
 }
 
 }  // namespace velmora

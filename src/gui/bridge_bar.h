@@ -1,6 +1,6 @@
 // The strip above the preview in bridge mode: the tool (bridge, cut, eraser), line or freehand
 // input, the stroke width in millimetres with its size in pixels, the material, the islands switch,
-// and Recalculate, Undo and Clear. It keeps its own settings; what the strokes do is the window's.
+// proposed bridges (propose, accept), and Recalculate, Undo and Clear. It keeps its own settings; what the strokes do is the window's.
 #pragma once
 
 #include "corrections/mask_edit.h"
@@ -31,6 +31,8 @@ public:
     // What depends on the strokes: the pixel read-out ("≈ 7,5 px", empty without a scale), the
     // number of strokes (Undo, Clear and its count) and whether a run has still to take them in.
     void show_state(const QString& px_text, int strokes, bool pending);
+    // Proposed bridges waiting for an answer: Accept is shown while there are some.
+    void show_proposals(int proposals);
 
     // The read-out for a brush of brush_px pixels; empty when there is no scale.
     static QString px_text(double brush_px, bool have_scale);
@@ -44,6 +46,8 @@ signals:
     void apply_clicked();
     void undo_clicked();
     void clear_clicked();
+    void propose_clicked();
+    void accept_clicked();
 
 private:
     QSettings& settings;
@@ -61,6 +65,8 @@ private:
     QPushButton* btn_bridge_apply = nullptr;
     QPushButton* btn_bridge_undo = nullptr;
     QPushButton* btn_bridge_clear = nullptr;
+    QPushButton* btn_bridge_propose = nullptr;
+    QPushButton* btn_bridge_accept = nullptr;
 };
 
 // The stored stroke width: a value that is not a number gives the default, others are clamped.

@@ -1,6 +1,7 @@
 #include "gui/corrections_controller.h"
 
 #include "common/texts.h"
+#include "corrections/mask_edits.h"
 #include "diagnostics/breadcrumbs.h"
 #include "gui/bridge_bar.h"
 #include "gui/message_box.h"
@@ -9,6 +10,9 @@
 #include "gui/settings_panel.h"
 #include "gui/top_bar.h"
 #include "session/working_session.h"
+#include "vectorize/pipeline.h"
+
+#include <QApplication>
 
 #include <QKeySequence>
 #include <QLabel>
@@ -35,9 +39,16 @@ CorrectionsController::CorrectionsController(WorkingSession& session, const Part
     connect(bar, &BridgeBar::apply_clicked, this, [this] { _bridge_apply(); });
     connect(bar, &BridgeBar::undo_clicked, this, [this] { _bridge_undo(); });
     connect(bar, &BridgeBar::clear_clicked, this, [this] { _bridge_clear(); });
+    connect(bar, &BridgeBar::propose_clicked, this, [this] { _bridge_propose(); });
+    connect(bar, &BridgeBar::accept_clicked, this, [this] { _bridge_accept_proposals(); });
 
     connect(_parts.preview, &PreviewWidget::stroke_finished, this, [this](const std::vector<QPointF>& pts) { _bridge_add_stroke(pts); });
-    connect(_parts.preview, &PreviewWidget::apply_requested, this, [this] { _bridge_apply(); });
+    // Enter accepts the proposals while there are some, and recalculates otherwise.
+    connect(_parts.preview, &PreviewWidget::apply_requested, this, [this] {
+        if (_proposals.empty()) _bridge_apply();
+        else _bridge_accept_proposals();
+    });
+    connect(_parts.preview, &PreviewWidget::proposal_clicked, this, [this](int index) { _bridge_remove_proposal(index); });
 
     connect(_parts.cycle, &ProcessingCycle::succeeded, this,
             [this](const RunResult& result, bool) { _bridge_show_islands(result.islands); });
@@ -85,6 +96,7 @@ void CorrectionsController::_bridge_toggle(bool on)
                      6000);
         return;
     }
+    if (!on) _bridge_drop_proposals();
     _parts.bridge_bar->setVisible(on);
     _parts.preview->set_draw_mode(on);
     _bridge_sync();
@@ -96,6 +108,10 @@ void CorrectionsController::_bridge_escape()
 {
     if (!_parts.top_bar->bridge_mode()) return;
     if (_parts.preview->cancel_drawing()) return;  // the first Escape drops a started line
+    if (_bridge_drop_proposals()) {  // then the proposals
+        emit message(T("Odrzucono propozycje mostków"), 3000);
+        return;
+    }
     _parts.top_bar->set_bridge_mode(false);
     _bridge_toggle(false);
 }
@@ -147,6 +163,9 @@ void CorrectionsController::set_strokes(std::vector<EditStroke> strokes)
 
 void CorrectionsController::run_starting()
 {
+    // A run follows every change of the picture, the settings or the strokes: the proposals were
+    // made for what was there before.
+    _bridge_drop_proposals();
     _session.run_started();
     if (_bridge_pending) {
         _bridge_pending = false;
@@ -172,6 +191,7 @@ void CorrectionsController::_bridge_islands_label()
         return;
     }
     if (_bridge_pending) text += T("  (przed przeliczeniem)");  // the counts are those of the last run
+    if (!_proposals.empty()) text += T("  ·  po przyjęciu mostków: {n}", {{"n", _islands_after}});
     label->setText(text);
     label->show();
 }
@@ -180,6 +200,7 @@ void CorrectionsController::_bridge_undo()
 {
     crumb(QStringLiteral("Mostki: cofnij"));
     if (_session.strokes().empty()) return;
+    _bridge_drop_proposals();
     _session.undo();
     _parts.preview->cancel_drawing();
     _bridge_changed();
@@ -196,6 +217,7 @@ void CorrectionsController::_bridge_clear()
                     QMessageBox::Yes | QMessageBox::No, _parts.window);
     if (exec_message_box(ask) != ask.button(QMessageBox::Yes)) return;
     _session.clear();
+    _bridge_drop_proposals();
     _parts.preview->cancel_drawing();
     _bridge_changed();
     emit message(T("✕  Usunięto wszystkie poprawki"), 3000);
@@ -259,6 +281,87 @@ void CorrectionsController::_canny_toggled(bool on)
     _bridge_sync();
     if (on && !_session.strokes().empty())
         emit message(T("Tryb Canny: mostki są wyłączone — wrócą po wyłączeniu trybu krawędzi."), 6000);
+}
+
+void CorrectionsController::_bridge_propose()
+{
+    action_crumb("_bridge_propose", [&] { return QStringLiteral("Mostki: zaproponuj"); });
+    if (_session.empty() || _parts.settings_panel->params().canny) return;
+    RunChoices choices;
+    choices.mm_width = _parts.top_bar->mm_width();
+    _bridge_params(choices);
+    const RunParams params = _session.run_params(_parts.settings_panel->params(), choices);
+    _proposal_material_white = params.material_white;
+    _proposal_min_area = params.min_area;
+    _proposal_mm = _parts.bridge_bar->width_mm();
+    _proposal_px = std::max(1.0, _proposal_mm * _px_per_mm());
+    // On the GUI thread: the text page takes some 0.2 s, the halftone page's largest 400 islands
+    // under 3 s (bench_bridge_proposals).
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    _proposal_mask = corrected_mask(_session.working(), params);
+    const BridgeProposals proposed =
+        propose_bridges(_proposal_mask, _proposal_material_white, _proposal_px, {ISLANDS_MAX_DRAWN, _proposal_min_area});
+    QApplication::restoreOverrideCursor();
+    _proposals = proposed.bridges;
+    if (proposed.islands == 0) {
+        emit message(T("Brak wysp — nie ma czego łączyć."), 4000);
+    } else {
+        QString text = T("Propozycje mostków: {n} — Enter przyjmuje, klik usuwa jedną, Esc odrzuca.",
+                         {{"n", static_cast<long long>(_proposals.size())}});
+        if (proposed.considered < proposed.islands)
+            text += QStringLiteral("  ") + T("Mostki zaproponowano dla {n} największych z {m} wysp.",
+                                             {{"n", proposed.considered}, {"m", proposed.islands}});
+        if (proposed.untied > 0) text += QStringLiteral("  ") + T("Nie znaleziono mostków dla wysp: {n}", {{"n", proposed.untied}});
+        emit message(text, 8000);
+    }
+    _show_proposals();
+}
+
+void CorrectionsController::_show_proposals()
+{
+    if (_proposals.empty()) {
+        _islands_after = 0;
+        _proposal_mask.release();
+    } else {
+        // What would remain: the proposals painted into the mask they were made for.
+        std::vector<MaskEdit> edits;
+        const std::optional<int> value = stroke_value(StrokeTool::Bridge, _proposal_material_white);
+        for (const BridgeProposal& b : _proposals) edits.push_back({value, {b.island, b.other}, _proposal_px});
+        _islands_after = find_islands(apply_mask_edits(_proposal_mask, edits), _proposal_material_white, _proposal_min_area).count;
+    }
+    std::vector<ViewStroke> shown;
+    for (const BridgeProposal& b : _proposals) shown.push_back({StrokeTool::Bridge, {b.island, b.other}, _proposal_px});
+    _parts.preview->set_proposals(std::move(shown));
+    _parts.bridge_bar->show_proposals(static_cast<int>(_proposals.size()));
+    _bridge_islands_label();
+}
+
+void CorrectionsController::_bridge_accept_proposals()
+{
+    action_crumb("_bridge_accept_proposals", [&] { return QStringLiteral("Mostki: przyjmij propozycje (%1)").arg(_proposals.size()); });
+    if (_proposals.empty()) return;
+    const std::vector<BridgeProposal> taken = std::exchange(_proposals, {});
+    for (const BridgeProposal& b : taken) _session.add_stroke(StrokeTool::Bridge, {b.island, b.other}, _proposal_mm);
+    _show_proposals();
+    _bridge_changed();
+    _bridge_apply();
+    emit message(T("✔  Przyjęto mostki: {n}", {{"n", static_cast<long long>(taken.size())}}), 3000);
+}
+
+bool CorrectionsController::_bridge_drop_proposals()
+{
+    if (_proposals.empty()) return false;
+    _proposals.clear();
+    _show_proposals();
+    return true;
+}
+
+void CorrectionsController::_bridge_remove_proposal(int index)
+{
+    if (index < 0 || index >= static_cast<int>(_proposals.size())) return;
+    crumb(QStringLiteral("Mostki: usunięto propozycję"));
+    _proposals.erase(_proposals.begin() + index);
+    _show_proposals();
 }
 
 }  // namespace velmora

@@ -1,10 +1,12 @@
 // The corrections controller: bridge mode, the strokes the user draws on the preview (kept in the
-// working session), when they are recalculated, and the island read-out of the status bar. It
+// working session), when they are recalculated, proposed bridges until they are accepted or
+// dropped, and the island read-out of the status bar. It
 // listens to the top bar's bridge switch, the bridge bar, the preview and the processing cycle's
 // results, and asks for runs; its messages go to the window's status bar.
 // The names beginning with `_bridge_` follow the product's documented names.
 #pragma once
 
+#include "corrections/bridge_proposals.h"
 #include "corrections/islands.h"
 #include "corrections/mask_edit.h"
 #include "session/working_session.h"
@@ -12,6 +14,8 @@
 #include <QObject>
 #include <QPointF>
 #include <QString>
+
+#include <opencv2/core.hpp>
 
 #include <functional>
 #include <optional>
@@ -48,6 +52,10 @@ public:
     // Islands and separate parts found by the last run.
     int islands_count() const { return _islands_count; }
     int parts_count() const { return _parts_count; }
+    // Proposed bridges waiting for an answer (working-picture pixels), and the islands that would
+    // remain after accepting them.
+    const std::vector<BridgeProposal>& proposals() const { return _proposals; }
+    int islands_after_proposals() const { return _islands_after; }
 
     // Shows the strokes where they are now, after the working picture changed (new, cropped,
     // restored), with the bridge bar's state and the island read-out.
@@ -87,12 +95,27 @@ private:
     void _bridge_show_islands(const std::optional<IslandReport>& islands);
     void _canny_toggled(bool on);
     void _run_failed();
+    void _bridge_propose();
+    void _bridge_accept_proposals();
+    bool _bridge_drop_proposals();
+    void _bridge_remove_proposal(int index);
+    void _show_proposals();
 
     WorkingSession& _session;
     Parts _parts;
     bool _bridge_pending = false;
     int _islands_count = 0;
     int _parts_count = 0;
+
+    // The proposals and what they were made from: the corrected mask (to count what a removal
+    // leaves), the material, the size threshold and the width.
+    std::vector<BridgeProposal> _proposals;
+    cv::Mat _proposal_mask;
+    bool _proposal_material_white = false;
+    int _proposal_min_area = 0;
+    double _proposal_px = 1.0;
+    double _proposal_mm = BRIDGE_DEFAULT_MM;
+    int _islands_after = 0;
 };
 
 }  // namespace velmora

@@ -161,6 +161,10 @@ void PreviewWidget::mousePressEvent(QMouseEvent* e)
     } else if (_draw_mode && b == Qt::LeftButton) {
         if (_pan_active) return;
         const QPointF s = _screen_to_src(p);
+        if (const int hit = _line_start ? -1 : proposal_at(s); hit >= 0) {
+            emit proposal_clicked(hit);
+            return;
+        }
         if (_draw_freehand) {
             _free_pts = std::vector<QPointF>{s};
             _free_layer.drawn = 0;
@@ -326,6 +330,33 @@ void PreviewWidget::set_strokes(std::vector<ViewStroke> strokes)
     update();
 }
 
+void PreviewWidget::set_proposals(std::vector<ViewStroke> proposals)
+{
+    _proposals = std::move(proposals);
+    update();
+}
+
+int PreviewWidget::proposal_at(QPointF src) const
+{
+    int best = -1;
+    double best_d = HUGE_VAL;
+    for (std::size_t i = 0; i < _proposals.size(); ++i) {
+        const ViewStroke& v = _proposals[i];
+        if (v.pts.empty()) continue;
+        const QPointF a = v.pts.front(), b = v.pts.back(), d = b - a, q = src - a;
+        const double len2 = QPointF::dotProduct(d, d);
+        const double t = len2 > 0 ? std::clamp(QPointF::dotProduct(q, d) / len2, 0.0, 1.0) : 0.0;
+        const QPointF e = q - d * t;
+        const double dist = std::hypot(e.x(), e.y());
+        const double reach = std::max(v.w_px / 2.0, _zoom > 0 ? 6.0 / _zoom : 6.0);
+        if (dist <= reach && dist < best_d) {
+            best = static_cast<int>(i);
+            best_d = dist;
+        }
+    }
+    return best;
+}
+
 void PreviewWidget::set_islands(const std::vector<RegionPolygon>& polys, const std::vector<RegionPolygon>& parts)
 {
     // Odd-even filling leaves the holes clear; a ring of fewer than 3 points is left out.
@@ -460,6 +491,7 @@ void PreviewWidget::paintEvent(QPaintEvent*)
         painter.drawPixmap(target, *_source_pixmap);
     }
     _paint_layers(painter);  // islands, stored strokes, contours
+    if (!_proposals.empty()) _paint_proposals(painter);
     if (_draw_mode) _paint_draw_overlay(painter);
     if (_crop_active) {
         QPen pen(CROP_BAND, 1.5, Qt::DashLine);
@@ -484,6 +516,26 @@ QPen PreviewWidget::_edit_pen(StrokeTool tool, double w_px, int alpha) const
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     return pen;
+}
+
+void PreviewWidget::_paint_proposals(QPainter& painter)
+{
+    // Dashed at their real width: what a bridge will be, marked as not yet taken.
+    painter.save();
+    painter.translate(_offset);
+    painter.scale(_zoom, _zoom);
+    painter.setBrush(Qt::NoBrush);
+    for (const ViewStroke& v : _proposals) {
+        if (v.pts.empty()) continue;
+        QPen pen = _edit_pen(StrokeTool::Bridge, v.w_px, 220);
+        pen.setCapStyle(Qt::FlatCap);
+        // Stripes across the bridge, in pen widths, never shorter than a few screen pixels.
+        const double unit = std::max(pen.widthF() * _zoom, 1e-6);
+        pen.setDashPattern({std::max(0.6, 4.0 / unit), std::max(0.4, 3.0 / unit)});
+        painter.setPen(pen);
+        painter.drawPolyline(v.pts.data(), static_cast<int>(v.pts.size()));
+    }
+    painter.restore();
 }
 
 void PreviewWidget::_paint_islands(QPainter& painter)

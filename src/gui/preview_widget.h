@@ -45,6 +45,12 @@ public:
     void set_islands(const std::vector<RegionPolygon>& polys, const std::vector<RegionPolygon>& parts = {});
     // Drops a started line or freehand stroke; true if there was one.
     bool cancel_drawing();
+    // Proposed bridges, shown dashed in the bridge colour until they are answered; a left click on
+    // one (while no line is started) reports it instead of drawing.
+    void set_proposals(std::vector<ViewStroke> proposals);
+    const std::vector<ViewStroke>& proposals() const { return _proposals; }
+    // The proposal under a picture point (within half its width, or 6 screen pixels), or -1.
+    int proposal_at(QPointF src) const;
 
     bool draw_mode() const { return _draw_mode; }
     StrokeTool draw_tool() const { return _draw_tool; }
@@ -77,6 +83,8 @@ signals:
     void stroke_finished(const std::vector<QPointF>& pts);
     // Enter in draw mode: recalculate with the strokes drawn.
     void apply_requested();
+    // A click on the proposed bridge of this index.
+    void proposal_clicked(int index);
 
 protected:
     void wheelEvent(QWheelEvent* e) override;
@@ -101,6 +109,7 @@ private:
     void _paint_islands(QPainter& painter);
     void _paint_strokes(QPainter& painter);
     void _paint_draw_overlay(QPainter& painter);
+    void _paint_proposals(QPainter& painter);
     QPen _edit_pen(StrokeTool tool, double w_px, int alpha) const;
     QString _help_text() const;
     void _emit_stroke(std::vector<QPointF> pts);
@@ -125,6 +134,7 @@ private:
     bool _draw_freehand = false;
     double _brush_px = 1.0;
     std::vector<ViewStroke> _strokes;
+    std::vector<ViewStroke> _proposals;
     std::vector<QPainterPath> _island_paths, _part_paths;
     std::optional<QPointF> _line_start;              // source pixels
     std::optional<std::vector<QPointF>> _free_pts;   // source pixels
