@@ -24,6 +24,7 @@ const std::vector<SettingKeyRow>& setting_key_table()
         {SettingKey::BridgeWidthMm, "bridge/width_mm", 1.5},  // BRIDGE_DEFAULT_MM; the keys' test holds them equal
         {SettingKey::BridgeMaterialWhite, "bridge/material_white", false},
         {SettingKey::BridgeShowIslands, "bridge/show_islands", true},
+        {SettingKey::MinFeatureMm, "output/min_feature_mm", QVariant()},  // min_feature_width_mm decides
     };
     return table;
 }

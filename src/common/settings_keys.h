@@ -29,6 +29,7 @@ enum class SettingKey {
     BridgeWidthMm,
     BridgeMaterialWhite,
     BridgeShowIslands,
+    MinFeatureMm,         // the narrowest material or gap the cutter makes; absent: the kerf's width
 };
 
 struct SettingKeyRow {

@@ -451,6 +451,13 @@ inline constexpr TextPair EN_TEXT_PAIRS[] = {
     {"kadr wychodzi poza obraz {w} × {h} px", "the crop lies outside the {w} × {h} px picture"},
     {"oczekiwano „black” albo „white”", "“black” or “white” was expected"},
     {"oczekiwano „standard”, „r12”, „lines” albo „refined”", "“standard”, “r12”, “lines” or “refined” was expected"},
+    {"CIĘCIE", "CUTTING"},
+    {"Najwęższy detal [mm]", "Narrowest feature [mm]"},
+    {"bez sprawdzania", "no check"},
+    {"Materiał lub szczelina między konturami węższe niż ta szerokość przepalą się albo nie dadzą się\nwyciąć: na podglądzie zaznaczają je różowe kółka, a pasek stanu je liczy. 0 — bez sprawdzania.",
+     "Material or a gap between outlines narrower than this burns away or cannot be cut:\npink rings mark it on the preview and the status bar counts it. 0 — no check."},
+    {"Wąskie miejsca: materiał lub szczelina węższe niż {mm} mm (Wyjście → Najwęższy detal).\nNa podglądzie zaznaczają je różowe kółka.",
+     "Narrow places: material or a gap narrower than {mm} mm (Output → Narrowest feature).\nPink rings mark them on the preview."},
 };
 
 }  // namespace velmora

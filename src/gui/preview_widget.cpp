@@ -23,6 +23,7 @@ const QColor CONTOUR(59, 130, 246);
 const QColor CROP_BAND(251, 191, 36);
 const QColor ISLAND_RGB(220, 38, 38);
 const QColor PART_RGB(234, 179, 8);
+const QColor NARROW_RGB(219, 39, 119);  // apart from the islands' red, the parts' yellow and the tools
 const QColor HELP_BOX(26, 24, 20, 215);
 constexpr int REDRAW_PAUSE_MS = 120;  // contours are drawn anew once the view has been still this long
 constexpr std::size_t LINE_BATCH = 8192;
@@ -491,6 +492,7 @@ void PreviewWidget::paintEvent(QPaintEvent*)
         painter.drawPixmap(target, *_source_pixmap);
     }
     _paint_layers(painter);  // islands, stored strokes, contours
+    if (!_narrow.empty()) _paint_narrow(painter);
     if (!_proposals.empty()) _paint_proposals(painter);
     if (_draw_mode) _paint_draw_overlay(painter);
     if (_crop_active) {
@@ -534,6 +536,33 @@ void PreviewWidget::_paint_proposals(QPainter& painter)
         pen.setDashPattern({std::max(0.6, 4.0 / unit), std::max(0.4, 3.0 / unit)});
         painter.setPen(pen);
         painter.drawPolyline(v.pts.data(), static_cast<int>(v.pts.size()));
+    }
+    painter.restore();
+}
+
+void PreviewWidget::set_narrow_places(std::vector<NarrowPlace> places)
+{
+    _narrow = std::move(places);
+    update();
+}
+
+void PreviewWidget::_paint_narrow(QPainter& painter)
+{
+    // A ring around each place in screen pixels, as wide as the place when zoomed in and never
+    // smaller than can be seen; a white halo keeps it visible on dark and light alike.
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    QPen halo(QColor(255, 255, 255, 230), 4.0);
+    QPen ring(NARROW_RGB, 2.0);
+    const QRectF view = QRectF(rect()).adjusted(-40, -40, 40, 40);
+    for (const QPen& pen : {halo, ring}) {
+        painter.setPen(pen);
+        for (const NarrowPlace& n : _narrow) {
+            const QPointF c(_offset.x() + n.x * _zoom, _offset.y() + n.y * _zoom);
+            if (!view.contains(c)) continue;
+            const double r = std::max(7.0, n.width * _zoom / 2.0 + 4.0);
+            painter.drawEllipse(c, r, r);
+        }
     }
     painter.restore();
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "corrections/islands.h"
+#include "corrections/narrow_places.h"
 #include "corrections/mask_edit.h"
 #include "vectorize/contour.h"
 
@@ -59,6 +60,9 @@ public:
     const std::vector<ViewStroke>& strokes() const { return _strokes; }
     int island_path_count() const { return static_cast<int>(_island_paths.size()); }
     int part_path_count() const { return static_cast<int>(_part_paths.size()); }
+    // Places narrower than the minimum feature width (picture pixels), each marked by a ring.
+    void set_narrow_places(std::vector<NarrowPlace> places);
+    const std::vector<NarrowPlace>& narrow_places() const { return _narrow; }
     // The help text of draw mode, always whole; the box it is drawn in (wrapped between its
     // parts where the view is too narrow for one line), as drawn with it; and the brush circle's
     // radius in screen pixels.
@@ -107,6 +111,7 @@ private:
     void _start_pan(Qt::MouseButton button, QPointF p);
     void _paint_layers(QPainter& painter);
     void _paint_islands(QPainter& painter);
+    void _paint_narrow(QPainter& painter);
     void _paint_strokes(QPainter& painter);
     void _paint_draw_overlay(QPainter& painter);
     void _paint_proposals(QPainter& painter);
@@ -136,6 +141,7 @@ private:
     std::vector<ViewStroke> _strokes;
     std::vector<ViewStroke> _proposals;
     std::vector<QPainterPath> _island_paths, _part_paths;
+    std::vector<NarrowPlace> _narrow;
     std::optional<QPointF> _line_start;              // source pixels
     std::optional<std::vector<QPointF>> _free_pts;   // source pixels
     std::optional<QPointF> _hover;                   // widget pixels

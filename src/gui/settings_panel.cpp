@@ -4,6 +4,7 @@
 #include "common/product.h"
 #include "common/settings_keys.h"
 #include "common/texts.h"
+#include "corrections/narrow_places.h"
 #include "diagnostics/breadcrumbs.h"
 #include "diagnostics/log.h"
 #include "gui/controls.h"
@@ -179,6 +180,36 @@ double SettingsPanel::chord_tolerance_mm() const
 bool SettingsPanel::check_exports() const
 {
     return chk_check_export->isChecked();
+}
+
+double SettingsPanel::min_feature_mm() const
+{
+    return spin_min_feature->value();
+}
+
+void SettingsPanel::_build_cutting_section(QVBoxLayout* layout)
+{
+    layout->addWidget(create_side_label(T("CIĘCIE"), this));
+    layout->addSpacing(4);
+    auto* label = new QLabel(T("Najwęższy detal [mm]"), this);
+    label->setStyleSheet(style::chord_label());
+    layout->addWidget(label);
+    spin_min_feature = new NoWheelDecimalSpinBox(this);  // inside a scrolling page
+    spin_min_feature->setObjectName(QStringLiteral("spin_min_feature"));
+    spin_min_feature->setDecimals(2);
+    spin_min_feature->setRange(0.0, MAX_MIN_FEATURE_MM);
+    spin_min_feature->setSingleStep(0.05);
+    spin_min_feature->setSpecialValueText(T("bez sprawdzania"));
+    const QVariant stored = read_setting(settings, SettingKey::MinFeatureMm);
+    spin_min_feature->setValue(min_feature_width_mm(stored.isValid() ? std::optional<double>(stored.toDouble()) : std::nullopt, 0.0));
+    spin_min_feature->setToolTip(
+        T("Materiał lub szczelina między konturami węższe niż ta szerokość przepalą się albo nie dadzą się\nwyciąć: na podglądzie "
+          "zaznaczają je różowe kółka, a pasek stanu je liczy. 0 — bez sprawdzania."));
+    layout->addWidget(spin_min_feature);
+    connect(spin_min_feature, &QDoubleSpinBox::valueChanged, this, [this](double v) {
+        write_setting(settings, SettingKey::MinFeatureMm, v);
+        _request_run();
+    });
 }
 
 void SettingsPanel::_build_profile_section(QVBoxLayout* layout)
@@ -365,6 +396,10 @@ QWidget* SettingsPanel::_build_output_tab()
     layout->addSpacing(10);
     layout->addWidget(create_divider(this));
     _build_profile_section(layout);
+
+    layout->addSpacing(10);
+    layout->addWidget(create_divider(this));
+    _build_cutting_section(layout);
 
     layout->addSpacing(10);
     layout->addWidget(create_divider(this));

@@ -32,6 +32,8 @@ public:
     PathMode path_mode() const;  // the Output tab's choice
     ExportProfile export_profile() const;
     double chord_tolerance_mm() const;
+    // The narrowest material or gap the cutter makes, in mm (stored); 0: no narrow places are looked for.
+    double min_feature_mm() const;
     // Whether each export is read back and its deviation shown.
     bool check_exports() const;
     int current_tab() const;
@@ -55,6 +57,7 @@ private:
     QWidget* _build_contour_tab();
     QWidget* _build_output_tab();
     void _build_profile_section(QVBoxLayout* layout);
+    void _build_cutting_section(QVBoxLayout* layout);
     void _build_lang_section(QVBoxLayout* layout);
     QPushButton* _build_log_button();
     // A labelled slider over a row of SETTING_RANGES, at the setting's value in DEFAULT_PARAMS.
@@ -101,6 +104,7 @@ private:
     QComboBox* combo_profile = nullptr;
     QLabel* lbl_chord = nullptr;
     QDoubleSpinBox* spin_chord = nullptr;
+    QDoubleSpinBox* spin_min_feature = nullptr;
     QCheckBox* chk_check_export = nullptr;
     QPushButton* btn_convert_dxf = nullptr;
     QPushButton* btn_logs = nullptr;

@@ -106,6 +106,7 @@ private:
     SpinnerOverlay* spinner = nullptr;
     QLabel* site_link_label = nullptr;
     QLabel* lbl_islands = nullptr;
+    QLabel* lbl_narrow = nullptr;  // the narrow places' count
     QPushButton* btn_update = nullptr;
     QLabel* lbl_dims = nullptr;
     QLabel* lbl_mode = nullptr;

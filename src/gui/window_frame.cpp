@@ -77,6 +77,9 @@ void Velmora::init_ui()
     lbl_islands = new QLabel(this);
     lbl_islands->setStyleSheet(style::islands_label());
     lbl_islands->hide();
+    lbl_narrow = new QLabel(this);
+    lbl_narrow->setStyleSheet(style::islands_label());
+    lbl_narrow->hide();
     btn_update = new QPushButton(this);
     btn_update->setCursor(Qt::PointingHandCursor);
     btn_update->setStyleSheet(style::update_button());
@@ -86,14 +89,15 @@ void Velmora::init_ui()
     lbl_mode = new QLabel(this);
     lbl_mode->setMinimumWidth(96);
     lbl_mode->setStyleSheet(style::mode_label());
-    for (QWidget* w : std::initializer_list<QWidget*>{lbl_islands, btn_update, lbl_dims, lbl_mode, site_link_label})
+    for (QWidget* w : std::initializer_list<QWidget*>{lbl_islands, lbl_narrow, btn_update, lbl_dims, lbl_mode, site_link_label})
         statusBar()->addPermanentWidget(w);
     lbl_islands->hide();
+    lbl_narrow->hide();
     btn_update->hide();
     site_link_label->show();
 
     for (auto [w, name] : std::initializer_list<std::pair<QWidget*, const char*>>{
-             {lbl_islands, "lbl_islands"}, {btn_update, "btn_update"}, {lbl_dims, "lbl_dims"}, {lbl_mode, "lbl_mode"},
+             {lbl_islands, "lbl_islands"}, {lbl_narrow, "lbl_narrow"}, {btn_update, "btn_update"}, {lbl_dims, "lbl_dims"}, {lbl_mode, "lbl_mode"},
              {site_link_label, "site_link_label"}})
         w->setObjectName(QString::fromLatin1(name));
     _on_path_mode_changed(settings_panel->path_mode());
@@ -113,6 +117,10 @@ void Velmora::_connect_parts()
     connect(presets, &PresetControls::message, this, show_message);
     connect(presets, &PresetControls::run_requested, this, [this] { process_image(false, false); });
     connect(top_bar, &TopBar::width_changed, this, [this] { _update_dims_label(); });
+    // The minimum feature width is in millimetres: another export width makes it another width in pixels.
+    connect(top_bar, &TopBar::width_changed, this, [this] {
+        if (settings_panel->min_feature_mm() > 0) process_image(false, false);
+    });
 
     connect(settings_panel, &SettingsPanel::run_requested, this, [this] { process_image(false, false); });
     connect(settings_panel, &SettingsPanel::path_mode_changed, this, &Velmora::_on_path_mode_changed);

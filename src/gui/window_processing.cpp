@@ -4,6 +4,7 @@
 
 #include "common/number_text.h"
 #include "common/texts.h"
+#include "corrections/narrow_places.h"
 #include "diagnostics/breadcrumbs.h"
 #include "gui/corrections_controller.h"
 #include "gui/export_controller.h"
@@ -39,6 +40,7 @@ RunParams Velmora::_collect_params() const
     RunChoices choices;
     choices.mm_width = top_bar->mm_width();
     choices.hide_bg = _pictures->background_hidden();
+    choices.min_feature_mm = settings_panel->min_feature_mm();
     _corrections->_bridge_params(choices);
     return _session.run_params(settings_panel->params(), choices);
 }
@@ -75,6 +77,13 @@ void Velmora::_on_vectorization_done(const RunResult& result, bool fit)
     if (!_session.empty()) preview->set_image_size(_session.working().cols, _session.working().rows);
     preview->set_source_pixmap(result.background.isNull() ? QPixmap() : QPixmap::fromImage(result.background), fit);
     preview->set_contours(processed_contours);  // the islands follow (corrections controller)
+    preview->set_narrow_places(result.narrow);
+    const QString narrow = narrow_places_summary(static_cast<int>(result.narrow.size()));
+    lbl_narrow->setText(narrow);
+    lbl_narrow->setToolTip(T("Wąskie miejsca: materiał lub szczelina węższe niż {mm} mm (Wyjście → Najwęższy detal).\nNa podglądzie "
+                             "zaznaczają je różowe kółka.",
+                             {{"mm", fixed_qtext(settings_panel->min_feature_mm(), 2)}}));
+    lbl_narrow->setVisible(!narrow.isEmpty());
     lbl_dims->setText(dims_text(result.width, result.height, top_bar->mm_width()));
     // The zoom the view has now, after any fitting to the new picture.
     // After a DXF import, what it left out stands beside the first result's count.

@@ -46,6 +46,7 @@ private:
             {SettingKey::BridgeWidthMm, "bridge/width_mm", 1.5, 3.0},
             {SettingKey::BridgeMaterialWhite, "bridge/material_white", false, true},
             {SettingKey::BridgeShowIslands, "bridge/show_islands", true, false},
+            {SettingKey::MinFeatureMm, "output/min_feature_mm", QVariant(), 0.2},
         };
         return rows;
     }
