@@ -164,6 +164,7 @@ int trace_input(const QString& input, const Run& run, QJsonObject& summary, int&
         summary.insert(QStringLiteral("min_feature_mm"), rp.min_feature_mm);
         summary.insert(QStringLiteral("narrow"), narrow_places_json(traced.narrow, w, h, rp.mm_width));
     }
+    if (traced.centerline) report_centerline(o, input, g, traced, w, h, rp, summary, err);
     return files.write_errors.isEmpty() ? TRACE_OK : TRACE_WRITE;
 }
 
@@ -257,6 +258,8 @@ int run_trace_cli(const QStringList& args, QTextStream& out, QTextStream& err, c
     run.choices.find_islands = true;
     run.choices.min_feature_mm = min_feature_width_mm(o.min_feature_mm, 0.0);  // no kerf option: 0
     run.choices.preview_contours = run.params.path_mode == PathMode::Lines;  // arcs are fitted to potrace's curves, not to the sampled outlines
+    run.choices.centerline = run.params.path_mode == PathMode::Centerline;
+    run.choices.max_stroke_mm = o.max_stroke_mm;
     run.tracer.jobs = o.jobs;
     // Where the files go is settled before anything is traced: a missing folder used to let every
     // picture be traced and then fail to be written. --out-dir is made as mkdir -p makes it; the

@@ -20,7 +20,7 @@ namespace velmora {
 namespace {
 
 const char* const USAGE =
-    "usage: velmora-trace INPUT -o OUT [-o OUT...] [--width MM] [--mode arcs|lines] [--preset NAME]\n"
+    "usage: velmora-trace INPUT -o OUT [-o OUT...] [--width MM] [--mode arcs|lines|centerline] [--preset NAME]\n"
     "                     [--params FILE.json] [--set KEY=VALUE...] [--material black|white]\n"
     "                     [--edits FILE.json] [--jobs N] [--profile standard|r12|lines|refined]\n"
     "                     [--chord-tolerance MM] [--check] [--json] [--quiet] [--circles] [--snap-diameter MM]\n"
@@ -44,6 +44,11 @@ const char* const USAGE =
     "--snap-diameter MM: the diameters of those circles are rounded to this step (0.1 for scanned paper).\n"
     "--min-feature MM: material or a gap between outlines narrower than this is reported as a narrow\n"
     "place (a count, or each place under narrow in --json); 0, the default, looks for none.\n"
+    "--mode centerline: one path along the middle of every drawn line (engraving, pen plotters, marking),\n"
+    "open where a line ends, closed for a ring, ordered and turned for short pen-up travel; areas wider\n"
+    "than --max-stroke-width MM (default 5; 0: any) get none and a warning. --json adds paths,\n"
+    "cut_length_mm, travel_mm_before, travel_mm_after and stroke_width_mm. The profiles' arcs, lines and\n"
+    "R12 apply; refined and circles do not.\n"
     "--jobs: how many potrace processes may trace one picture at once (default: one per core); the\n"
     "files are the same for any number.\n"
     "Several inputs: a progress line each on the error stream ([12/1000] name.png 0.4 s). --quiet: no\n"
@@ -96,8 +101,13 @@ Outcome<TraceOptions> parse_args(const QStringList& args)
                 return Failure{QStringLiteral("--width needs millimetres between %1 and %2").arg(MIN_MM_WIDTH).arg(MAX_MM_WIDTH)};
         } else if (a == QLatin1String("--mode")) {
             if (!next(v) || !path_mode_for_key(v))
-                return Failure{QStringLiteral("--mode is arcs or lines")};
+                return Failure{QStringLiteral("--mode is arcs, lines or centerline")};
             o.sets.insert(QStringLiteral("path_mode"), v);
+        } else if (a == QLatin1String("--max-stroke-width")) {
+            bool ok = false;
+            if (!next(v) || (o.max_stroke_mm = v.toDouble(&ok), !ok) || !std::isfinite(o.max_stroke_mm) || o.max_stroke_mm < 0 ||
+                o.max_stroke_mm > MAX_MM_WIDTH)
+                return Failure{QStringLiteral("--max-stroke-width needs millimetres from 0 (no limit) to %1").arg(MAX_MM_WIDTH)};
         } else if (a == QLatin1String("--params")) {
             if (!next(v)) return Failure{QStringLiteral("--params needs a file")};
             if (const Outcome<void> regular = check_regular_input(v); !regular)

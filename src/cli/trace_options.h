@@ -35,6 +35,8 @@ struct TraceOptions {
     int jobs = default_jobs();
     ExportProfile profile = ExportProfile::Standard;
     double chord_tol_mm = DEFAULT_CHORD_TOL_MM;
+    // --max-stroke-width: centre lines only along drawn lines up to this wide; 0 = any.
+    double max_stroke_mm = DEFAULT_MAX_STROKE_MM;
     // --min-feature: material or a gap narrower than this is reported; not given, min_feature_width_mm
     // decides (the kerf).
     std::optional<double> min_feature_mm;

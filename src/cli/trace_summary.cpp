@@ -2,9 +2,11 @@
 
 #include "cli/trace_options.h"
 #include "common/number_text.h"
+#include "common/texts.h"
 #include "corrections/islands.h"
 #include "dxf/spline_converter.h"
 #include "export/export_confirmation.h"
+#include "geometry/open_paths.h"
 #include "import/dxf_picture.h"
 
 #include <QFileInfo>
@@ -123,6 +125,28 @@ void report_conversion(const QString& in, const QString& target, int converted, 
             << Qt::endl;
     else
         out << dxf::conversion_message(QFileInfo(target).fileName(), converted) << Qt::endl;
+}
+
+void report_centerline(const TraceOptions& o, const QString& input, const ExportGeometry& g, const RunResult& traced,
+                       int img_w, int img_h, const RunParams& p, QJsonObject& summary, QTextStream& err)
+{
+    const CenterlineReport& c = *traced.centerline;
+    const double mm_per_px = img_w > 0 ? p.mm_width / img_w : 0.0;
+    if (c.wide_areas > 0)
+        err << "velmora-trace: " << input << ": "
+            << T("⚠  Obszary szersze niż {mm} mm bez linii środkowej: {n}", {{"mm", p.max_stroke_mm}, {"n", c.wide_areas}})
+            << Qt::endl;
+    if (!o.json) return;
+    summary.insert(QStringLiteral("mode"), path_mode_key(PathMode::Centerline));
+    summary.insert(QStringLiteral("paths"), static_cast<qint64>(g.polylines.size()));
+    summary.insert(QStringLiteral("cut_length_mm"), cut_length(g));
+    summary.insert(QStringLiteral("travel_mm_before"), travel_length(path_ends(img_w, img_h, p.mm_width, traced.contours)));
+    summary.insert(QStringLiteral("travel_mm_after"), travel_length(path_ends(g)));
+    summary.insert(QStringLiteral("stroke_width_mm"), QJsonObject{{QStringLiteral("median"), c.widths.median * mm_per_px},
+                                                                  {QStringLiteral("min"), c.widths.min * mm_per_px},
+                                                                  {QStringLiteral("max"), c.widths.max * mm_per_px}});
+    summary.insert(QStringLiteral("wide_areas"), c.wide_areas);
+    summary.insert(QStringLiteral("max_stroke_mm"), p.max_stroke_mm);
 }
 
 }  // namespace velmora

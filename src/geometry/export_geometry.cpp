@@ -5,6 +5,7 @@
 #include "geometry/arc_refinement.h"
 #include "geometry/biarc.h"
 #include "geometry/curve_flattening.h"
+#include "geometry/open_paths.h"
 #include "geometry/edge_fit.h"
 #include "geometry/edge_samples.h"
 
@@ -43,6 +44,7 @@ ExportGeometry build_export_geometry(int img_w, int img_h, double mm_width, Path
                                      const ContourList& contours, const std::optional<TraceGeometry>& geom,
                                      const ExportOptions& options)
 {
+    if (path_mode == PathMode::Centerline) return centerline_geometry(img_w, img_h, mm_width, contours, options);
     const ExportOrigin o = export_origin(img_w, img_h, mm_width);
     ExportGeometry out;
     out.profile = options.profile;

@@ -14,6 +14,8 @@ RunParams run_params(const RasterParams& settings, const RunChoices& choices, co
     p.material_white = choices.material_white;
     p.find_islands = choices.find_islands;
     p.preview_contours = choices.preview_contours;
+    p.centerline = choices.centerline;
+    p.max_stroke_mm = choices.max_stroke_mm;
     p.min_feature_mm = choices.min_feature_mm;
     // The strokes keep their millimetres: their widths in pixels follow this picture and width.
     if (!strokes.empty() && picture_width > 0)

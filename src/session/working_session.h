@@ -25,6 +25,8 @@ struct RunChoices {
     bool material_white = false;
     bool find_islands = false;
     bool preview_contours = true;
+    bool centerline = false;                             // centre lines instead of outlines
+    double max_stroke_mm = DEFAULT_MAX_STROKE_MM;        // wider areas get none
     double min_feature_mm = 0;  // narrow places searched below this width; 0: none
 };
 

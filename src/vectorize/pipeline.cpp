@@ -4,6 +4,7 @@
 #include "common/texts.h"
 #include "diagnostics/failure.h"
 #include "vectorize/banded_trace.h"
+#include "vectorize/centerline.h"
 #include "vectorize/contour_sampling.h"
 #include "vectorize/fallback_tracer.h"
 #include "vectorize/mask_outlines.h"
@@ -181,6 +182,28 @@ std::optional<RunResult> vectorize_picture(cv::Mat picture, const RunParams& p, 
             std::vector<NarrowPlace> places = find_narrow_places(mask, p.material_white, min_px);
             return std::make_pair(std::move(places), ms_since(t));
         });
+    }
+
+    // Centre lines instead of outlines: no potrace; the paths are the preview's and the export's.
+    if (p.centerline) {
+        stage.restart();
+        const double mm_per_px = p.mm_width / std::max(1, mask.cols);
+        CenterLines lines = trace_centerlines(mask, p.max_stroke_mm > 0 ? p.max_stroke_mm / mm_per_px : 0.0);
+        out.contours = std::move(lines.paths);
+        out.centerline = CenterlineReport{lines.widths, lines.wide_areas};
+        timings.sampling_ms = ms_since(stage);
+        if (islands.valid()) {
+            auto [report, ms] = islands.get();
+            out.islands = std::move(report);
+            timings.corrections_ms += ms;
+        }
+        mask.release();
+        auto [bg, bg_ms] = background.get();
+        if (aborted()) return std::nullopt;
+        out.background = std::move(bg);
+        timings.outputs_ms = bg_ms;
+        timings.total_ms = ms_since(total);
+        return out;
     }
 
     // Potrace, or the fallback tracer when potrace cannot serve.

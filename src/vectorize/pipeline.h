@@ -3,6 +3,7 @@
 #pragma once
 
 #include "corrections/islands.h"
+#include "vectorize/centerline.h"
 #include "corrections/narrow_places.h"
 #include "vectorize/contour.h"
 #include "vectorize/potrace_runner.h"
@@ -32,12 +33,22 @@ struct RunTimings {
     bool used_fallback = false;
 };
 
+// What a centre-line run found beside its paths: the strokes' width (pixels) and the areas too
+// wide to be strokes, which have no centre line.
+struct CenterlineReport {
+    StrokeWidths widths;
+    int wide_areas = 0;
+};
+
 // What a run gives back: values only; the window formats its texts from them.
 struct RunResult {
-    ContourList contours;                   // preview outlines, at least MIN_CONTOUR_POINTS each
+    // Preview outlines, at least MIN_CONTOUR_POINTS each; a centre-line run's paths instead (a ring
+    // repeats its first point at its end, see centerline.h).
+    ContourList contours;
     QImage background;                      // ⌊v/4⌋ of the equalised grey picture; null when hidden
     std::optional<TraceGeometry> geometry;  // potrace's curves; empty after the fallback tracer
     std::optional<IslandReport> islands;    // when the run was asked to find them
+    std::optional<CenterlineReport> centerline;  // when the run traced centre lines
     std::vector<NarrowPlace> narrow;        // when the run was given a minimum feature width
     int width = 0;                          // size of the picture traced, in pixels
     int height = 0;

@@ -201,7 +201,7 @@ QString clamped_log_text(const ClampedSetting& c)
 Outcome<QJsonValue> parse_setting(const QString& key, const QString& text)
 {
     if (key == QLatin1String("path_mode")) {
-        if (!path_mode_for_key(text)) return Failure{QStringLiteral("path_mode is arcs or lines")};
+        if (!path_mode_for_key(text)) return Failure{QStringLiteral("path_mode is arcs, lines or centerline")};
         return QJsonValue(text);
     }
     if (key == QLatin1String("adaptive") || key == QLatin1String("canny") || key == QLatin1String("invert")) {

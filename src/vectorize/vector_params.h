@@ -27,11 +27,13 @@ enum class GreyMethod : int {
     Blue = 4,
 };
 
-// How the export draws curves: true arcs, or short straight segments for controllers that read none.
-enum class PathMode { Arcs, Lines };
+// How the export draws curves: true arcs, or short straight segments for controllers that read none;
+// or one path along the middle of every drawn line instead of its outline (engraving, pen plotters).
+enum class PathMode { Arcs, Lines, Centerline };
 
 // The keys as presets, the session, the settings store and --set write them.
-inline constexpr std::array<KeyedValue<PathMode>, 2> PATH_MODES = {{{PathMode::Arcs, "arcs"}, {PathMode::Lines, "lines"}}};
+inline constexpr std::array<KeyedValue<PathMode>, 3> PATH_MODES = {
+    {{PathMode::Arcs, "arcs"}, {PathMode::Lines, "lines"}, {PathMode::Centerline, "centerline"}}};
 QString path_mode_key(PathMode mode);
 std::optional<PathMode> path_mode_for_key(const QString& key);
 
@@ -60,7 +62,7 @@ struct RasterParams {
 };
 
 struct VectorParams : RasterParams {
-    PathMode path_mode = PathMode::Arcs;  // read at export, never by a run
+    PathMode path_mode = PathMode::Arcs;  // read at export; a run reads only whether it is Centerline
 
     bool operator==(const VectorParams&) const = default;
 };
@@ -75,6 +77,8 @@ inline constexpr double DEFAULT_MM_WIDTH = 500.0;
 // The export widths the window's field and --width take, in millimetres.
 inline constexpr double MIN_MM_WIDTH = 0.1;
 inline constexpr double MAX_MM_WIDTH = 99999.0;
+// A pen, a V-bit's engraving or a laser's marking line is rarely wider than this; a filled area is.
+inline constexpr double DEFAULT_MAX_STROKE_MM = 5.0;
 
 struct RunParams : RasterParams {
     double mm_width = DEFAULT_MM_WIDTH;  // export width of the working picture

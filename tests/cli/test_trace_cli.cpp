@@ -387,7 +387,7 @@ private slots:
         QTest::newRow("below the range") << "brightness=-101" << "from -100 to 100; -101 is outside";
         QTest::newRow("a fraction") << "blur=2.5" << "blur takes a whole number from 0 to 15, not 2.5";
         QTest::newRow("a switch") << "invert=maybe" << "invert is true or false";
-        QTest::newRow("the path mode") << "path_mode=curves" << "path_mode is arcs or lines";
+        QTest::newRow("the path mode") << "path_mode=curves" << "path_mode is arcs, lines or centerline";
     }
     void settings_are_checked()
     {
@@ -422,7 +422,7 @@ private slots:
         QTest::newRow("blur in a list") << QByteArray(R"({"blur": [1000000]})") << "blur takes a whole number from 0 to 15, not [1000000]";
         QTest::newRow("fraction") << QByteArray(R"({"smooth": 2.5})") << "smooth takes a whole number from 0 to 100, not 2.5";
         QTest::newRow("misspelt key") << QByteArray(R"({"blurr": 3})") << "no setting blurr; the settings are: blur, thresh";
-        QTest::newRow("unknown path mode") << QByteArray(R"({"path_mode": "zigzag"})") << "path_mode is arcs or lines";
+        QTest::newRow("unknown path mode") << QByteArray(R"({"path_mode": "zigzag"})") << "path_mode is arcs, lines or centerline";
         QTest::newRow("switch as a number") << QByteArray(R"({"invert": 1})") << "invert is true or false";
     }
     void parameter_files_are_held_to_the_ranges()

@@ -172,7 +172,7 @@ private slots:
         QTest::newRow("--format at the end") << QStringList{"in.png", "--format"} << "--format needs a list";
         for (const char* width : {"0", "0.09", "100000", "nan", "inf", "wide"})
             QTest::addRow("width %s", width) << one + QStringList{"--width", width} << "--width needs millimetres between 0.1 and 99999";
-        QTest::newRow("bad mode") << one + QStringList{"--mode", "curves"} << "--mode is arcs or lines";
+        QTest::newRow("bad mode") << one + QStringList{"--mode", "curves"} << "--mode is arcs, lines or centerline";
         QTest::newRow("missing params file") << one + QStringList{"--params", "{dir}/no-such.json"}
                                              << "cannot read {dir}/no-such.json: No such file or directory";
         QTest::newRow("params file is a folder") << one + QStringList{"--params", "{dir}/folder.json"}

@@ -1,0 +1,734 @@
+#include "vectorize/centerline.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace velmora {
+
+namespace {
+
+// Neighbour bits, clockwise from north: N NE E SE S SW W NW.
+constexpr int DX[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+constexpr int DY[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+
+bool bit(int code, int k)
+{
+    return (code >> k) & 1;
+}
+
+// Zhang & Suen, "A fast parallel algorithm for thinning digital patterns" (CACM 1984): which
+// neighbourhoods let a pixel go in the first and the second sub-pass.
+std::array<std::array<bool, 256>, 2> zhang_suen_table()
+{
+    std::array<std::array<bool, 256>, 2> t{};
+    for (int c = 0; c < 256; ++c) {
+        const int b = std::popcount(static_cast<unsigned>(c));
+        int a = 0;
+        for (int k = 0; k < 8; ++k) a += !bit(c, k) && bit(c, (k + 1) % 8);
+        const bool n = bit(c, 0), e = bit(c, 2), s = bit(c, 4), w = bit(c, 6);
+        const bool ok = b >= 2 && b <= 6 && a == 1;
+        t[0][c] = ok && !(n && e && s) && !(e && s && w);
+        t[1][c] = ok && !(n && e && w) && !(n && s && w);
+    }
+    return t;
+}
+
+// Zhang–Suen leaves two-pixel steps on diagonals, which would read as junctions: a pixel of at
+// least two neighbours that all hang together (8-connected among themselves) goes without cutting
+// anything.
+std::array<bool, 256> redundant_table()
+{
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        if (std::popcount(static_cast<unsigned>(c)) < 2) continue;
+        std::array<int, 8> group{};
+        for (int k = 0; k < 8; ++k) group[k] = k;
+        const auto find = [&](int k) {
+            while (group[k] != k) k = group[k];
+            return k;
+        };
+        for (int k = 0; k < 8; ++k) {
+            if (!bit(c, k)) continue;
+            const int next = (k + 1) % 8;
+            if (bit(c, next)) group[find(next)] = find(k);
+            const int skip = (k + 2) % 8;
+            if (k % 2 == 0 && bit(c, skip)) group[find(skip)] = find(k);  // N and E touch across NE
+        }
+        int groups = 0;
+        for (int k = 0; k < 8; ++k) groups += bit(c, k) && find(k) == k;
+        t[c] = groups == 1;
+    }
+    return t;
+}
+
+// The skeleton over a picture with a free border of one pixel: 1 = skeleton, 0 = empty.
+class Skeleton {
+public:
+    Skeleton(const cv::Mat& mask) : w_(mask.cols + 2), h_(mask.rows + 2), px_(static_cast<std::size_t>(w_) * h_, 0)
+    {
+        for (int k = 0; k < 8; ++k) off_[k] = DY[k] * w_ + DX[k];
+        for (int y = 0; y < mask.rows; ++y) {
+            const uint8_t* row = mask.ptr<uint8_t>(y);
+            uint8_t* dst = px_.data() + static_cast<std::size_t>(y + 1) * w_ + 1;
+            for (int x = 0; x < mask.cols; ++x) dst[x] = row[x] == 0;
+        }
+    }
+
+    int width() const { return w_; }
+    int code(int i) const
+    {
+        int c = 0;
+        for (int k = 0; k < 8; ++k) c |= (px_[i + off_[k]] != 0) << k;
+        return c;
+    }
+    int offset(int k) const { return off_[k]; }
+    uint8_t& at(int i) { return px_[static_cast<std::size_t>(i)]; }
+
+    // Thins in place; returns the skeleton's pixels. Each pass visits only the pixels next to one
+    // removed in the pass before: on the text page 1.4 M visits instead of 17 passes over 8.7 M
+    // pixels (OpenCV's ximgproc::thinning, which scans the whole picture every pass, took 17 s there).
+    std::vector<int> thin()
+    {
+        static const auto table = zhang_suen_table();
+        std::vector<uint8_t> queued(px_.size(), 0);
+        std::vector<int> todo;
+        for (int y = 1; y < h_ - 1; ++y)
+            for (int x = 1; x < w_ - 1; ++x) {
+                const int i = y * w_ + x;
+                if (px_[i] && code(i) != 255) {
+                    todo.push_back(i);
+                    queued[i] = 1;
+                }
+            }
+        std::vector<int> gone, next;
+        bool changed = true;
+        while (changed) {
+            changed = false;
+            for (int sub = 0; sub < 2; ++sub) {
+                gone.clear();
+                next.clear();
+                for (int i : todo) {
+                    if (!px_[i]) continue;
+                    if (table[sub][code(i)]) gone.push_back(i);
+                    else next.push_back(i);
+                }
+                for (int i : todo) queued[i] = 0;
+                for (int i : next) queued[i] = 1;
+                for (int i : gone) px_[i] = 0;
+                for (int i : gone)
+                    for (int k = 0; k < 8; ++k) {
+                        const int j = i + off_[k];
+                        if (px_[j] && !queued[j]) {
+                            queued[j] = 1;
+                            next.push_back(j);
+                        }
+                    }
+                changed = changed || !gone.empty();
+                todo.swap(next);
+            }
+        }
+        // The skeleton is every pixel left; those never queued again lie inside the strokes' last
+        // pass and are among `todo` or were never at an edge (impossible once thinning ends).
+        static const auto redundant = redundant_table();
+        std::vector<int> left;
+        for (int i : todo)
+            if (px_[i]) left.push_back(i);
+        std::sort(left.begin(), left.end());
+        std::vector<int> kept;
+        for (int i : left) {
+            if (redundant[code(i)]) px_[i] = 0;
+            else kept.push_back(i);
+        }
+        return kept;
+    }
+
+private:
+    int w_, h_;
+    std::vector<uint8_t> px_;
+    std::array<int, 8> off_{};
+};
+
+constexpr double SPUR_SHORT = 0.5;  // any end branch shorter than this share of the junction's width
+constexpr double SPUR_LONG = 1.2;   // one up to this share narrower halfway than SPUR_MIDDLE of it
+constexpr double SPUR_MIDDLE = 0.6;
+
+struct Node {
+    QPointF centre;
+    double width = 0;  // local stroke width, px
+};
+
+struct Edge {
+    int a = -1, b = -1;  // nodes; both -1 for a ring without junctions
+    std::vector<QPointF> pts;
+    std::vector<char> fixed;  // per point: a junction point that smoothing keeps
+    bool alive = true;
+    bool ring = false;
+};
+
+double length_of(const std::vector<QPointF>& pts)
+{
+    double l = 0;
+    for (std::size_t i = 1; i < pts.size(); ++i) l += std::hypot(pts[i].x() - pts[i - 1].x(), pts[i].y() - pts[i - 1].y());
+    return l;
+}
+
+double percentile(std::vector<double>& v, double q)
+{
+    if (v.empty()) return 0;
+    const auto k = static_cast<std::ptrdiff_t>(std::lround(q * static_cast<double>(v.size() - 1)));
+    std::nth_element(v.begin(), v.begin() + k, v.end());
+    return v[static_cast<std::size_t>(k)];
+}
+
+// A stroke of n pixels across has its centre pixel n/2 (even n) or (n + 1)/2 (odd) from the
+// nearest empty pixel: 2d − 0.5 is within half a pixel of n either way.
+double width_at(float d)
+{
+    return std::max(1.0, 2.0 * d - 0.5);
+}
+
+class Graph {
+public:
+    std::vector<Node> nodes;
+    std::vector<Edge> edges;
+
+    int degree(int n) const { return static_cast<int>(degrees_[static_cast<std::size_t>(n)]); }
+
+    void count_degrees()
+    {
+        degrees_.assign(nodes.size(), 0);
+        for (const Edge& e : edges) {
+            if (!e.alive || e.ring) continue;
+            ++degrees_[static_cast<std::size_t>(e.a)];
+            ++degrees_[static_cast<std::size_t>(e.b)];
+        }
+    }
+
+    // Spurs: a branch from a free end to a junction, shorter than the stroke there. Thinning grows
+    // one into every corner of a thick stroke's end: 0.7 stroke widths long at a square end, over
+    // one at a slanted one (the top of a "V"), narrowing steadily to nothing in the corner, so
+    // half as wide as the junction halfway. A real arm can be as short (the right end of a "4"'s
+    // bar) but is a whole stroke wide halfway, 0.7 of a crossing's width.
+    template <class Depth>
+    bool prune(const Depth& depth)
+    {
+        count_degrees();
+        bool any = false;
+        for (Edge& e : edges) {
+            if (!e.alive || e.ring) continue;
+            if (e.a == e.b) {  // a few pixels round a thinning left-over at a junction
+                if (length_of(e.pts) < nodes[static_cast<std::size_t>(e.a)].width) {
+                    e.alive = false;
+                    any = true;
+                }
+                continue;
+            }
+            const int da = degree(e.a), db = degree(e.b);
+            const int junction = da == 1 && db >= 3 ? e.b : db == 1 && da >= 3 ? e.a : -1;
+            if (junction < 0) continue;
+            const double wj = nodes[static_cast<std::size_t>(junction)].width;
+            const double middle = width_at(static_cast<float>(depth(e.pts[e.pts.size() / 2])));
+            const double len = length_of(e.pts);
+            if (len < SPUR_SHORT * wj || (len < SPUR_LONG * wj && middle <= SPUR_MIDDLE * wj)) {
+                e.alive = false;
+                any = true;
+            }
+        }
+        if (any) merge_through();
+        return any;
+    }
+
+    // A node left with two branches joins them into one; one left with a loop only makes a ring.
+    void merge_through()
+    {
+        count_degrees();
+        std::vector<std::vector<int>> at(nodes.size());
+        for (std::size_t i = 0; i < edges.size(); ++i) {
+            const Edge& e = edges[i];
+            if (!e.alive || e.ring) continue;
+            at[static_cast<std::size_t>(e.a)].push_back(static_cast<int>(i));
+            if (e.b != e.a) at[static_cast<std::size_t>(e.b)].push_back(static_cast<int>(i));
+        }
+        for (std::size_t n = 0; n < nodes.size(); ++n) {
+            if (degree(static_cast<int>(n)) != 2) continue;
+            std::vector<int> live;
+            for (int i : at[n])
+                if (edges[static_cast<std::size_t>(i)].alive) live.push_back(i);
+            const int node = static_cast<int>(n);
+            if (live.size() == 1) {  // a loop through this node alone
+                Edge& e = edges[static_cast<std::size_t>(live[0])];
+                if (e.a == node && e.b == node) {
+                    e.ring = true;
+                    e.a = e.b = -1;
+                }
+                continue;
+            }
+            if (live.size() != 2) continue;
+            Edge& e1 = edges[static_cast<std::size_t>(live[0])];
+            Edge& e2 = edges[static_cast<std::size_t>(live[1])];
+            // e1 ends at the node, e2 starts there.
+            if (e1.b != node) reverse(e1);
+            if (e2.a != node) reverse(e2);
+            e1.pts.insert(e1.pts.end(), e2.pts.begin() + 1, e2.pts.end());
+            e1.fixed.insert(e1.fixed.end(), e2.fixed.begin() + 1, e2.fixed.end());
+            e1.b = e2.b;
+            e2.alive = false;
+            // e2's far node now holds e1 instead.
+            auto& far = at[static_cast<std::size_t>(e1.b)];
+            std::replace(far.begin(), far.end(), live[1], live[0]);
+        }
+    }
+
+    static void reverse(Edge& e)
+    {
+        std::reverse(e.pts.begin(), e.pts.end());
+        std::reverse(e.fixed.begin(), e.fixed.end());
+        std::swap(e.a, e.b);
+    }
+
+private:
+    std::vector<int> degrees_;
+};
+
+struct EndAt {
+    int edge;
+    int side;  // 0: the edge starts at the junction, 1: it ends there
+    QPointF dir;
+};
+
+// The branch's points in order away from the junction.
+std::vector<QPointF> outward(const Edge& e, int side)
+{
+    std::vector<QPointF> p = e.pts;
+    if (side == 1) std::reverse(p.begin(), p.end());
+    return p;
+}
+
+// Thinning bends a branch towards the junction over about a stroke width, and puts the junction
+// where the strokes' middle is widest, not where their centre lines cross. Each branch is cut back
+// by a stroke width, its direction taken from the next stroke width of it, and the junction moved to
+// the point nearest (least squares) to all branch lines; the branches that continue each other (more
+// than 120° apart) are paired so that the path runs straight through.
+template <class Depth>
+void correct_junction(Graph& g, int node, std::vector<int>& partner, const Depth& depth)
+{
+    const Node& n = g.nodes[static_cast<std::size_t>(node)];
+    const double reach = std::max(1.5, n.width);
+    std::vector<EndAt> ends;
+    for (std::size_t i = 0; i < g.edges.size(); ++i) {
+        const Edge& e = g.edges[i];
+        if (!e.alive || e.ring) continue;
+        for (int side = 0; side < 2; ++side)
+            if ((side == 0 ? e.a : e.b) == node) ends.push_back({static_cast<int>(i), side, {}});
+    }
+    if (ends.size() < 3) return;
+    struct Cut {
+        std::size_t keep_from;  // index into the outward points
+        QPointF anchor;
+    };
+    std::vector<Cut> cuts;
+    double sxx = 0, sxy = 0, syy = 0, bx = 0, by = 0;
+    for (EndAt& end : ends) {
+        const Edge& e = g.edges[static_cast<std::size_t>(end.edge)];
+        const std::vector<QPointF> p = outward(e, end.side);
+        const int other = end.side == 0 ? e.b : e.a;
+        const double total = length_of(p);
+        // Never more than half a branch between two junctions (or a loop), nor all of one that ends free.
+        const double limit = other == node || g.degree(other) != 1 ? total / 2 : total - 1.0;
+        const double cut_len = std::clamp(reach, 0.0, std::max(0.0, limit));
+        std::size_t i = 0;
+        double run = 0;
+        while (i + 1 < p.size() && run + std::hypot(p[i + 1].x() - p[i].x(), p[i + 1].y() - p[i].y()) <= cut_len) {
+            run += std::hypot(p[i + 1].x() - p[i].x(), p[i + 1].y() - p[i].y());
+            ++i;
+        }
+        std::size_t j = i;
+        double ahead = 0;
+        while (j + 1 < p.size() && ahead < reach) {
+            ahead += std::hypot(p[j + 1].x() - p[j].x(), p[j + 1].y() - p[j].y());
+            ++j;
+        }
+        QPointF d = p[j] - p[i];
+        const double dl = std::hypot(d.x(), d.y());
+        if (dl < 1e-9) {
+            d = p.back() - p.front();
+        }
+        const double l = std::hypot(d.x(), d.y());
+        end.dir = l > 1e-9 ? d / l : QPointF(0, 0);
+        cuts.push_back({i, p[i]});
+        // Σ (I − t tᵀ)(x − a) = 0.
+        const double tx = end.dir.x(), ty = end.dir.y();
+        const double m11 = 1 - tx * tx, m12 = -tx * ty, m22 = 1 - ty * ty;
+        sxx += m11;
+        sxy += m12;
+        syy += m22;
+        bx += m11 * p[i].x() + m12 * p[i].y();
+        by += m12 * p[i].x() + m22 * p[i].y();
+    }
+    QPointF meet = n.centre;
+    const double det = sxx * syy - sxy * sxy;
+    if (det > 1e-3 * static_cast<double>(ends.size() * ends.size())) {
+        const QPointF x((syy * bx - sxy * by) / det, (sxx * by - sxy * bx) / det);
+        // Where curved strokes meet (the middle of an "m") their directions can cross outside the
+        // ink: then the skeleton's junction stays.
+        if (std::hypot(x.x() - n.centre.x(), x.y() - n.centre.y()) <= 1.5 * reach && depth(x) >= 0.25 * n.width) meet = x;
+    }
+    for (std::size_t k = 0; k < ends.size(); ++k) {
+        Edge& e = g.edges[static_cast<std::size_t>(ends[k].edge)];
+        // Cut on the edge's own order: a loop has both its ends here.
+        const std::size_t m = e.pts.size();
+        const std::size_t drop = cuts[k].keep_from;
+        if (ends[k].side == 0) {
+            e.pts.erase(e.pts.begin(), e.pts.begin() + static_cast<std::ptrdiff_t>(drop));
+            e.fixed.erase(e.fixed.begin(), e.fixed.begin() + static_cast<std::ptrdiff_t>(drop));
+            e.pts.insert(e.pts.begin(), meet);
+            e.fixed.insert(e.fixed.begin(), 1);
+        } else {
+            e.pts.resize(m - drop);
+            e.fixed.resize(m - drop);
+            e.pts.push_back(meet);
+            e.fixed.push_back(1);
+        }
+    }
+    // Pairs, most nearly opposite first.
+    struct Pair {
+        double dot;
+        std::size_t i, j;
+    };
+    std::vector<Pair> pairs;
+    for (std::size_t i = 0; i < ends.size(); ++i)
+        for (std::size_t j = i + 1; j < ends.size(); ++j)
+            pairs.push_back({ends[i].dir.x() * ends[j].dir.x() + ends[i].dir.y() * ends[j].dir.y(), i, j});
+    std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return a.dot < b.dot; });
+    std::vector<char> used(ends.size(), 0);
+    for (const Pair& p : pairs) {
+        if (p.dot > -0.5) break;
+        if (used[p.i] || used[p.j]) continue;
+        used[p.i] = used[p.j] = 1;
+        const int ei = ends[p.i].edge * 2 + ends[p.i].side, ej = ends[p.j].edge * 2 + ends[p.j].side;
+        partner[static_cast<std::size_t>(ei)] = ej;
+        partner[static_cast<std::size_t>(ej)] = ei;
+    }
+}
+
+// [1 2 1]/4 a few times: the skeleton's pixel steps become a line within a tenth of a pixel of the
+// stroke's middle, and a circle of radius r shrinks by about passes/(4r) pixels.
+constexpr int SMOOTH_PASSES = 4;
+
+void smooth(std::vector<QPointF>& p, const std::vector<char>& fixed, bool ring)
+{
+    const std::size_t n = p.size();
+    if (n < 3) return;
+    std::vector<QPointF> q(n);
+    for (int pass = 0; pass < SMOOTH_PASSES; ++pass) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const bool end = !ring && (i == 0 || i + 1 == n);
+            if (end || fixed[i]) {
+                q[i] = p[i];
+                continue;
+            }
+            const QPointF& a = p[i == 0 ? n - 1 : i - 1];
+            const QPointF& b = p[i + 1 == n ? 0 : i + 1];
+            q[i] = (a + 2 * p[i] + b) / 4;
+        }
+        p.swap(q);
+    }
+}
+
+// Thinning bends a free end towards one corner of the stroke's end over about half a stroke
+// width (2.9 px off on a slanted 8 px stroke), more where the end is cut at a slant. Three quarters
+// of a width are cut off and the path runs on straight, in the direction of the stroke before it.
+template <class Depth>
+void straighten_end(std::vector<QPointF>& pts, std::vector<char>& fixed, bool at_back, const Depth& depth)
+{
+    if (at_back) {
+        std::reverse(pts.begin(), pts.end());
+        std::reverse(fixed.begin(), fixed.end());
+    }
+    double width = 0;
+    for (std::size_t i = 0; i < std::min<std::size_t>(pts.size(), 24); ++i) width = std::max(width, width_at(static_cast<float>(depth(pts[i]))));
+    const double cut = 0.75 * width;
+    std::vector<double> along(pts.size(), 0);
+    for (std::size_t i = 1; i < pts.size(); ++i)
+        along[i] = along[i - 1] + std::hypot(pts[i].x() - pts[i - 1].x(), pts[i].y() - pts[i - 1].y());
+    if (cut >= 1 && along.back() > 2 * width + cut + 8) {
+        // Past the cut, and on to where the path runs well inside the stroke again (an acute
+        // corner draws it along the edge for longer).
+        std::size_t a = 0;
+        while (along[a] < cut || (along[a] < 2 * width && depth(pts[a]) < 0.3 * width)) ++a;
+        std::size_t b = a;
+        // The direction over a width, at least 8 px: a thin stroke's pixel steps tilt a shorter one.
+        const double span = std::max(width, 8.0);
+        while (b + 1 < pts.size() && along[b] - along[a] < span) ++b;
+        QPointF t = pts[a] - pts[b];
+        const double l = std::hypot(t.x(), t.y());
+        bool usable = l > 1e-9;
+        for (std::size_t i = a; i < b && usable; ++i) usable = !fixed[i];
+        if (usable) {
+            t /= l;
+            // On while the stroke is still as wide around the path: a pen of the stroke's width
+            // stopping there draws the stroke's end (half a width before a flat end, at a round
+            // end's centre). Thinning stopped up to 6 px short on a slanted 8 px stroke.
+            // The depth read by pixel wavers by half a pixel either way along a slanted stroke.
+            const double keep = std::min(width / 2, depth(pts[a])) - 1.0;
+            double s = 0;
+            while (s < 2 * width && depth(pts[a] + (s + 0.5) * t) >= keep) s += 0.5;
+            const QPointF tip = pts[a] + s * t;
+            pts.erase(pts.begin(), pts.begin() + static_cast<std::ptrdiff_t>(a));
+            fixed.erase(fixed.begin(), fixed.begin() + static_cast<std::ptrdiff_t>(a));
+            pts.insert(pts.begin(), tip);
+            fixed.insert(fixed.begin(), 0);
+        }
+    }
+    if (at_back) {
+        std::reverse(pts.begin(), pts.end());
+        std::reverse(fixed.begin(), fixed.end());
+    }
+}
+
+}  // namespace
+
+bool is_ring(const Contour& path)
+{
+    return path.size() > 2 && path.front() == path.back();
+}
+
+CenterLines trace_centerlines(const cv::Mat& mask, double max_width_px)
+{
+    CV_Assert(mask.type() == CV_8UC1);
+    CenterLines out;
+    if (mask.empty()) return out;
+    Skeleton sk(mask);
+    std::vector<int> pixels = sk.thin();
+    const int w = sk.width();
+    const auto point_of = [w](int i) { return QPointF(i % w - 0.5, i / w - 0.5); };
+
+    // Distances to the nearest empty pixel, read only at the skeleton. The 5 × 5 mask is within 2 %
+    // of the true distance.
+    cv::Mat ink;
+    cv::compare(mask, 0, ink, cv::CMP_EQ);
+    cv::Mat dist;
+    cv::distanceTransform(ink, dist, cv::DIST_L2, cv::DIST_MASK_5);
+    const auto width_of = [&](int i) { return width_at(dist.at<float>(i / w - 1, i % w - 1)); };
+    // How deep in the ink a point lies (0 outside).
+    const auto depth_at = [&](QPointF q) {
+        const int x = static_cast<int>(std::floor(q.x())), y = static_cast<int>(std::floor(q.y()));
+        if (x < 0 || y < 0 || x >= dist.cols || y >= dist.rows) return 0.0;
+        return static_cast<double>(dist.at<float>(y, x));
+    };
+
+    // Too wide to be a stroke: its skeleton goes, and each such area is counted once.
+    if (max_width_px > 0) {
+        std::vector<int> wide, kept;
+        for (int i : pixels) (width_of(i) > max_width_px ? wide : kept).push_back(i);
+        for (int i : wide) sk.at(i) = 0;
+        for (int i : wide) sk.at(i) = 2;
+        for (int i : wide) {
+            if (sk.at(i) != 2) continue;
+            ++out.wide_areas;
+            std::vector<int> stack{i};
+            sk.at(i) = 0;
+            while (!stack.empty()) {
+                const int c = stack.back();
+                stack.pop_back();
+                for (int k = 0; k < 8; ++k) {
+                    const int j = c + sk.offset(k);
+                    if (sk.at(j) == 2) {
+                        sk.at(j) = 0;
+                        stack.push_back(j);
+                    }
+                }
+            }
+        }
+        pixels.swap(kept);
+    }
+    if (pixels.empty()) return out;
+
+    {
+        std::vector<double> widths;
+        widths.reserve(pixels.size());
+        for (int i : pixels) widths.push_back(width_of(i));
+        out.widths.median = percentile(widths, 0.5);
+        out.widths.min = percentile(widths, 0.05);
+        out.widths.max = percentile(widths, 0.95);
+    }
+
+    // Nodes: free ends (one neighbour) and junctions (three or more, touching pixels together).
+    Graph g;
+    std::unordered_map<int, int> node_of;
+    for (int i : pixels) {
+        const int deg = std::popcount(static_cast<unsigned>(sk.code(i)));
+        if (deg == 2 || node_of.count(i)) continue;
+        const int id = static_cast<int>(g.nodes.size());
+        std::vector<int> members{i};
+        node_of[i] = id;
+        if (deg >= 3) {
+            for (std::size_t m = 0; m < members.size(); ++m)
+                for (int k = 0; k < 8; ++k) {
+                    const int j = members[m] + sk.offset(k);
+                    if (sk.at(j) && !node_of.count(j) && std::popcount(static_cast<unsigned>(sk.code(j))) >= 3) {
+                        node_of[j] = id;
+                        members.push_back(j);
+                    }
+                }
+        }
+        QPointF c(0, 0);
+        double width = 0;
+        for (int m : members) {
+            c += point_of(m);
+            width = std::max(width, width_of(m));
+        }
+        g.nodes.push_back({c / static_cast<double>(members.size()), width});
+    }
+
+    // Branches: walked from every node along pixels of two neighbours; 2 marks a walked pixel.
+    const auto add_edge = [&](int from, std::vector<int>& chain, int to) {
+        Edge e;
+        e.a = from;
+        e.b = to;
+        for (int c : chain) e.pts.push_back(point_of(c));
+        e.fixed.assign(e.pts.size(), 0);
+        g.edges.push_back(std::move(e));
+    };
+    for (int start : pixels) {
+        const auto found = node_of.find(start);
+        if (found == node_of.end()) continue;
+        const int id = found->second;
+        for (int k = 0; k < 8; ++k) {
+            const int q = start + sk.offset(k);
+            if (!sk.at(q)) continue;
+            if (const auto it = node_of.find(q); it != node_of.end()) {
+                if (it->second == id || q < start) continue;  // the same junction; or found from q's side
+                std::vector<int> chain{start, q};
+                add_edge(id, chain, it->second);
+                continue;
+            }
+            if (sk.at(q) == 2) continue;
+            std::vector<int> chain{start, q};
+            sk.at(q) = 2;
+            int prev = start, cur = q, end = -1;
+            for (;;) {
+                int next = -1;
+                for (int m = 0; m < 8; ++m) {
+                    const int j = cur + sk.offset(m);
+                    if (j != prev && sk.at(j)) {
+                        next = j;
+                        break;
+                    }
+                }
+                if (next < 0) break;  // cannot happen on a pixel of two neighbours; ends the branch
+                if (const auto nt = node_of.find(next); nt != node_of.end()) {
+                    chain.push_back(next);
+                    end = nt->second;
+                    break;
+                }
+                if (sk.at(next) == 2) break;
+                sk.at(next) = 2;
+                chain.push_back(next);
+                prev = cur;
+                cur = next;
+            }
+            add_edge(id, chain, end < 0 ? id : end);
+        }
+    }
+    // Rings without a node: every pixel left unwalked has two neighbours.
+    for (int i : pixels) {
+        if (sk.at(i) != 1 || node_of.count(i)) continue;
+        std::vector<int> chain{i};
+        sk.at(i) = 2;
+        int prev = -1, cur = i;
+        for (;;) {
+            int next = -1;
+            for (int m = 0; m < 8; ++m) {
+                const int j = cur + sk.offset(m);
+                if (j != prev && sk.at(j) == 1) {
+                    next = j;
+                    break;
+                }
+            }
+            if (next < 0) break;
+            sk.at(next) = 2;
+            chain.push_back(next);
+            prev = cur;
+            cur = next;
+        }
+        Edge e;
+        for (int c : chain) e.pts.push_back(point_of(c));
+        e.pts.push_back(e.pts.front());
+        e.fixed.assign(e.pts.size(), 0);
+        e.ring = true;
+        g.edges.push_back(std::move(e));
+    }
+
+    g.merge_through();
+    for (int round = 0; round < 3 && g.prune(depth_at); ++round) {
+    }
+    g.count_degrees();
+
+    std::vector<int> partner(g.edges.size() * 2, -1);
+    for (std::size_t n = 0; n < g.nodes.size(); ++n)
+        if (g.degree(static_cast<int>(n)) >= 3) correct_junction(g, static_cast<int>(n), partner, depth_at);
+
+    // Paths: from every branch end without a partner through the paired ends; what is left over are
+    // closed chains of pairs.
+    std::vector<char> done(g.edges.size(), 0);
+    const auto walk = [&](int edge, int side, bool closed) {
+        std::vector<QPointF> pts;
+        std::vector<char> fixed;
+        int e = edge, s = side;
+        while (e >= 0 && !done[static_cast<std::size_t>(e)]) {
+            done[static_cast<std::size_t>(e)] = 1;
+            Edge& ed = g.edges[static_cast<std::size_t>(e)];
+            std::vector<QPointF> p = ed.pts;
+            std::vector<char> f = ed.fixed;
+            if (s == 1) {
+                std::reverse(p.begin(), p.end());
+                std::reverse(f.begin(), f.end());
+            }
+            const std::size_t skip = pts.empty() ? 0 : 1;
+            pts.insert(pts.end(), p.begin() + static_cast<std::ptrdiff_t>(skip), p.end());
+            fixed.insert(fixed.end(), f.begin() + static_cast<std::ptrdiff_t>(skip), f.end());
+            const int next = partner[static_cast<std::size_t>(e * 2 + (1 - s))];
+            if (next < 0) break;
+            e = next / 2;
+            s = next % 2;
+        }
+        if (pts.size() < 2) return;
+        if (closed) {
+            if (pts.front() != pts.back()) pts.push_back(pts.front());
+            fixed.resize(pts.size(), 0);
+            // Smoothed without the repeated point, as a cycle.
+            pts.pop_back();
+            fixed.pop_back();
+            smooth(pts, fixed, true);
+            pts.push_back(pts.front());
+        } else {
+            for (int end = 0; end < 2; ++end) {
+                if (!fixed[end == 0 ? 0 : pts.size() - 1]) straighten_end(pts, fixed, end == 1, depth_at);
+            }
+            smooth(pts, fixed, false);
+        }
+        out.paths.push_back(Contour(pts.begin(), pts.end()));
+    };
+    for (std::size_t i = 0; i < g.edges.size(); ++i) {
+        const Edge& e = g.edges[i];
+        if (!e.alive || e.ring || done[i]) continue;
+        for (int side = 0; side < 2; ++side)
+            if (!done[i] && partner[i * 2 + static_cast<std::size_t>(side)] < 0) walk(static_cast<int>(i), side, false);
+    }
+    for (std::size_t i = 0; i < g.edges.size(); ++i) {
+        const Edge& e = g.edges[i];
+        if (!e.alive || done[i]) continue;
+        walk(static_cast<int>(i), 0, true);
+    }
+    return out;
+}
+
+}  // namespace velmora
