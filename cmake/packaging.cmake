@@ -61,6 +61,7 @@ else()
   # Man pages and the package's changelog compressed as Debian wants them (gzip -9n: no name
   # and no time inside, so that the same sources give the same package).
   string(TIMESTAMP VELMORA_RELEASE_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+  string(TIMESTAMP VELMORA_RELEASE_YEAR "%Y" UTC)
   configure_file(${packaging_dir}/changelog.in ${packaging_out}/changelog @ONLY)
   configure_file(${packaging_dir}/copyright.in ${packaging_out}/copyright @ONLY)
   find_program(VELMORA_GZIP gzip REQUIRED)
@@ -78,8 +79,16 @@ set(CPACK_PACKAGE_VENDOR ${VELMORA_VENDOR_NAME})
 set(CPACK_PACKAGE_CONTACT ${VELMORA_PACKAGE_CONTACT})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "turn artwork into vector outlines for laser and CNC cutters")
-set(CPACK_PACKAGE_DESCRIPTION
-  "Velmora imports a picture (JPEG, PNG, BMP, TIFF, WebP, AVIF), the first page of a PDF or a DXF drawing, turns it into a black-and-white mask, traces it with potrace and exports the outlines at a real size in millimetres as DXF (arcs as bulges), SVG or PLT/HPGL.\n.\nBridges, cuts and eraser strokes are painted into the mask in millimetres, and islands that would fall out of a stencil are marked. The velmora-trace command runs the same engine on many files without a window.")
+# Lines within 80 columns, as Debian's tools show them.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Velmora imports a picture (JPEG, PNG, BMP, TIFF, WebP, AVIF), the first page"
+  "of a PDF or a DXF drawing, turns it into a black-and-white mask, traces it"
+  "with potrace and exports the outlines at a real size in millimetres as DXF"
+  "(arcs as bulges), SVG or PLT/HPGL."
+  "."
+  "Bridges, cuts and eraser strokes are painted into the mask in millimetres,"
+  "and islands that would fall out of a stencil are marked. The velmora-trace"
+  "command runs the same engine on many files without a window.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY "${VELMORA_VENDOR_NAME}\\\\Velmora")
 set(CPACK_PACKAGE_EXECUTABLES velmora "Velmora")
 set(CPACK_STRIP_FILES ON)

@@ -1,0 +1,132 @@
+// The README's batch recipe for GNU parallel, run as written on two pictures: the files, the
+// JSON lines, the job log, and the listing of a failure.
+#include "test_main.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+namespace {
+
+// The indented code blocks of the README section that starts with `heading`, in order.
+QStringList code_blocks(const QString& heading)
+{
+    QFile f(QStringLiteral(VELMORA_SOURCE_DIR "/README.md"));
+    if (!f.open(QIODevice::ReadOnly)) qFatal("cannot read the README");
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
+    QStringList blocks;
+    QString block;
+    bool inside = false;
+    for (const QString& line : lines) {
+        if (line.startsWith(u'#')) {
+            if (inside) break;
+            inside = line == heading;
+            continue;
+        }
+        if (!inside) continue;
+        if (line.startsWith(QLatin1String("    "))) {
+            block += line.mid(4) + u'\n';
+        } else if (!line.trimmed().isEmpty() && !block.isEmpty()) {
+            blocks << block;
+            block.clear();
+        }
+    }
+    if (!block.isEmpty()) blocks << block;
+    return blocks;
+}
+
+struct Shell {
+    int status;
+    QString out;
+    QString err;
+};
+
+// Runs a block with bash in dir, velmora-trace of this build first on the search path.
+Shell run(const QString& script, const QString& dir)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PATH"), QStringLiteral(VELMORA_BINARY_DIR ":") + env.value(QStringLiteral("PATH")));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(dir);
+    p.start(QStringLiteral("bash"), {QStringLiteral("-c"), script});
+    if (!p.waitForFinished(240000)) p.kill();
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+void draw(const QString& path, int radius)
+{
+    cv::Mat img(150, 220, CV_8UC3, cv::Scalar(255, 255, 255));
+    cv::circle(img, cv::Point(80, 75), radius, cv::Scalar(0, 0, 0), cv::FILLED);
+    cv::rectangle(img, cv::Rect(150, 40, 50, 70), cv::Scalar(0, 0, 0), cv::FILLED);
+    if (!cv::imwrite(path.toStdString(), img)) qFatal("cannot write %s", qPrintable(path));
+}
+
+QList<QJsonObject> json_lines(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QList<QJsonObject> lines;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (!line.trimmed().isEmpty()) lines << QJsonDocument::fromJson(line).object();
+    return lines;
+}
+
+}  // namespace
+
+class TestReadmeRecipes : public QObject {
+    Q_OBJECT
+private slots:
+    void the_parallel_recipe_runs_as_written()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("parallel")).isEmpty())
+            QFAIL("GNU parallel is missing (Debian package parallel)");
+        const QStringList blocks = code_blocks(QStringLiteral("### On one machine"));
+        QCOMPARE(blocks.size(), 2);  // the run, then the listing of failures
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("pictures")));
+        draw(dir.filePath(QStringLiteral("pictures/disc.png")), 50);
+        draw(dir.filePath(QStringLiteral("pictures/dot.png")), 20);
+
+        const Shell done = run(blocks[0], dir.path());
+        QVERIFY2(done.status == 0, qPrintable(done.err));
+        for (const char* file : {"cut/disc.dxf", "cut/disc.svg", "cut/dot.dxf", "cut/dot.svg"})
+            QVERIFY2(QFileInfo(dir.filePath(QLatin1String(file))).size() > 0, file);
+        QStringList inputs;
+        for (const QJsonObject& line : json_lines(dir.filePath(QStringLiteral("results.jsonl")))) {
+            inputs << line.value(QStringLiteral("input")).toString();
+            QVERIFY(!line.contains(QStringLiteral("error")));
+            QCOMPARE(line.value(QStringLiteral("outlines")).toInt(), 2);
+            QCOMPARE(line.value(QStringLiteral("width_mm")).toDouble(), 300.0);
+        }
+        inputs.sort();
+        QCOMPARE(inputs, QStringList({QStringLiteral("pictures/disc.png"), QStringLiteral("pictures/dot.png")}));
+        // Nothing failed: the listing is empty.
+        const Shell none = run(blocks[1], dir.path());
+        QVERIFY2(none.out.trimmed().isEmpty(), qPrintable(none.out));
+
+        // A file that is no picture: parallel counts one failure, and the listing names it with
+        // velmora-trace's status for a file that cannot be loaded.
+        QFile broken(dir.filePath(QStringLiteral("pictures/broken.png")));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("not a picture");
+        broken.close();
+        const Shell again = run(blocks[0], dir.path());
+        QCOMPARE(again.status, 1);
+        const Shell failures = run(blocks[1], dir.path());
+        QVERIFY2(failures.out.contains(QStringLiteral("status 2: velmora-trace pictures/broken.png")), qPrintable(failures.out));
+        QVERIFY2(failures.out.contains(QStringLiteral("\"input\":\"pictures/broken.png\"")), qPrintable(failures.out));
+        QVERIFY(!failures.out.contains(QStringLiteral("disc.png")));
+    }
+};
+
+VELMORA_TEST_MAIN(TestReadmeRecipes)
+#include "test_readme_recipes.moc"
