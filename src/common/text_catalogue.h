@@ -458,6 +458,8 @@ inline constexpr TextPair EN_TEXT_PAIRS[] = {
      "Material or a gap between outlines narrower than this burns away or cannot be cut:\npink rings mark it on the preview and the status bar counts it. 0 — no check."},
     {"Wąskie miejsca: materiał lub szczelina węższe niż {mm} mm (Wyjście → Najwęższy detal).\nNa podglądzie zaznaczają je różowe kółka.",
      "Narrow places: material or a gap narrower than {mm} mm (Output → Narrowest feature).\nPink rings mark them on the preview."},
+    // Centre lines.
+    {"⚠  Obszary szersze niż {mm} mm bez linii środkowej: {n}", "⚠  Areas wider than {mm} mm without a centre line: {n}"},
 };
 
 }  // namespace velmora

@@ -167,6 +167,7 @@ QString run_params_text(const RunParams& p, double zoom_pct)
     b("find_islands", p.find_islands);
     if (!p.edits.empty()) e << QStringLiteral("edits=%1").arg(p.edits.size());
     if (p.min_feature_mm > 0) e << QStringLiteral("min_feature_mm=") + shortest_real(p.min_feature_mm);
+    if (p.centerline) e << QStringLiteral("centerline=True, max_stroke_mm=") + shortest_real(p.max_stroke_mm);
     return e.join(QStringLiteral(", "));
 }
 

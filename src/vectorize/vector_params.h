@@ -91,6 +91,10 @@ struct RunParams : RasterParams {
     bool preview_contours = true;
     // Narrow places are searched where material or a gap is narrower than this; 0: not searched.
     double min_feature_mm = 0;
+    // Centre lines instead of potrace's outlines: RunResult::contours are then the centre lines.
+    bool centerline = false;
+    // The widest drawn line a centre line is traced along; wider areas are left out and counted.
+    double max_stroke_mm = DEFAULT_MAX_STROKE_MM;
 };
 
 // Every entry of a run's parameters as "key=value" in their order, separated by ", ", booleans as
