@@ -29,6 +29,8 @@ struct Pieces {
     cv::Mat material_labels;    // 8-connected material, 0 for background
     cv::Mat background_labels;  // 4-connected background, 0 for material
     cv::Mat stats;
+    cv::Mat background_stats;
+    std::vector<int> hole;  // per piece: the background region just above its first pixel
     std::vector<Role> role;
     std::vector<int> island_index;  // per piece: its place among the considered islands, or -1
 };
@@ -70,7 +72,7 @@ private:
         cv::Mat background, centroids;
         cv::bitwise_not(_material, background);
         const int nm = cv::connectedComponentsWithStats(_material, _p.material_labels, _p.stats, centroids, 8, CV_32S);
-        const int nb = cv::connectedComponents(background, _p.background_labels, 4, CV_32S);
+        const int nb = cv::connectedComponentsWithStats(background, _p.background_labels, _p.background_stats, centroids, 4, CV_32S);
         const int w = _material.cols, h = _material.rows;
         std::vector<char> outside(static_cast<std::size_t>(nb), 0);
         for (int x = 0; x < w; ++x)
@@ -82,6 +84,7 @@ private:
 
         _p.role.assign(static_cast<std::size_t>(nm), Role::Obstacle);
         _p.island_index.assign(static_cast<std::size_t>(nm), -1);
+        _p.hole.assign(static_cast<std::size_t>(nm), 0);
         const long long min_bbox = std::max(4, _limits.min_area);
         std::vector<int> islands;
         for (int c = 1; c < nm; ++c) {
@@ -89,7 +92,8 @@ private:
             const int* row = _p.material_labels.ptr<int>(top);
             int x = left;
             while (row[x] != c) ++x;
-            const bool top_level = top == 0 || outside[static_cast<std::size_t>(_p.background_labels.at<int>(top - 1, x))];
+            if (top > 0) _p.hole[static_cast<std::size_t>(c)] = _p.background_labels.at<int>(top - 1, x);
+            const bool top_level = top == 0 || outside[static_cast<std::size_t>(_p.hole[static_cast<std::size_t>(c)])];
             if (top_level) {
                 _p.role[static_cast<std::size_t>(c)] = Role::Anchor;
                 continue;
@@ -116,59 +120,78 @@ private:
         return static_cast<long long>(_p.stats.at<int>(c, cv::CC_STAT_WIDTH)) * _p.stats.at<int>(c, cv::CC_STAT_HEIGHT);
     }
 
-    // Every background pixel learns its nearest material pixel (a distance transform with a label
-    // per material pixel). Where two neighbours have nearest pixels in different pieces, the pair
-    // of those nearest pixels is a way across the gap between them; the shortest crossing between
-    // two pieces passes through such a meeting place, its middle on the border of their regions.
+    // Every crossing from an island runs through the cut-away around it (the hole just above its
+    // first pixel) to material on that hole's edge, so each such hole is searched on its own, in its
+    // box: every pixel of the hole learns its nearest pixel outside it (a distance transform with
+    // a label per source pixel), which lies on the hole's edge. Where two neighbours have nearest
+    // pixels in different pieces, the pair of those pixels is a way across the gap between them;
+    // the shortest crossing between two pieces passes through such a meeting place, its middle on
+    // the border of their regions. On the page of 100 rings the boxes hold half the page's pixels
+    // (251 ms for the whole page, 150 ms by the holes).
     void collect_candidates()
     {
-        const int w = _material.cols, h = _material.rows;
-        cv::Mat background, dist, labels;
-        cv::bitwise_not(_material, background);
-        cv::distanceTransform(background, dist, labels, cv::DIST_L2, cv::DIST_MASK_5, cv::DIST_LABEL_PIXEL);
-        dist.release();
-        // The label of a material pixel is its own: find where each label lives.
-        double max_label = 0;
-        cv::minMaxLoc(labels, nullptr, &max_label);
-        std::vector<int> where(static_cast<std::size_t>(max_label) + 1, -1);
-        for (int y = 0; y < h; ++y) {
-            const uchar* m = _material.ptr<uchar>(y);
-            const int* l = labels.ptr<int>(y);
-            for (int x = 0; x < w; ++x)
-                if (m[x]) where[static_cast<std::size_t>(l[x])] = y * w + x;
-        }
-        const auto nearest = [&](int x, int y) { return where[static_cast<std::size_t>(labels.at<int>(y, x))]; };
-        const auto piece_at = [&](int idx) { return _p.material_labels.at<int>(idx / w, idx % w); };
-        const auto add = [&](int island_pixel, int other_pixel, int other_piece, int band) {
-            const int island = piece_at(island_pixel);
-            const int k = _p.island_index[static_cast<std::size_t>(island)];
-            if (k < 0 || _p.role[static_cast<std::size_t>(other_piece)] == Role::Obstacle) return;
-            const cv::Point a(island_pixel % w, island_pixel / w), b(other_pixel % w, other_pixel / w);
-            _candidates[static_cast<std::size_t>(k)].push_back({a, b, other_piece, band, static_cast<float>(std::hypot(a.x - b.x, a.y - b.y))});
-        };
-        for (int y = 0; y < h; ++y) {
-            const uchar* m = _material.ptr<uchar>(y);
-            for (int x = 0; x < w; ++x) {
-                for (const auto& [nx, ny] : {std::pair{x + 1, y}, std::pair{x, y + 1}}) {
-                    if (nx >= w || ny >= h) continue;
-                    const bool p_bg = m[x] == 0, q_bg = _material.at<uchar>(ny, nx) == 0;
-                    if (!p_bg && !q_bg) continue;
-                    const int np = nearest(x, y), nq = nearest(nx, ny);
-                    if (np < 0 || nq < 0) continue;
-                    const int cp = piece_at(np), cq = piece_at(nq);
-                    if (cp == cq) continue;
-                    const int band = p_bg ? _p.background_labels.at<int>(y, x) : _p.background_labels.at<int>(ny, nx);
-                    add(np, nq, cq, band);
-                    add(nq, np, cp, band);
-                }
-            }
-        }
+        std::vector<int> holes;
+        for (int c : _islands) holes.push_back(_p.hole[static_cast<std::size_t>(c)]);
+        std::sort(holes.begin(), holes.end());
+        holes.erase(std::unique(holes.begin(), holes.end()), holes.end());
+        for (int h : holes) collect_in_hole(h);
         for (auto& list : _candidates) {
             std::sort(list.begin(), list.end(), [](const Candidate& p, const Candidate& q) {
                 return std::tie(p.length, p.a.y, p.a.x, p.b.y, p.b.x) < std::tie(q.length, q.a.y, q.a.x, q.b.y, q.b.x);
             });
             list.erase(std::unique(list.begin(), list.end(), [](const Candidate& p, const Candidate& q) { return p.a == q.a && p.b == q.b; }),
                        list.end());
+        }
+    }
+
+    void collect_in_hole(int h)
+    {
+        const cv::Mat& st = _p.background_stats;
+        const int x0 = std::max(0, st.at<int>(h, cv::CC_STAT_LEFT) - 1), y0 = std::max(0, st.at<int>(h, cv::CC_STAT_TOP) - 1);
+        const int x1 = std::min(_material.cols, st.at<int>(h, cv::CC_STAT_LEFT) + st.at<int>(h, cv::CC_STAT_WIDTH) + 1);
+        const int y1 = std::min(_material.rows, st.at<int>(h, cv::CC_STAT_TOP) + st.at<int>(h, cv::CC_STAT_HEIGHT) + 1);
+        const cv::Rect box(x0, y0, x1 - x0, y1 - y0);
+        const cv::Mat bg = _p.background_labels(box);
+        cv::Mat in_hole;
+        cv::compare(bg, h, in_hole, cv::CMP_EQ);
+        cv::Mat dist, labels;
+        cv::distanceTransform(in_hole, dist, labels, cv::DIST_L2, cv::DIST_MASK_5, cv::DIST_LABEL_PIXEL);
+        dist.release();
+        const int w = box.width, bh = box.height;
+        // The label of a pixel outside the hole is its own: find where each label lives.
+        double max_label = 0;
+        cv::minMaxLoc(labels, nullptr, &max_label);
+        std::vector<int> where(static_cast<std::size_t>(max_label) + 1, -1);
+        for (int y = 0; y < bh; ++y) {
+            const uchar* m = in_hole.ptr<uchar>(y);
+            const int* l = labels.ptr<int>(y);
+            for (int x = 0; x < w; ++x)
+                if (!m[x]) where[static_cast<std::size_t>(l[x])] = y * w + x;
+        }
+        // Pieces by box pixel; 0 for another cut-away touching the hole at a corner.
+        const auto piece_at = [&](int idx) { return _p.material_labels.at<int>(y0 + idx / w, x0 + idx % w); };
+        const auto add = [&](int island_pixel, int other_pixel, int other_piece) {
+            const int island = piece_at(island_pixel);
+            const int k = island > 0 ? _p.island_index[static_cast<std::size_t>(island)] : -1;
+            if (k < 0 || _p.role[static_cast<std::size_t>(other_piece)] == Role::Obstacle) return;
+            const cv::Point a(x0 + island_pixel % w, y0 + island_pixel / w), b(x0 + other_pixel % w, y0 + other_pixel / w);
+            _candidates[static_cast<std::size_t>(k)].push_back({a, b, other_piece, h, static_cast<float>(std::hypot(a.x - b.x, a.y - b.y))});
+        };
+        for (int y = 0; y < bh; ++y) {
+            const uchar* m = in_hole.ptr<uchar>(y);
+            for (int x = 0; x < w; ++x) {
+                for (const auto& [nx, ny] : {std::pair{x + 1, y}, std::pair{x, y + 1}}) {
+                    if (nx >= w || ny >= bh) continue;
+                    if (!m[x] && !in_hole.at<uchar>(ny, nx)) continue;
+                    const int np = where[static_cast<std::size_t>(labels.at<int>(y, x))];
+                    const int nq = where[static_cast<std::size_t>(labels.at<int>(ny, nx))];
+                    if (np < 0 || nq < 0) continue;
+                    const int cp = piece_at(np), cq = piece_at(nq);
+                    if (cp == cq || cp == 0 || cq == 0) continue;
+                    add(np, nq, cq);
+                    add(nq, np, cp);
+                }
+            }
         }
     }
 
