@@ -127,7 +127,7 @@ private:
     // pixels in different pieces, the pair of those pixels is a way across the gap between them;
     // the shortest crossing between two pieces passes through such a meeting place, its middle on
     // the border of their regions. On the page of 100 rings the boxes hold half the page's pixels
-    // (251 ms for the whole page, 150 ms by the holes).
+    // (251 ms for the whole page, 201 ms by the holes; the text page 283 and 117 ms).
     void collect_candidates()
     {
         std::vector<int> holes;
