@@ -6,6 +6,7 @@
 #include "common/language.h"
 #include "common/product.h"
 #include "common/texts.h"
+#include "corrections/bridge_proposals.h"
 #include "export/export_confirmation.h"
 #include "export/export_formats.h"
 #include "session/working_session.h"
@@ -124,8 +125,27 @@ int trace_input(const QString& input, const Run& run, QJsonObject& summary, int&
     if (!decoded->skipped.empty()) report_skipped(input, decoded->skipped, summary, err);
     const int w = decoded->bgr.cols, h = decoded->bgr.rows;
     // The whole picture is the working one: the strokes are in its pixels.
-    const RunParams rp = run_params(run.params, run.choices, o.edits, QPoint(0, 0), w);
+    std::vector<EditStroke> strokes = o.edits;
     stage = TRACE_VECTORIZE;
+    if (o.auto_bridges) {
+        // Proposed on the mask the given strokes make, then traced with them like painted ones.
+        const RunParams given_strokes = run_params(run.params, run.choices, strokes, QPoint(0, 0), w);
+        const double bridge_px = std::max(1.0, o.bridge_width_mm * px_per_mm(w, o.width));
+        const BridgeProposals proposed = propose_bridges(corrected_mask(decoded->bgr, given_strokes), given_strokes.material_white,
+                                                         bridge_px, {ISLANDS_MAX_DRAWN, given_strokes.min_area});
+        if (proposed.considered < proposed.islands)
+            err << "velmora-trace: warning: " << input << ": bridges proposed for the largest " << proposed.considered << " of "
+                << proposed.islands << " islands" << Qt::endl;
+        if (proposed.untied > 0)
+            err << "velmora-trace: warning: " << input << ": no bridge of " << o.bridge_width_mm << " mm found for " << proposed.untied
+                << " islands (each way out would touch another piece)" << Qt::endl;
+        const std::vector<EditStroke> added = bridge_strokes(proposed.bridges, QPoint(0, 0), o.bridge_width_mm);
+        strokes.insert(strokes.end(), added.begin(), added.end());
+        summary.insert(QStringLiteral("bridges_added"), static_cast<int>(added.size()));
+        summary.insert(QStringLiteral("islands_before_bridges"), proposed.islands);
+        if (!o.json && !o.quiet) out << T("Dodane mostki: {n}", {{"n", static_cast<int>(added.size())}}) << Qt::endl;
+    }
+    const RunParams rp = run_params(run.params, run.choices, strokes, QPoint(0, 0), w);
     const RunResult traced = *vectorize_picture(std::move(decoded->bgr), rp, run.tracer);
     stage = TRACE_WRITE;
     clock.restart();

@@ -24,6 +24,7 @@ const char* const USAGE =
     "                     [--params FILE.json] [--set KEY=VALUE...] [--material black|white]\n"
     "                     [--edits FILE.json] [--jobs N] [--profile standard|r12|lines|refined]\n"
     "                     [--chord-tolerance MM] [--check] [--json] [--quiet] [--circles] [--snap-diameter MM]\n"
+    "                     [--auto-bridges [--bridge-width MM]]\n"
     "                     [--min-feature MM]\n"
     "       velmora-trace INPUT... --out-dir DIR --format dxf[,svg,plt] [same options]\n"
     "       velmora-trace --convert-splines IN.dxf -o OUT.dxf   (model-space splines become polylines)\n"
@@ -34,6 +35,8 @@ const char* const USAGE =
     "--material: which colour stays as material after cutting (islands and separate parts are\n"
     "counted for it; bridges paint it, cuts the other colour). --edits: correction strokes, a JSON list\n"
     "of {\"tool\": \"bridge\"|\"cut\"|\"erase\", \"pts\": [[x, y], ...] in picture pixels, \"w_mm\": width}.\n"
+    "--auto-bridges: bridges proposed for every island (the largest 400) join the strokes, after\n"
+    "those of --edits, before tracing; --bridge-width: their width (default 1.5 mm).\n"
     "--profile: standard (the path mode's arcs or segments, DXF R2000), r12 (the same in a DXF R12 file),\n"
     "lines (straight edges only, within --chord-tolerance, default 0.01 mm), refined (the fewest arcs and\n"
     "lines within the arc tolerance). --check: each file is read back and its largest deviation from the\n"
@@ -79,6 +82,7 @@ Outcome<QJsonValue> checked_file_setting(const QString& key, const QJsonValue& v
 Outcome<TraceOptions> parse_args(const QStringList& args)
 {
     TraceOptions o;
+    bool bridge_width_given = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         const auto next = [&](QString& into) {
@@ -150,6 +154,14 @@ Outcome<TraceOptions> parse_args(const QStringList& args)
             Outcome<std::vector<EditStroke>> read = parse_edit_strokes(f.readAll());
             if (!read) return Failure{v + QStringLiteral(": ") + read.error()};
             o.edits = std::move(read).value();
+        } else if (a == QLatin1String("--auto-bridges")) {
+            o.auto_bridges = true;
+        } else if (a == QLatin1String("--bridge-width")) {
+            bool ok = false;
+            if (!next(v) || (o.bridge_width_mm = v.toDouble(&ok), !ok) || !std::isfinite(o.bridge_width_mm) ||
+                o.bridge_width_mm < BRIDGE_MIN_MM || o.bridge_width_mm > BRIDGE_MAX_MM)
+                return Failure{QStringLiteral("--bridge-width needs millimetres between %1 and %2").arg(BRIDGE_MIN_MM).arg(BRIDGE_MAX_MM)};
+            bridge_width_given = true;
         } else if (a == QLatin1String("--jobs")) {
             bool ok = false;
             if (!next(v) || (o.jobs = v.toInt(&ok), !ok) || o.jobs < 1 || o.jobs > MAX_JOBS)
@@ -199,6 +211,7 @@ Outcome<TraceOptions> parse_args(const QStringList& args)
         }
     }
     if (o.help || o.version || o.list_presets) return o;  // nothing else matters
+    if (bridge_width_given && !o.auto_bridges) return Failure{QStringLiteral("--bridge-width goes with --auto-bridges")};
     if (o.inputs.isEmpty()) return Failure{QStringLiteral("no input")};
     if (o.convert_splines) {
         if (o.inputs.size() != 1 || o.outputs.size() != 1 || !o.out_dir.isEmpty())

@@ -32,6 +32,8 @@ struct TraceOptions {
     QJsonObject sets;
     bool material_white = false;
     std::vector<EditStroke> edits;  // picture pixels, width in mm
+    bool auto_bridges = false;      // --auto-bridges: proposed bridges join the strokes before tracing
+    double bridge_width_mm = BRIDGE_DEFAULT_MM;  // --bridge-width: their width
     int jobs = default_jobs();
     ExportProfile profile = ExportProfile::Standard;
     double chord_tol_mm = DEFAULT_CHORD_TOL_MM;

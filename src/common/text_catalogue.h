@@ -401,6 +401,7 @@ inline constexpr TextPair EN_TEXT_PAIRS[] = {
     {"✔  Przyjęto mostki: {n}", "✔  Bridges accepted: {n}"},
     {"Odrzucono propozycje mostków", "Proposed bridges dropped"},
     {"  ·  po przyjęciu mostków: {n}", "  ·  after accepting the bridges: {n}"},
+    {"Dodane mostki: {n}", "Bridges added: {n}"},
     // The DXF spline converter.
     {"Wybierz plik DXF do konwersji", "Choose a DXF file to convert"},
     {"Zapisz skonwertowany DXF", "Save converted DXF"},

@@ -220,6 +220,10 @@ private slots:
         QTest::newRow("chord tolerance too small") << QStringList({"in.png", "-o", "a.dxf", "--chord-tolerance", "0"});
         QTest::newRow("chord tolerance not a number") << QStringList({"in.png", "-o", "a.dxf", "--chord-tolerance", "fine"});
         QTest::newRow("same names into one folder") << QStringList({"a/x.png", "b/x.png", "--out-dir", "o", "--format", "svg"});
+        QTest::newRow("bridge width too small") << QStringList({"in.png", "-o", "a.dxf", "--auto-bridges", "--bridge-width", "0.05"});
+        QTest::newRow("bridge width too large") << QStringList({"in.png", "-o", "a.dxf", "--auto-bridges", "--bridge-width", "51"});
+        QTest::newRow("bridge width without number") << QStringList({"in.png", "-o", "a.dxf", "--auto-bridges", "--bridge-width"});
+        QTest::newRow("bridge width without bridges") << QStringList({"in.png", "-o", "a.dxf", "--bridge-width", "2"});
     }
     void usage_errors()
     {
@@ -580,6 +584,30 @@ private slots:
         const Result w = trace({in, QStringLiteral("-o"), dxf, QStringLiteral("--json"), QStringLiteral("--width"), QStringLiteral("100"),
                                 QStringLiteral("--edits"), edits, QStringLiteral("--material"), QStringLiteral("white")});
         QCOMPARE(summary_of(w).value("outlines").toInt(), 1);
+    }
+
+    void proposed_bridges_join_the_strokes()
+    {
+        const QString in = ring_picture();
+        const QString dxf = QDir::temp().filePath(QStringLiteral("bridged.dxf"));
+        // 2 px per mm. A cut given in a file comes first; the proposals follow it.
+        const QString edits = text_file(QStringLiteral("cut.json"), R"([{"tool": "cut", "pts": [[130, 40]], "w_mm": 1}])");
+        const QStringList common = {in, QStringLiteral("--width"), QStringLiteral("100"), QStringLiteral("--edits"), edits};
+        Result r = trace(common + QStringList{QStringLiteral("-o"), dxf, QStringLiteral("--json"), QStringLiteral("--auto-bridges"),
+                                              QStringLiteral("--bridge-width"), QStringLiteral("2.5")});
+        QCOMPARE(r.status, int(TRACE_OK));
+        const QJsonObject s = summary_of(r);
+        QCOMPARE(s.value("islands_before_bridges").toInt(), 1);
+        QCOMPARE(s.value("bridges_added").toInt(), 1);
+        QCOMPARE(s.value("islands").toInt(), 0);
+        QCOMPARE(s.value("parts").toInt(), 1);  // separate parts are not bridged
+        // Without --json the count is said in a line of its own.
+        r = trace(common + QStringList{QStringLiteral("-o"), dxf, QStringLiteral("--auto-bridges")});
+        QVERIFY2(r.out.contains(T("Dodane mostki: {n}", {{"n", 1}})), qPrintable(r.out));
+        // Without an island nothing is added.
+        r = trace({picture(QStringLiteral("no-islands.png")), QStringLiteral("-o"), dxf, QStringLiteral("--json"), QStringLiteral("--auto-bridges")});
+        QCOMPARE(summary_of(r).value("bridges_added").toInt(), 0);
+        QCOMPARE(summary_of(r).value("islands").toInt(), 0);
     }
 
     void malformed_corrections_are_a_usage_error_data()
