@@ -150,7 +150,8 @@ int trace_input(const QString& input, const Run& run, QJsonObject& summary, int&
     stage = TRACE_WRITE;
     clock.restart();
     const ExportGeometry g = build_export_geometry(w, h, o.width, run.params.path_mode, traced.contours, traced.geometry,
-                                                   {o.profile, o.chord_tol_mm, o.jobs, o.circles, o.snap_diameter_mm});
+                                                   {o.profile, o.chord_tol_mm, o.jobs, o.circles || o.profile == ExportProfile::Refined,
+                                                    o.snap_diameter_mm});
     times.geometry_ms = elapsed_ms(clock);
 
     const TracedPicture picture{w, h, o.width, run.params.path_mode, traced.contours, traced.geometry};

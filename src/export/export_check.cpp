@@ -308,9 +308,11 @@ ExportCheck check_export(const ExportFormat& format, const QByteArray& bytes, co
         std::vector<QPointF> reference;
         for (std::size_t i = begin; i < end; ++i) {
             reference.clear();
-            // An open path (a centre line) is no potrace outline: it is held to its own geometry.
+            // An open path (a centre line) is no potrace outline, and a circle is fitted to the
+            // picture's edge, not to potrace's curve (which strays from a drawn disc by a third of a
+            // pixel): both are held to their own geometry.
             const bool closed = closes(geometry.shape(i));
-            if (from_curves && closed) {
+            if (from_curves && geometry.shape(i) == OutlineShape::Closed) {
                 for (const QPointF& p : outline_points(traced->paths, geometry.sources[i], CURVE_STEP_UNITS, curve_error))
                     reference.push_back(potrace_to_mm(p, origin, traced->img_h));
             } else {

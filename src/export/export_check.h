@@ -26,9 +26,10 @@ double format_resolution_mm(const ExportFormat& format);
 
 // Reads `bytes` (as written for `format` from `geometry`) back and measures how far its outlines
 // stand from the traced curves: the potrace curves of each outline's source, or the outlines
-// themselves when they were exported from the contours (and always for open paths, compared as
-// open). Circles are read from CIRCLE entities and <circle> elements; a file whose outline i is not
-// of the geometry's shape (a circle written as a polyline, an open path closed) is an error. img_w, img_h and mm_width place the curves
+// themselves when they were exported from the contours, and always for circles and open paths
+// (compared as open). Circles are read from CIRCLE entities and <circle> elements; a file whose
+// outline i is not of the geometry's shape (a circle written as a polyline, an open path closed)
+// is an error. img_w, img_h and mm_width place the curves
 // as the export did. The outlines are compared on up to `jobs` threads.
 ExportCheck check_export(const ExportFormat& format, const QByteArray& bytes, const ExportGeometry& geometry,
                          const std::optional<TraceGeometry>& traced, int img_w, int img_h, double mm_width,

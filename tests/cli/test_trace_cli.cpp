@@ -313,6 +313,46 @@ private slots:
         QCOMPARE(summary_of(r).value("profile").toString(), QStringLiteral("refined"));
     }
 
+    void circles_by_profile_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("circles");
+        QTest::addColumn<QByteArray>("version");
+        QTest::newRow("standard") << QStringList{"--profile", "standard"} << 0 << QByteArray("AC1015");
+        QTest::newRow("standard never") << QStringList{"--profile", "standard", "--circles"} << 0 << QByteArray("AC1015");
+        QTest::newRow("lines never") << QStringList{"--profile", "lines", "--circles"} << 0 << QByteArray("AC1015");
+        QTest::newRow("r12") << QStringList{"--profile", "r12"} << 0 << QByteArray("AC1009");
+        QTest::newRow("r12 when asked") << QStringList{"--profile", "r12", "--circles"} << 2 << QByteArray("AC1009");
+        QTest::newRow("refined") << QStringList{"--profile", "refined"} << 2 << QByteArray("AC1015");
+    }
+    void circles_by_profile()
+    {
+        // Two discs drawn exactly (a pixel black when its centre is inside) and a square.
+        QFETCH(QStringList, options);
+        QFETCH(int, circles);
+        QFETCH(QByteArray, version);
+        const QString in = QDir::temp().filePath(QStringLiteral("discs.png"));
+        cv::Mat img(160, 300, CV_8UC3, cv::Scalar(255, 255, 255));
+        for (int y = 0; y < img.rows; ++y)
+            for (int x = 0; x < img.cols; ++x)
+                if (std::hypot(x + 0.5 - 70.3, y + 0.5 - 80.6) <= 45 || std::hypot(x + 0.5 - 170, y + 0.5 - 80) <= 30)
+                    img.at<cv::Vec3b>(y, x) = {0, 0, 0};
+        cv::rectangle(img, cv::Rect(220, 50, 60, 60), cv::Scalar(0, 0, 0), cv::FILLED);
+        cv::imwrite(in.toStdString(), img);
+        const QString dxf = QDir::temp().filePath(QStringLiteral("discs.dxf"));
+        const Result r = trace(QStringList{in, QStringLiteral("-o"), dxf, QStringLiteral("--check"), QStringLiteral("--json")} + options);
+        QCOMPARE(r.status, int(TRACE_OK));
+        const QJsonObject s = summary_of(r);
+        QCOMPARE(s.value("outlines").toInt(), 3);
+        QCOMPARE(s.value("circles").toInt(), circles);
+        QCOMPARE(s.value("within_tolerance").toBool(), true);
+        QFile f(dxf);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray text = f.readAll();
+        QVERIFY(text.contains(version));
+        QCOMPARE(int(text.count("\nCIRCLE\n")), circles);
+    }
+
     void checks_per_file_and_the_profile_as_it_applies()
     {
         // Three files at once: each is checked and named on its own; the R12 profile is a DXF

@@ -366,6 +366,42 @@ private slots:
         QVERIFY2(check.within(), qPrintable(QString::number(check.max_deviation_mm.value_or(-1))));
     }
 
+    void a_circle_is_held_to_its_geometry_not_to_the_traced_curve_data()
+    {
+        QTest::addColumn<int>("shape");
+        QTest::addColumn<bool>("within");
+        QTest::newRow("a circle") << int(OutlineShape::Circle) << true;
+        QTest::newRow("a closed outline") << int(OutlineShape::Closed) << false;
+    }
+    void a_circle_is_held_to_its_geometry_not_to_the_traced_curve()
+    {
+        // A circle is fitted to the picture's edge, where potrace's curve is only a guide: here
+        // the traced curve is a square around it, 5 mm off at the nearest. A closed outline of the
+        // same source is measured against that curve.
+        QFETCH(int, shape);
+        QFETCH(bool, within);
+        constexpr int W = 100, H = 100;
+        constexpr double MM_WIDTH = 100;  // 1 mm per pixel
+        TraceGeometry traced;
+        traced.img_h = H;
+        const QPointF corners[] = {{200, 200}, {800, 200}, {800, 800}, {200, 800}};  // potrace units
+        traced.paths.push_back({});
+        for (int k = 0; k < 4; ++k) traced.paths[0].push_back(Segment::line(corners[k], corners[(k + 1) % 4]));
+        const QPointF centre = potrace_to_mm({500, 500}, export_origin(W, H, MM_WIDTH), H);
+        ExportGeometry g({hole_outline({centre.x(), centre.y(), 25, 1})}, PathMode::Arcs);
+        g.profile = ExportProfile::Refined;
+        g.sources = {{0, 0, 4}};
+        g.shapes = {static_cast<OutlineShape>(shape)};
+        g.tolerance_mm = 0.25;
+        for (const char* ext : {"dxf", "svg", "plt"}) {
+            const QString e = QString::fromLatin1(ext);
+            const ExportCheck check = check_export(format(e), bytes_of(g, e), g, traced, W, H, MM_WIDTH);
+            QVERIFY2(check.max_deviation_mm.has_value(), qPrintable(check.error));
+            QVERIFY2(check.within() == within, qPrintable(QStringLiteral("%1: %2 mm").arg(e).arg(*check.max_deviation_mm)));
+            if (!within) QVERIFY(*check.max_deviation_mm >= 5);
+        }
+    }
+
     void the_check_refuses_outlines_written_wrongly_data()
     {
         QTest::addColumn<QString>("ext");
