@@ -24,6 +24,7 @@ const QColor CROP_BAND(251, 191, 36);
 const QColor ISLAND_RGB(220, 38, 38);
 const QColor PART_RGB(234, 179, 8);
 const QColor NARROW_RGB(219, 39, 119);  // apart from the islands' red, the parts' yellow and the tools
+constexpr std::size_t NARROW_MAX_DRAWN = 1000;
 const QColor HELP_BOX(26, 24, 20, 215);
 constexpr int REDRAW_PAUSE_MS = 120;  // contours are drawn anew once the view has been still this long
 constexpr std::size_t LINE_BATCH = 8192;
@@ -542,6 +543,13 @@ void PreviewWidget::_paint_proposals(QPainter& painter)
 
 void PreviewWidget::set_narrow_places(std::vector<NarrowPlace> places)
 {
+    // The narrowest ones, when there are more than a repaint should draw (a halftone page at
+    // 0.2 mm has 43 000); the status bar still counts them all.
+    if (places.size() > NARROW_MAX_DRAWN) {
+        const auto narrower = [](const NarrowPlace& a, const NarrowPlace& b) { return a.width < b.width; };
+        std::nth_element(places.begin(), places.begin() + NARROW_MAX_DRAWN, places.end(), narrower);
+        places.resize(NARROW_MAX_DRAWN);
+    }
     _narrow = std::move(places);
     update();
 }

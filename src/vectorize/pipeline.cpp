@@ -170,8 +170,9 @@ std::optional<RunResult> vectorize_picture(cv::Mat picture, const RunParams& p, 
             return std::make_pair(std::move(report), ms_since(t));
         });
     }
-    // Narrow places likewise (2 bytes a pixel and the chords found; 60–150 ms on an A4 page at
-    // 300 dpi, bench_narrow_places).
+    // Narrow places likewise (2 bytes a pixel and the chords found; at a minimum of 0.2 mm on an A4
+    // page at 300 dpi 85 ms of processor time for the text page, 310 ms for the halftone one,
+    // bench_narrow_places).
     std::future<std::pair<std::vector<NarrowPlace>, double>> narrow;
     if (p.min_feature_mm > 0 && !p.canny) {
         const bool alongside = static_cast<long long>(mask.total()) <= ISLANDS_ALONGSIDE_MAX_PIXELS;

@@ -10,6 +10,7 @@
 
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QPixmap>
 #include <QtTest>
 
 #include <opencv2/imgproc.hpp>
@@ -83,6 +84,42 @@ private slots:
         QVERIFY(w.cycle().requests() > before);
         QTRY_VERIFY_WITH_TIMEOUT(test::idle(w) && preview->narrow_places().empty(), 15000);
         QVERIFY(label->isHidden());
+    }
+
+    void the_preview_rings_each_place()
+    {
+        PreviewWidget p;
+        p.resize(300, 300);
+        QPixmap white(100, 100);
+        white.fill(Qt::white);
+        p.set_image_size(100, 100);
+        p.set_source_pixmap(white, true);
+        p.set_narrow_places({{30.5, 60.5, 3.0, NarrowKind::Material}});
+        const QImage shot = p.grab().toImage();
+        const QPointF c = p.offset() + QPointF(30.5, 60.5) * p.zoom();
+        const double r = std::max(7.0, 3.0 * p.zoom() / 2.0 + 4.0);
+        // The ring's colour on its circle, left and right of the place; the place itself is clear.
+        const auto pinkish = [&](QPointF at) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                const QColor c = shot.pixelColor(at.toPoint() + QPoint(dx, 0));
+                if (c.red() > 170 && c.green() < 110 && c.blue() > 70) return true;
+            }
+            return false;
+        };
+        QVERIFY(pinkish(c + QPointF(r, 0)));
+        QVERIFY(pinkish(c - QPointF(r, 0)));
+        QVERIFY(!pinkish(c));
+    }
+
+    void the_preview_draws_the_narrowest_thousand()
+    {
+        PreviewWidget p;
+        std::vector<NarrowPlace> many;
+        for (int i = 0; i < 1500; ++i) many.push_back({double(i % 100), double(i / 100), (i * 7919 % 1500) / 100.0, NarrowKind::Gap});
+        p.set_narrow_places(many);
+        QCOMPARE(p.narrow_places().size(), std::size_t(1000));
+        // Widths 0.00 … 14.99 in steps of 0.01, each once: the thousand narrowest are those below 10.
+        for (const NarrowPlace& n : p.narrow_places()) QVERIFY(n.width < 10.0);
     }
 
     void the_minimum_is_stored()
