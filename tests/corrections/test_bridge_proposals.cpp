@@ -266,6 +266,23 @@ private slots:
         QCOMPARE(find_islands(with_bridges(m, p.bridges, 8.0, false), false, 0).count, 0);
     }
 
+    void a_bridge_leaves_another_cut_away_alone()
+    {
+        // A slit in the sheet 3 px behind the edge where the straight crossing would land: its
+        // cap would fill the slit, so the bridge lands beside it.
+        cv::Mat m = sheet(200, 200);
+        m(cv::Rect(40, 40, 120, 120)).setTo(CUT);
+        m(cv::Rect(90, 60, 20, 20)).setTo(SHEET);
+        const cv::Rect slit(92, 34, 16, 3);
+        m(slit).setTo(CUT);
+        const BridgeProposals p = propose_bridges(m, false, 8.0);
+        QCOMPARE(p.bridges.size(), std::size_t(1));
+        QVERIFY2(length(p.bridges[0]) <= 20 + 8, qPrintable(QString::number(length(p.bridges[0]))));
+        const cv::Mat bridged = with_bridges(m, p.bridges, 8.0, false);
+        QCOMPARE(cv::countNonZero(bridged(slit) != CUT), 0);
+        QCOMPARE(find_islands(bridged, false, 0).count, 0);
+    }
+
     void limits_and_strokes()
     {
         // Thirty dots in one counter: the limit takes the largest, the count keeps them all.
