@@ -15,6 +15,7 @@ const std::vector<SettingKeyRow>& setting_key_table()
         {SettingKey::LastExportDir, "last_export_dir", QVariant()},
         {SettingKey::ExportProfile, "export_profile", QStringLiteral("standard")},
         {SettingKey::ChordTolMm, "chord_tol_mm", 0.01},  // DEFAULT_CHORD_TOL_MM; the keys' test holds them equal
+        {SettingKey::SnapDiameterMm, "snap_diameter_mm", 0.0},
         {SettingKey::ExportCheck, "export_check", false},
         {SettingKey::PathMode, "path_mode", QStringLiteral("arcs")},
         {SettingKey::UpdateAuto, "update/auto", true},

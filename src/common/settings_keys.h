@@ -20,6 +20,7 @@ enum class SettingKey {
     LastExportDir,
     ExportProfile,        // an export profile's key
     ChordTolMm,
+    SnapDiameterMm,       // the step recognised circles' diameters are rounded to; 0 leaves them
     ExportCheck,          // each export read back and its deviation shown
     PathMode,             // "arcs" or "lines"
     UpdateAuto,           // the update check at start

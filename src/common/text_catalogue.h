@@ -253,6 +253,12 @@ inline constexpr TextPair EN_TEXT_PAIRS[] = {
     {"kontur {i}: okrąg w miejscu polilinii", "contour {i}: a circle in place of a polyline"},
     {"kontur {i}: ścieżka otwarta zamiast zamkniętej", "contour {i}: an open path instead of a closed one"},
     {"kontur {i}: ścieżka zamknięta zamiast otwartej", "contour {i}: a closed path instead of an open one"},
+    {"Zaokrąglij średnice okręgów [mm]", "Round circle diameters [mm]"},
+    {"wył.", "off"},
+    {"Średnica każdego rozpoznanego okręgu zaokrąglona do tego kroku, np. 0,1 mm dla rysunku zeskanowanego z "
+     "papieru; środek zostaje. 0 — bez zaokrąglania.",
+     "Each recognised circle's diameter rounded to this step, e.g. 0.1 mm for a drawing scanned from paper; its "
+     "centre stays. 0 — no rounding."},
     {"Standardowy", "Standard"},
     {"DXF R12", "DXF R12"},
     {"Tylko odcinki", "Lines only"},

@@ -137,7 +137,10 @@ void ExportController::export_format(const ExportFormat& f)
     task->path_mode = _parts.settings_panel->path_mode();
     task->contours = _contours;
     task->geometry = _geometry;
-    task->options = {_parts.settings_panel->export_profile(), _parts.settings_panel->chord_tolerance_mm(), default_jobs()};
+    // The refined profile writes round outlines as circles; the window offers no circles in R12.
+    const ExportProfile profile = _parts.settings_panel->export_profile();
+    task->options = {profile, _parts.settings_panel->chord_tolerance_mm(), default_jobs(), profile == ExportProfile::Refined,
+                     _parts.settings_panel->snap_diameter_mm()};
     task->check = _parts.settings_panel->check_exports();
     auto result = std::make_shared<ExportTaskResult>();
     _parts.spinner->start(T("Trwa eksport..."));
@@ -174,7 +177,7 @@ void ExportController::finished(const ExportTask& task, const ExportTaskResult& 
         write_setting(*_parts.settings, SettingKey::LastExportDir, QFileInfo(task.path).absolutePath());
         const ExportGeometry& g = done.geometry;
         emit message(export_confirmation(QString::fromLatin1(task.format->tag), get_strings().value(QStringLiteral("ok_saved")),
-                                         task.path, g.mode, g.polylines, g.profile, done.file.check),
+                                         task.path, g, done.file.check),
                      7000);
     }
     // A run asked for while the file was written starts now.

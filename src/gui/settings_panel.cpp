@@ -14,6 +14,7 @@
 #include "gui/no_wheel_widgets.h"
 #include "gui/palette.h"
 #include "gui/styles.h"
+#include "geometry/export_geometry.h"
 #include "velmora_build_config.h"
 
 #include <QCheckBox>
@@ -177,6 +178,11 @@ double SettingsPanel::chord_tolerance_mm() const
     return spin_chord->value();
 }
 
+double SettingsPanel::snap_diameter_mm() const
+{
+    return spin_snap_diameter->value();
+}
+
 bool SettingsPanel::check_exports() const
 {
     return chk_check_export->isChecked();
@@ -240,10 +246,34 @@ void SettingsPanel::_build_profile_section(QVBoxLayout* layout)
     spin_chord->setValue(read_setting(settings, SettingKey::ChordTolMm).toDouble());
     spin_chord->setToolTip(T("Jak daleko odcinek może odejść od krzywej w profilu „Tylko odcinki”."));
     layout->addWidget(spin_chord);
+
+    // Holes scanned from a paper drawing come out a few hundredths off their drawn size; a
+    // drawing's holes have round diameters.
+    lbl_snap = new QLabel(T("Zaokrąglij średnice okręgów [mm]"), this);
+    lbl_snap->setStyleSheet(style::chord_label());
+    layout->addWidget(lbl_snap);
+    spin_snap_diameter = new NoWheelDecimalSpinBox(this);
+    spin_snap_diameter->setObjectName(QStringLiteral("spin_snap_diameter"));
+    spin_snap_diameter->setDecimals(3);
+    // 0 is off; three decimals hold the smallest step, MIN_SNAP_DIAMETER_MM.
+    spin_snap_diameter->setRange(0.0, MAX_SNAP_DIAMETER_MM);
+    spin_snap_diameter->setSingleStep(0.1);
+    spin_snap_diameter->setSpecialValueText(T("wył."));
+    spin_snap_diameter->setValue(std::clamp(read_setting(settings, SettingKey::SnapDiameterMm).toDouble(), 0.0, MAX_SNAP_DIAMETER_MM));
+    spin_snap_diameter->setToolTip(T("Średnica każdego rozpoznanego okręgu zaokrąglona do tego kroku, np. 0,1 mm dla "
+                                     "rysunku zeskanowanego z papieru; środek zostaje. 0 — bez zaokrąglania."));
+    layout->addWidget(spin_snap_diameter);
+    connect(spin_snap_diameter, &QDoubleSpinBox::valueChanged, this,
+            [this](double v) { write_setting(settings, SettingKey::SnapDiameterMm, v); });
+
     const auto show_chord = [this] {
         const bool lines = export_profile() == ExportProfile::Lines;
         lbl_chord->setVisible(lines);
         spin_chord->setVisible(lines);
+        // Circles are recognised in the refined profile.
+        const bool refined = export_profile() == ExportProfile::Refined;
+        lbl_snap->setVisible(refined);
+        spin_snap_diameter->setVisible(refined);
     };
     show_chord();
     connect(combo_profile, &QComboBox::currentIndexChanged, this, [this, show_chord] {

@@ -32,6 +32,8 @@ public:
     PathMode path_mode() const;  // the Output tab's choice
     ExportProfile export_profile() const;
     double chord_tolerance_mm() const;
+    // The step recognised circles' diameters are rounded to, in mm; 0 leaves them as fitted.
+    double snap_diameter_mm() const;
     // The narrowest material or gap the cutter makes, in mm (stored); 0: no narrow places are looked for.
     double min_feature_mm() const;
     // Whether each export is read back and its deviation shown.
@@ -104,6 +106,8 @@ private:
     QComboBox* combo_profile = nullptr;
     QLabel* lbl_chord = nullptr;
     QDoubleSpinBox* spin_chord = nullptr;
+    QLabel* lbl_snap = nullptr;
+    QDoubleSpinBox* spin_snap_diameter = nullptr;
     QDoubleSpinBox* spin_min_feature = nullptr;
     QCheckBox* chk_check_export = nullptr;
     QPushButton* btn_convert_dxf = nullptr;

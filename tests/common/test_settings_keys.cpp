@@ -37,6 +37,7 @@ private:
             {SettingKey::LastExportDir, "last_export_dir", QVariant(), QStringLiteral("/tmp/wyjście")},
             {SettingKey::ExportProfile, "export_profile", QStringLiteral("standard"), QStringLiteral("r12")},
             {SettingKey::ChordTolMm, "chord_tol_mm", 0.01, 0.125},
+            {SettingKey::SnapDiameterMm, "snap_diameter_mm", 0.0, 0.1},
             {SettingKey::ExportCheck, "export_check", false, true},
             {SettingKey::PathMode, "path_mode", QStringLiteral("arcs"), QStringLiteral("lines")},
             {SettingKey::UpdateAuto, "update/auto", true, false},

@@ -10,6 +10,7 @@
 #include "test_main.h"
 #include "window_parts.h"
 #include "vectorize/vectorizer_worker.h"
+#include "dxf/dxf_drawing.h"
 #include "export/export_formats.h"
 #include "geometry/export_geometry.h"
 #include "gui/spinner_overlay.h"
@@ -131,16 +132,32 @@ private slots:
         QFile plt(answer);
         QVERIFY(plt.open(QIODevice::ReadOnly));
         QVERIFY(!plt.readAll().contains("AA"));
-        // Refined arcs: the disc is a couple of arcs.
+        // Refined arcs: the disc is one circle.
         profile->setCurrentIndex(profile->findData(QStringLiteral("refined")));
         answer = QDir::temp().filePath(QStringLiteral("refined.dxf"));
         w.exports().export_dxf();
         written(w);
         msg = w.statusBar()->currentMessage();
-        QVERIFY2(QRegularExpression(QStringLiteral("\\(1 konturów, łuki: [1-4], profil: Scalone łuki, największe odchylenie 0\\.\\d\\d\\d mm\\)$"))
+        QVERIFY2(QRegularExpression(QStringLiteral("\\(1 konturów, łuki: 0, okręgi: 1, profil: Scalone łuki, największe odchylenie 0\\.\\d\\d\\d mm\\)$"))
                      .match(msg)
                      .hasMatch(),
                  qPrintable(msg));
+        // Its diameter (250 mm drawn: 100 px of 1.25 mm) as fitted, then rounded to the window's
+        // step of 7 mm: 252 mm.
+        const auto circle_radius = [&]() -> double {
+            QFile dxf(answer);
+            if (!dxf.open(QIODevice::ReadOnly)) return -1;
+            const QByteArray bytes = dxf.readAll();
+            const Outcome<dxf::Drawing> d = dxf::read_drawing(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+            if (!d || d->model.size() != 1 || d->model[0].kind != dxf::Entity::Kind::Circle) return -1;
+            return d->model[0].radius;
+        };
+        QVERIFY2(std::abs(circle_radius() - 125) < 0.5, qPrintable(QString::number(circle_radius())));
+        QVERIFY(std::abs(circle_radius() - 126) > 0.1);
+        test::part<QDoubleSpinBox>(w, "spin_snap_diameter")->setValue(7);
+        w.exports().export_dxf();
+        written(w);
+        QVERIFY2(std::abs(circle_radius() - 126) < 1e-4, qPrintable(QString::number(circle_radius())));
         // A new window starts with the stored choices.
         Velmora again;
         QCOMPARE(test::part<QComboBox>(again, "combo_profile")->currentData().toString(), QStringLiteral("refined"));

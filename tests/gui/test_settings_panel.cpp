@@ -2,10 +2,12 @@
 // to, its value in DEFAULT_PARAMS.
 #include "common/settings_keys.h"
 #include "common/settings_store.h"
+#include "geometry/export_geometry.h"
 #include "gui/settings_panel.h"
 #include "test_main.h"
 
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QSlider>
 #include <QtTest>
 
@@ -66,6 +68,39 @@ private slots:
         auto store = open_settings();
         const auto panel = fresh_panel(*store);
         QCOMPARE(panel->params(), DEFAULT_PARAMS);
+    }
+
+    void the_diameter_step_shows_with_the_refined_profile_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<bool>("shown");
+        for (const ExportProfileInfo& p : export_profiles())
+            QTest::newRow(p.key) << QString::fromLatin1(p.key) << (p.profile == ExportProfile::Refined);
+    }
+    void the_diameter_step_shows_with_the_refined_profile()
+    {
+        QFETCH(QString, profile);
+        QFETCH(bool, shown);
+        auto store = open_settings();
+        store->remove(setting_name(SettingKey::SnapDiameterMm));
+        store->remove(setting_name(SettingKey::ExportProfile));
+        auto panel = fresh_panel(*store);
+        auto* combo = panel->findChild<QComboBox*>(QStringLiteral("combo_profile"));
+        auto* step = panel->findChild<QDoubleSpinBox*>(QStringLiteral("spin_snap_diameter"));
+        QVERIFY(combo && step);
+        // Off at first: the fitted diameters as they are.
+        QCOMPARE(panel->snap_diameter_mm(), 0.0);
+        QCOMPARE(step->text(), QStringLiteral("wył."));
+        combo->setCurrentIndex(combo->findData(profile));
+        QCOMPARE(!step->isHidden(), shown);  // on the Output tab, which need not be the one open
+        step->setValue(0.1);
+        QCOMPARE(panel->snap_diameter_mm(), 0.1);
+        // Remembered for the next window.
+        QCOMPARE(read_setting(*store, SettingKey::SnapDiameterMm).toDouble(), 0.1);
+        panel.reset();
+        panel = fresh_panel(*store);
+        QCOMPARE(panel->snap_diameter_mm(), 0.1);
+        QCOMPARE(panel->findChild<QDoubleSpinBox*>(QStringLiteral("spin_snap_diameter"))->maximum(), MAX_SNAP_DIAMETER_MM);
     }
 };
 
