@@ -22,7 +22,7 @@ enum class SettingKey {
     ChordTolMm,
     SnapDiameterMm,       // the step recognised circles' diameters are rounded to; 0 leaves them
     ExportCheck,          // each export read back and its deviation shown
-    PathMode,             // "arcs" or "lines"
+    PathMode,             // "arcs", "lines" or "centerline"
     UpdateAuto,           // the update check at start
     UpdateLastCheck,
     UpdateSkip,           // the offered version the user chose to skip
@@ -31,6 +31,7 @@ enum class SettingKey {
     BridgeMaterialWhite,
     BridgeShowIslands,
     MinFeatureMm,         // the narrowest material or gap the cutter makes; absent: the kerf's width
+    MaxStrokeMm,          // the widest drawn line a centre line follows; 0: any width
 };
 
 struct SettingKeyRow {

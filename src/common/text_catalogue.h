@@ -467,6 +467,15 @@ inline constexpr TextPair EN_TEXT_PAIRS[] = {
      "Narrow places: material or a gap narrower than {mm} mm (Output → Narrowest feature).\nPink rings mark them on the preview."},
     // Centre lines.
     {"⚠  Obszary szersze niż {mm} mm bez linii środkowej: {n}", "⚠  Areas wider than {mm} mm without a centre line: {n}"},
+    {"Kreska: {median} mm ({min}–{max} mm)", "Stroke: {median} mm ({min}–{max} mm)"},
+    {"Linia środkowa", "Centre line"},
+    {"Tryb: Linia środkowa", "Mode: Centre line"},
+    {"Jedna ścieżka środkiem każdej linii zamiast jej obrysu.\nGrawerowanie, ploter z pisakiem, nóż wleczony, znakowanie tekstu.",
+     "One path along the middle of every line instead of its outline.\nEngraving, pen plotters, drag knives, marking text."},
+    {"Najszersza kreska [mm]", "Widest stroke [mm]"},
+    {"bez ograniczenia", "no limit"},
+    {"Linia środkowa: obszary szersze niż ta szerokość to wypełnienia, nie kreski —\nnie dostają ścieżki, a pasek stanu je liczy. 0 — bez ograniczenia.",
+     "Centre line: areas wider than this are fills, not strokes —\nthey get no path and the status bar counts them. 0 — no limit."},
 };
 
 }  // namespace velmora

@@ -80,9 +80,10 @@ void PreviewWidget::set_source_pixmap(const QPixmap& pixmap, bool fit)
     update();
 }
 
-void PreviewWidget::set_contours(ContourList contours)
+void PreviewWidget::set_contours(ContourList contours, bool open)
 {
     _contours = std::move(contours);
+    _open_contours = open;
     _cache.valid = false;
     update();
 }
@@ -442,7 +443,7 @@ void PreviewWidget::render_layer_cache()
                 continue;
             QPointF last(ox + c[0].x() * z, oy + c[0].y() * z);
             const QPointF first = last;
-            for (qsizetype i = 1; i <= n; ++i) {
+            for (qsizetype i = 1; i <= (_open_contours ? n - 1 : n); ++i) {
                 const QPointF& q = c[i % n];
                 const QPointF s(ox + q.x() * z, oy + q.y() * z);
                 const bool closing = i == n;

@@ -34,7 +34,8 @@ public:
     explicit PreviewWidget(QWidget* parent = nullptr);
 
     void set_source_pixmap(const QPixmap& pixmap, bool fit = false);
-    void set_contours(ContourList contours);
+    // With `open`, each is drawn as a path with ends (centre lines; a ring repeats its first point).
+    void set_contours(ContourList contours, bool open = false);
     void set_image_size(int w, int h);
     void set_processing(bool state);
     void reset_view();
@@ -123,6 +124,7 @@ private:
 
     std::optional<QPixmap> _source_pixmap;
     ContourList _contours;
+    bool _open_contours = false;
     bool _processing = false;
     double _zoom = 1.0;
     QPointF _offset{0, 0};

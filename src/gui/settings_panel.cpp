@@ -102,7 +102,7 @@ SettingsPanel::SettingsPanel(QSettings& store, QWidget* parent) : QFrame(parent)
              {sld_canny_lo, "sld_canny_lo"}, {_canny_lo_label, "_canny_lo_label"}, {sld_canny_hi, "sld_canny_hi"},
              {_canny_hi_label, "_canny_hi_label"}, {sld_smooth, "sld_smooth"}, {sld_epsilon, "sld_epsilon"},
              {_epsilon_label, "_epsilon_label"}, {sld_min_area, "sld_min_area"}, {rb_arcs, "rb_arcs"},
-             {rb_lines, "rb_lines"}, {lbl_path_hint, "lbl_path_hint"}, {btn_convert_dxf, "btn_convert_dxf"},
+             {rb_lines, "rb_lines"}, {rb_centerline, "rb_centerline"}, {spin_max_stroke, "spin_max_stroke"}, {lbl_path_hint, "lbl_path_hint"}, {btn_convert_dxf, "btn_convert_dxf"},
              {btn_logs, "btn_logs"}, {btn_check_update, "btn_check_update"}, {chk_update_auto, "chk_update_auto"},
              {combo_lang, "combo_lang"}})
         w->setObjectName(QString::fromLatin1(name));
@@ -160,12 +160,18 @@ void SettingsPanel::show_params(const VectorParams& p)
     else if (p.canny) chk_canny->setChecked(true);
     combo_bw_method->setCurrentIndex(std::clamp(static_cast<int>(p.bw_method), 0, combo_bw_method->count() - 1));
     chk_invert->setChecked(p.invert);
-    (p.path_mode == PathMode::Lines ? rb_lines : rb_arcs)->setChecked(true);
+    (p.path_mode == PathMode::Lines ? rb_lines : p.path_mode == PathMode::Centerline ? rb_centerline : rb_arcs)->setChecked(true);
 }
 
 PathMode SettingsPanel::path_mode() const
 {
+    if (rb_centerline && rb_centerline->isChecked()) return PathMode::Centerline;
     return rb_arcs->isChecked() ? PathMode::Arcs : PathMode::Lines;
+}
+
+double SettingsPanel::max_stroke_mm() const
+{
+    return spin_max_stroke->value();
 }
 
 ExportProfile SettingsPanel::export_profile() const
@@ -412,12 +418,40 @@ QWidget* SettingsPanel::_build_output_tab()
     rb_lines = new QRadioButton(T("Odcinki (starsze sterowniki)"), this);
     rb_lines->setStyleSheet(QString::fromLatin1(RADIO_QSS));
     rb_lines->setToolTip(T("Krzywe rozbite na krótkie odcinki.\nTylko dla programów, które nie czytają łuków z DXF/SVG/PLT."));
+    rb_centerline = new QRadioButton(T("Linia środkowa"), this);
+    rb_centerline->setStyleSheet(QString::fromLatin1(RADIO_QSS));
+    rb_centerline->setToolTip(T("Jedna ścieżka środkiem każdej linii zamiast jej obrysu.\nGrawerowanie, ploter z pisakiem, "
+                                "nóż wleczony, znakowanie tekstu."));
     // The stored choice is shown before the handler is connected.
-    if (path_mode_for_key(read_setting(settings, SettingKey::PathMode).toString()) == PathMode::Lines) rb_lines->setChecked(true);
-    else rb_arcs->setChecked(true);
-    connect(rb_arcs, &QRadioButton::toggled, this, [this] { _on_path_mode_changed(); });
+    switch (path_mode_for_key(read_setting(settings, SettingKey::PathMode).toString()).value_or(PathMode::Arcs)) {
+    case PathMode::Lines: rb_lines->setChecked(true); break;
+    case PathMode::Centerline: rb_centerline->setChecked(true); break;
+    default: rb_arcs->setChecked(true); break;
+    }
+    // Only the button turned on reports: by then the one turned off is off.
+    for (QRadioButton* b : {rb_arcs, rb_lines, rb_centerline})
+        connect(b, &QRadioButton::toggled, this, [this](bool on) {
+            if (on) _on_path_mode_changed();
+        });
     layout->addWidget(rb_arcs);
     layout->addWidget(rb_lines);
+    layout->addWidget(rb_centerline);
+    auto* stroke_label = new QLabel(T("Najszersza kreska [mm]"), this);
+    stroke_label->setStyleSheet(style::chord_label());
+    layout->addWidget(stroke_label);
+    spin_max_stroke = new NoWheelDecimalSpinBox(this);  // inside a scrolling page
+    spin_max_stroke->setDecimals(2);
+    spin_max_stroke->setRange(0.0, MAX_MM_WIDTH);
+    spin_max_stroke->setSingleStep(0.5);
+    spin_max_stroke->setSpecialValueText(T("bez ograniczenia"));
+    spin_max_stroke->setValue(read_setting(settings, SettingKey::MaxStrokeMm).toDouble());
+    spin_max_stroke->setToolTip(T("Linia środkowa: obszary szersze niż ta szerokość to wypełnienia, nie kreski —\nnie dostają "
+                                  "ścieżki, a pasek stanu je liczy. 0 — bez ograniczenia."));
+    layout->addWidget(spin_max_stroke);
+    connect(spin_max_stroke, &QDoubleSpinBox::valueChanged, this, [this](double v) {
+        write_setting(settings, SettingKey::MaxStrokeMm, v);
+        if (path_mode() == PathMode::Centerline) _request_run();
+    });
     lbl_path_hint = new QLabel(T("Łuki: płynny ruch lasera, mniejszy plik.\nOdcinki: tylko gdy program nie czyta łuków."), this);
     lbl_path_hint->setWordWrap(true);
     lbl_path_hint->setStyleSheet(style::path_hint());
@@ -506,7 +540,9 @@ void SettingsPanel::_on_canny_toggle(int /*state*/)
 void SettingsPanel::_on_path_mode_changed()
 {
     const PathMode mode = path_mode();
-    crumb(QStringLiteral("Tryb ścieżki: ") + (mode == PathMode::Arcs ? QStringLiteral("łuki") : QStringLiteral("odcinki")));
+    crumb(QStringLiteral("Tryb ścieżki: ") + (mode == PathMode::Arcs    ? QStringLiteral("łuki")
+                                               : mode == PathMode::Lines ? QStringLiteral("odcinki")
+                                                                         : QStringLiteral("linia środkowa")));
     write_setting(settings, SettingKey::PathMode, path_mode_key(mode));
     sld_epsilon->setEnabled(mode == PathMode::Lines);
     _epsilon_label_refresh();

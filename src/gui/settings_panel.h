@@ -30,6 +30,7 @@ public:
     // Shows a set; neither edited() nor run_requested() follow.
     void show_params(const VectorParams& p);
     PathMode path_mode() const;  // the Output tab's choice
+    double max_stroke_mm() const;  // the widest line a centre line follows; 0: any
     ExportProfile export_profile() const;
     double chord_tolerance_mm() const;
     // The step recognised circles' diameters are rounded to, in mm; 0 leaves them as fitted.
@@ -102,6 +103,8 @@ private:
     QSlider* sld_min_area = nullptr;
     QRadioButton* rb_arcs = nullptr;
     QRadioButton* rb_lines = nullptr;
+    QRadioButton* rb_centerline = nullptr;
+    QDoubleSpinBox* spin_max_stroke = nullptr;
     QLabel* lbl_path_hint = nullptr;
     QComboBox* combo_profile = nullptr;
     QLabel* lbl_chord = nullptr;

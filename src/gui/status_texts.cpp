@@ -20,4 +20,15 @@ QString count_text(qsizetype n, double zoom_pct)
            QString::number(round_half_even(zoom_pct)) + QStringLiteral("%");
 }
 
+QString centerline_text(const CenterlineReport& report, double mm_per_px, double max_stroke_mm)
+{
+    const auto mm = [mm_per_px](double px) { return fixed_qtext(px * mm_per_px, 2); };
+    QString text = T("Kreska: {median} mm ({min}–{max} mm)",
+                     {{"median", mm(report.widths.median)}, {"min", mm(report.widths.min)}, {"max", mm(report.widths.max)}});
+    if (report.wide_areas > 0)
+        text += QStringLiteral("  ") + T("⚠  Obszary szersze niż {mm} mm bez linii środkowej: {n}",
+                                         {{"mm", max_stroke_mm}, {"n", report.wide_areas}});
+    return text;
+}
+
 }  // namespace velmora

@@ -1,6 +1,8 @@
 // The read-outs of the status bar, formatted from a run's numbers and the view.
 #pragma once
 
+#include "vectorize/pipeline.h"
+
 #include <QString>
 
 namespace velmora {
@@ -9,5 +11,8 @@ namespace velmora {
 QString dims_text(int w, int h, double mm_width);
 // "Kontury: {n}" in the interface language, then "  |  Zoom: " and the rounded zoom with "%".
 QString count_text(qsizetype n, double zoom_pct);
+// A centre-line run's read-out: "Kreska: {median} mm ({min}–{max} mm)" in millimetres with two
+// decimals (the run's pixels times mm_per_px), then the areas left out as too wide, when any.
+QString centerline_text(const CenterlineReport& report, double mm_per_px, double max_stroke_mm);
 
 }  // namespace velmora

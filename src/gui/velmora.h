@@ -89,6 +89,7 @@ private:
     WorkingSession _session;                      // pictures and strokes
     ContourList processed_contours;               // contours of the last successful run
     std::optional<TraceGeometry> processed_geom;  // potrace curves of that run; empty after the fallback
+    bool processed_centerline = false;            // that run traced centre lines
     bool _closing = false;
     std::unique_ptr<QSettings> settings;
 

@@ -31,7 +31,9 @@ QStringList Velmora::crash_context() const
                  mat_shape(_session.full());
     lines << QStringLiteral("Parametry: ") + run_params_text(_collect_params(), preview->zoom() * 100.0);
     lines << QStringLiteral("Tryb ścieżki: ") +
-                 (settings_panel->path_mode() == PathMode::Arcs ? QStringLiteral("łuki") : QStringLiteral("odcinki")) +
+                 (settings_panel->path_mode() == PathMode::Arcs    ? QStringLiteral("łuki")
+                  : settings_panel->path_mode() == PathMode::Lines ? QStringLiteral("odcinki")
+                                                                   : QStringLiteral("linia środkowa")) +
                  QStringLiteral("  |  preset: ") + top_bar->preset_combo()->currentText();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QSize size = screen->size();

@@ -159,7 +159,11 @@ void Velmora::_connect_parts()
 
 void Velmora::_on_path_mode_changed(PathMode mode)
 {
-    lbl_mode->setText(mode == PathMode::Arcs ? T("Tryb: Łuki") : T("Tryb: Odcinki"));
+    lbl_mode->setText(mode == PathMode::Arcs    ? T("Tryb: Łuki")
+                      : mode == PathMode::Lines ? T("Tryb: Odcinki")
+                                                : T("Tryb: Linia środkowa"));
+    // Centre lines and outlines come from different runs; arcs and lines from the same one.
+    if (!_session.empty() && (mode == PathMode::Centerline) != processed_centerline) process_image(false, false);
 }
 
 void Velmora::_update_dims_label()

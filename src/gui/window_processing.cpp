@@ -41,6 +41,8 @@ RunParams Velmora::_collect_params() const
     choices.mm_width = top_bar->mm_width();
     choices.hide_bg = _pictures->background_hidden();
     choices.min_feature_mm = settings_panel->min_feature_mm();
+    choices.centerline = settings_panel->path_mode() == PathMode::Centerline;
+    choices.max_stroke_mm = settings_panel->max_stroke_mm();
     _corrections->_bridge_params(choices);
     return _session.run_params(settings_panel->params(), choices);
 }
@@ -76,7 +78,8 @@ void Velmora::_on_vectorization_done(const RunResult& result, bool fit)
     _session.result_arrived();
     if (!_session.empty()) preview->set_image_size(_session.working().cols, _session.working().rows);
     preview->set_source_pixmap(result.background.isNull() ? QPixmap() : QPixmap::fromImage(result.background), fit);
-    preview->set_contours(processed_contours);  // the islands follow (corrections controller)
+    processed_centerline = result.centerline.has_value();
+    preview->set_contours(processed_contours, processed_centerline);  // the islands follow (corrections controller)
     preview->set_narrow_places(result.narrow);
     const QString narrow = narrow_places_summary(static_cast<int>(result.narrow.size()));
     lbl_narrow->setText(narrow);
@@ -90,6 +93,10 @@ void Velmora::_on_vectorization_done(const RunResult& result, bool fit)
     const QString notice = _pictures->take_import_notice();
     statusBar()->showMessage(count_text(static_cast<qsizetype>(processed_contours.size()), preview->zoom() * 100.0) +
                              (notice.isEmpty() ? QString() : QStringLiteral("  |  ") + notice));
+    if (result.centerline)
+        statusBar()->showMessage(statusBar()->currentMessage() + QStringLiteral("  |  ") +
+                                 centerline_text(*result.centerline, top_bar->mm_width() / std::max(1, result.width),
+                                                 settings_panel->max_stroke_mm()));
     spinner->stop();
     _set_controls_enabled(true);
 }

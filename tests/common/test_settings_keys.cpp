@@ -48,6 +48,7 @@ private:
             {SettingKey::BridgeMaterialWhite, "bridge/material_white", false, true},
             {SettingKey::BridgeShowIslands, "bridge/show_islands", true, false},
             {SettingKey::MinFeatureMm, "output/min_feature_mm", QVariant(), 0.2},
+            {SettingKey::MaxStrokeMm, "output/max_stroke_mm", 5.0, 2.5},
         };
         return rows;
     }
@@ -105,6 +106,7 @@ private slots:
     {
         QCOMPARE(setting_default(SettingKey::ChordTolMm).toDouble(), DEFAULT_CHORD_TOL_MM);
         QCOMPARE(setting_default(SettingKey::BridgeWidthMm).toDouble(), BRIDGE_DEFAULT_MM);
+        QCOMPARE(setting_default(SettingKey::MaxStrokeMm).toDouble(), DEFAULT_MAX_STROKE_MM);
         QCOMPARE(setting_default(SettingKey::ExportProfile).toString(), export_profile_key(ExportProfile::Standard));
         QCOMPARE(setting_default(SettingKey::PathMode).toString(), path_mode_key(DEFAULT_PARAMS.path_mode));
     }

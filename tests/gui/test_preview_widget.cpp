@@ -266,6 +266,26 @@ private slots:
         QVERIFY(c.blue() > 200 && c.red() < 180);
     }
 
+    // Centre lines: a path with ends has no edge from its last point back to its first.
+    void open_paths_are_not_closed()
+    {
+        PreviewWidget w;
+        w.resize(400, 300);
+        w.show();
+        QPixmap white(100, 100);
+        white.fill(Qt::white);
+        w.set_source_pixmap(white);  // zoom 2.85, offset (57.5, 7.5)
+        w.set_contours({QPolygonF({{10, 10}, {90, 10}, {90, 90}, {10, 90}})}, true);
+        const QImage shot = w.grab().toImage();
+        const auto blue = [&](double sx, double sy) {
+            const QColor c = shot.pixelColor(int(57.5 + sx * 2.85), int(7.5 + sy * 2.85));
+            return c.blue() > 200 && c.red() < 180;
+        };
+        QVERIFY(blue(50, 10));
+        QVERIFY(blue(50, 90));
+        QVERIFY(!blue(10, 50));  // no closing edge
+    }
+
     void line_input_emits_two_clicks()
     {
         DrawPreview d(QSize(800, 600), QSize(400, 300));  // zoom 1.9, offset (20, 15)

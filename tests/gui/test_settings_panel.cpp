@@ -7,6 +7,8 @@
 #include "test_main.h"
 
 #include <QComboBox>
+#include <QRadioButton>
+#include <QSignalSpy>
 #include <QDoubleSpinBox>
 #include <QSlider>
 #include <QtTest>
@@ -101,6 +103,58 @@ private slots:
         panel = fresh_panel(*store);
         QCOMPARE(panel->snap_diameter_mm(), 0.1);
         QCOMPARE(panel->findChild<QDoubleSpinBox*>(QStringLiteral("spin_snap_diameter"))->maximum(), MAX_SNAP_DIAMETER_MM);
+    }
+
+    void the_path_mode_choice_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("centre line") << QStringLiteral("rb_centerline") << int(PathMode::Centerline);
+        QTest::newRow("lines") << QStringLiteral("rb_lines") << int(PathMode::Lines);
+        QTest::newRow("arcs after centre line") << QStringLiteral("rb_arcs") << int(PathMode::Arcs);
+    }
+    // Each choice is reported once, stored under its key and shown again by the next window.
+    void the_path_mode_choice()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, mode);
+        auto store = open_settings();
+        auto panel = fresh_panel(*store);
+        if (mode == int(PathMode::Arcs)) panel->findChild<QRadioButton*>(QStringLiteral("rb_centerline"))->setChecked(true);
+        QSignalSpy changed(panel.get(), &SettingsPanel::path_mode_changed);
+        auto* b = panel->findChild<QRadioButton*>(button);
+        QVERIFY(b);
+        b->setChecked(true);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(int(changed.at(0).at(0).value<PathMode>()), mode);
+        QCOMPARE(int(panel->path_mode()), mode);
+        QCOMPARE(int(panel->params().path_mode), mode);
+        QCOMPARE(read_setting(*store, SettingKey::PathMode).toString(), path_mode_key(PathMode(mode)));
+        panel.reset();
+        panel = std::make_unique<SettingsPanel>(*store);
+        QCOMPARE(int(panel->path_mode()), mode);
+        VectorParams p = panel->params();
+        p.path_mode = PathMode::Lines;
+        panel->show_params(p);
+        QCOMPARE(panel->path_mode(), PathMode::Lines);
+        p.path_mode = PathMode::Centerline;
+        panel->show_params(p);
+        QCOMPARE(panel->path_mode(), PathMode::Centerline);
+    }
+
+    void the_widest_stroke_is_remembered()
+    {
+        auto store = open_settings();
+        store->remove(setting_name(SettingKey::MaxStrokeMm));
+        auto panel = fresh_panel(*store);
+        QCOMPARE(panel->max_stroke_mm(), DEFAULT_MAX_STROKE_MM);
+        auto* spin = panel->findChild<QDoubleSpinBox*>(QStringLiteral("spin_max_stroke"));
+        QVERIFY(spin);
+        spin->setValue(2.5);
+        QCOMPARE(read_setting(*store, SettingKey::MaxStrokeMm).toDouble(), 2.5);
+        panel.reset();
+        panel = fresh_panel(*store);
+        QCOMPARE(panel->max_stroke_mm(), 2.5);
     }
 };
 

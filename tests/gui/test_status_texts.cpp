@@ -44,6 +44,22 @@ private slots:
         QFETCH(QString, expected);
         QCOMPARE(count_text(n, zoom), expected);
     }
+
+    void centerline_read_out_data()
+    {
+        QTest::addColumn<int>("wide");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("strokes only") << 0 << QStringLiteral("Kreska: 2.00 mm (1.50–2.50 mm)");
+        QTest::newRow("wide areas") << 3
+                                    << QStringLiteral("Kreska: 2.00 mm (1.50–2.50 mm)  ⚠  Obszary szersze niż 5 mm bez linii środkowej: 3");
+    }
+    void centerline_read_out()
+    {
+        QFETCH(int, wide);
+        QFETCH(QString, expected);
+        // 0.25 mm a pixel.
+        QCOMPARE(centerline_text(CenterlineReport{{8.0, 6.0, 10.0}, wide}, 0.25, 5.0), expected);
+    }
 };
 
 VELMORA_TEST_MAIN(TestStatusTexts)
