@@ -19,6 +19,13 @@ constexpr double JOIN_GROWTH = 0.25;
 // Edges that cross at less than this (the sine of 15°) are taken to run into each other where
 // they touch.
 constexpr double GLANCING = 0.2588;
+// The edges drawn are checked at this many steps each against the points they stand for and as
+// many again either side; edge points lie up to a pixel apart (potrace units).
+constexpr int STRAY_SAMPLES = 8;
+// How far past the allowance a point may end up once the vertices sit where the fits meet.
+constexpr double VERIFY_SHARE = 1.35;
+constexpr std::size_t SIDE_POINTS = 8;
+constexpr double STRAY_GAP = 7.5;
 
 double wrap_angle(double a)
 {
@@ -341,6 +348,11 @@ BulgePolyline circle_polyline(const CircleFit& c, bool ccw)
 
 }  // namespace
 
+double fitted_reach(const EdgeFitOptions& options)
+{
+    return options.allowance * VERIFY_SHARE;
+}
+
 std::optional<FittedOutline> fit_circle_to_edge(const OutlineEdge& edge, const EdgeFitOptions& options)
 {
     const std::vector<QPointF>& p = edge.points;
@@ -376,134 +388,94 @@ std::optional<FittedOutline> fit_outline_to_edge(const OutlineEdge& edge, const 
     // Then neighbours joined while one line or circle fits both about as well as each fitted
     // its own points, the closest fit first: a corner's arc that took in some of the straight
     // edge beside it would stand off both by more.
-    std::vector<std::optional<Piece>> joined(pieces.size());
     const double grow = options.allowance * JOIN_GROWTH;
+    // A piece's indices may pass n; the one after a starts where a ends.
+    const auto normalise = [n](Piece& piece) {
+        if (piece.begin >= n) piece.begin -= n, piece.end -= n;
+    };
     const auto join = [&](std::size_t i) -> std::optional<Piece> {
         const std::size_t m = pieces.size();
         const Piece& a = pieces[i];
         const Piece& b = pieces[(i + 1) % m];
-        const std::size_t end = i + 1 < m ? b.end : b.end + n;
+        const std::size_t end = a.end + (b.end - b.begin);
         if (end - a.begin >= n) return std::nullopt;
         std::optional<Piece> both = f.fit(a.begin, end);
         if (both && both->error > std::max(a.error, b.error) + grow) return std::nullopt;
         return both;
     };
-    for (std::size_t i = 0; i < pieces.size(); ++i) joined[i] = pieces.size() > 2 ? join(i) : std::nullopt;
-    while (pieces.size() > 2) {
-        std::size_t best = pieces.size();
-        for (std::size_t i = 0; i < pieces.size(); ++i)
-            if (joined[i] && (best == pieces.size() || joined[i]->error < joined[best]->error)) best = i;
-        if (best == pieces.size()) break;
+    const auto merge = [&] {
+        std::vector<std::optional<Piece>> joined(pieces.size());
+        for (std::size_t i = 0; i < pieces.size(); ++i) joined[i] = pieces.size() > 2 ? join(i) : std::nullopt;
+        while (pieces.size() > 2) {
+            std::size_t best = pieces.size();
+            for (std::size_t i = 0; i < pieces.size(); ++i)
+                if (joined[i] && (best == pieces.size() || joined[i]->error < joined[best]->error)) best = i;
+            if (best == pieces.size()) break;
+            const std::size_t m = pieces.size();
+            const std::size_t next = (best + 1) % m;
+            pieces[best] = *joined[best];
+            normalise(pieces[best]);
+            pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(next));
+            joined.erase(joined.begin() + static_cast<std::ptrdiff_t>(next));
+            const std::size_t mm = pieces.size();
+            if (mm <= 2) break;
+            const std::size_t at = next == 0 ? mm - 1 : best;
+            joined[at] = join(at);
+            joined[(at + mm - 1) % mm] = join((at + mm - 1) % mm);
+        }
+    };
+    // A piece of a few points left at a corner would cut it off: its points go to the piece
+    // before, when each lies near enough one of its neighbours.
+    const auto absorb = [&] {
+        for (std::size_t i = 0; i < pieces.size() && pieces.size() > 2;) {
+            const std::size_t count = pieces.size();
+            const Piece& piece = pieces[i];
+            Piece& before = pieces[(i + count - 1) % count];
+            const Piece& after = pieces[(i + 1) % count];
+            bool near = piece.end - piece.begin <= FIRST_PIECE;
+            for (std::size_t k = piece.begin; k < piece.end && near; ++k)
+                near = std::min(f.distance(before, f.at(k)), f.distance(after, f.at(k))) <= options.allowance;
+            if (!near) {
+                ++i;
+                continue;
+            }
+            before.end += piece.end - piece.begin;
+            pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    };
+    // Where two pieces meet, points go to the one that fits them closer, and both are fitted again.
+    const auto settle = [&] {
         const std::size_t m = pieces.size();
-        const std::size_t next = (best + 1) % m;
-        pieces[best] = *joined[best];
-        pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(next));
-        joined.erase(joined.begin() + static_cast<std::ptrdiff_t>(next));
-        if (next == 0) {
-            // The last piece took in the first: it now starts the list again, within [0, n).
-            const std::size_t i = pieces.size() - 1;
-            if (pieces[i].begin >= n) pieces[i].begin -= n, pieces[i].end -= n;
+        for (int pass = 0; pass < 3 && m >= 2; ++pass) {
+            bool moved = false;
+            for (std::size_t i = 0; i < m; ++i) {
+                Piece& a = pieces[i];
+                Piece& b = pieces[(i + 1) % m];
+                const std::size_t b_end = a.end + (b.end - b.begin);  // b's end counted on from a's
+                std::size_t cut = a.end;
+                while (cut - a.begin > 3 && f.distance(b, f.at(cut - 1)) < f.distance(a, f.at(cut - 1))) --cut;
+                if (cut == a.end)
+                    while (b_end - cut > 3 && f.distance(a, f.at(cut)) < f.distance(b, f.at(cut))) ++cut;
+                if (cut == a.end) continue;
+                const std::optional<Piece> na = f.refit(a, a.begin, cut);
+                const std::optional<Piece> nb = f.refit(b, cut, b_end);
+                if (!na || !nb || na->error > options.allowance || nb->error > options.allowance) continue;
+                a = *na;
+                b = *nb;
+                normalise(b);
+                moved = true;
+            }
+            if (!moved) break;
         }
-        const std::size_t mm = pieces.size();
-        if (mm <= 2) break;
-        const std::size_t at = next == 0 ? mm - 1 : best;
-        joined[at] = join(at);
-        joined[(at + mm - 1) % mm] = join((at + mm - 1) % mm);
-    }
-    // A piece of two or three points left at a corner would cut it off: its points go to the
-    // piece before, when they lie near enough one of its neighbours.
-    for (std::size_t i = 0; i < pieces.size() && pieces.size() > 2;) {
-        const std::size_t count = pieces.size();
-        const Piece& piece = pieces[i];
-        Piece& before = pieces[(i + count - 1) % count];
-        const Piece& after = pieces[(i + 1) % count];
-        bool near = piece.end - piece.begin <= 3;
-        for (std::size_t k = piece.begin; k < piece.end && near; ++k)
-            near = std::min(f.distance(before, f.at(k)), f.distance(after, f.at(k))) <= options.allowance;
-        if (!near) {
-            ++i;
-            continue;
-        }
-        before.end = i == 0 ? piece.end + n : piece.end;
-        pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(i));
+    };
+    for (int round = 0; round < 2; ++round) {
+        merge();
+        absorb();
+        settle();
     }
     const std::size_t m = pieces.size();
     if (m < 2) return std::nullopt;
-    // Where two pieces meet, points go to the one that fits them closer, and both are fitted again.
-    for (int pass = 0; pass < 3; ++pass) {
-        bool moved = false;
-        for (std::size_t i = 0; i < m; ++i) {
-            Piece& a = pieces[i];
-            Piece& b = pieces[(i + 1) % m];
-            const std::size_t offset = i + 1 < m ? 0 : n;  // b's indices as seen from a
-            std::size_t cut = a.end;
-            while (cut - a.begin > 3 && f.distance(b, f.at(cut - 1)) < f.distance(a, f.at(cut - 1))) --cut;
-            if (cut == a.end)
-                while (b.end + offset - cut > 3 && f.distance(a, f.at(cut)) < f.distance(b, f.at(cut))) ++cut;
-            if (cut == a.end || cut < offset) continue;
-            const std::optional<Piece> na = f.refit(a, a.begin, cut);
-            const std::optional<Piece> nb = f.refit(b, cut - offset, b.end);
-            if (!na || !nb || na->error > options.allowance || nb->error > options.allowance) continue;
-            a = *na;
-            b = *nb;
-            moved = true;
-        }
-        if (!moved) break;
-    }
 
-    // A rounded corner: an arc between two straight edges that it runs into is the fillet of
-    // the two, its centre where both lines moved in by its radius meet, the radius fitted to its
-    // points. The long lines hold the centre better than the arc's own few points do (free
-    // fits of a drawn 30 px corner came out 1–4 % small).
-    if (m >= 3) {
-        for (std::size_t i = 0; i < m; ++i) {
-            Piece& arc = pieces[i];
-            const Piece& l1 = pieces[(i + m - 1) % m];
-            const Piece& l2 = pieces[(i + 1) % m];
-            if (!arc.arc || l1.arc || l2.arc) continue;
-            const auto offset_of = [&](const LineFit& l, QPointF q) {  // signed distance, left positive
-                const QPointF d = q - l.point;
-                return l.direction.x() * d.y() - l.direction.y() * d.x();
-            };
-            const double s1 = offset_of(l1.line, arc.circle.centre), s2 = offset_of(l2.line, arc.circle.centre);
-            if (std::abs(std::abs(s1) - arc.circle.r) > options.allowance || std::abs(std::abs(s2) - arc.circle.r) > options.allowance)
-                continue;
-            const QPointF d1 = l1.line.direction, d2 = l2.line.direction;
-            const double cross = d1.x() * d2.y() - d1.y() * d2.x();
-            if (std::abs(cross) < 0.05) continue;  // parallel sides (a slot's end): the free fit stands
-            const auto centre_for = [&](double r) {
-                const QPointF n1(-d1.y(), d1.x()), n2(-d2.y(), d2.x());
-                const QPointF p1 = l1.line.point + n1 * std::copysign(r, s1), p2 = l2.line.point + n2 * std::copysign(r, s2);
-                const QPointF w = p2 - p1;
-                return p1 + d1 * ((w.x() * d2.y() - w.y() * d2.x()) / cross);
-            };
-            const auto cost = [&](double r) {
-                const QPointF c = centre_for(r);
-                double sum = 0;
-                for (std::size_t k = arc.begin; k < arc.end; ++k) {
-                    const QPointF q = f.at(k);
-                    const double e = std::hypot(q.x() - c.x(), q.y() - c.y()) - r;
-                    sum += e * e;
-                }
-                return sum;
-            };
-            // Golden section on the radius, within a third of the free fit's.
-            double lo = arc.circle.r * 0.67, hi = arc.circle.r * 1.33;
-            const double g = 0.6180339887498949;
-            double x1 = hi - g * (hi - lo), x2 = lo + g * (hi - lo), f1 = cost(x1), f2 = cost(x2);
-            for (int it = 0; it < 60 && hi - lo > 1e-4; ++it) {
-                if (f1 < f2) hi = x2, x2 = x1, f2 = f1, x1 = hi - g * (hi - lo), f1 = cost(x1);
-                else lo = x1, x1 = x2, f1 = f2, x2 = lo + g * (hi - lo), f2 = cost(x2);
-            }
-            const double r = (lo + hi) / 2;
-            CircleFit fillet{centre_for(r), r, 0};
-            for (std::size_t k = arc.begin; k < arc.end; ++k) {
-                const QPointF q = f.at(k);
-                fillet.max_error = std::max(fillet.max_error, std::abs(std::hypot(q.x() - fillet.centre.x(), q.y() - fillet.centre.y()) - r));
-            }
-            if (fillet.max_error <= options.allowance) arc.circle = fillet;
-        }
-    }
     // Vertices where neighbouring fits meet.
     const double reach = std::max(40.0, 4 * options.allowance);
     std::vector<QPointF> vertex(m);
@@ -553,7 +525,7 @@ std::optional<FittedOutline> fit_outline_to_edge(const OutlineEdge& edge, const 
         drawn.push_back(edge_circle({a.x, a.y}, {b.x, b.y}, a.bulge));
     }
     // The vertices moved onto where the fits meet may leave a point a little further out.
-    const double slack = options.allowance * 1.2;
+    const double slack = fitted_reach(options);
     std::size_t e = 0;
     for (std::size_t i = 0; i < m; ++i) {
         while (e < edges && owner[e] < i) ++e;
@@ -565,6 +537,35 @@ std::optional<FittedOutline> fit_outline_to_edge(const OutlineEdge& edge, const 
                 best = std::min(best, drawn[(e + edges - d) % edges].distance(q));
             }
             if (best > slack) return std::nullopt;
+        }
+    }
+    // And every edge drawn near the points: a vertex put where two fits cross far from them, or
+    // an arc round the wrong way, would stand off between them.
+    e = 0;
+    const double reach_out = slack + STRAY_GAP;
+    for (std::size_t i = 0; i < m; ++i) {
+        const std::size_t first = pieces[i].begin + n - SIDE_POINTS, last = pieces[i].end + n + SIDE_POINTS;
+        for (; e < edges && owner[e] == i; ++e) {
+            const BulgeVertex& a = out[e];
+            const BulgeVertex& b = out[(e + 1) % edges];
+            for (int k = 0; k <= STRAY_SAMPLES; ++k) {
+                const double t = static_cast<double>(k) / STRAY_SAMPLES;
+                QPointF q;
+                if (a.bulge == 0) {
+                    q = {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
+                } else {
+                    const double sweep = 4 * std::atan(a.bulge);
+                    const QPointF c = drawn[e].centre;
+                    const double start = std::atan2(a.y - c.y(), a.x - c.x()) + t * sweep;
+                    q = c + QPointF(std::cos(start), std::sin(start)) * drawn[e].r;
+                }
+                double best = 1e300;
+                for (std::size_t j = first; j < last && best > reach_out; ++j) {
+                    const QPointF d = f.at(j) - q;
+                    best = std::min(best, std::hypot(d.x(), d.y()));
+                }
+                if (best > reach_out) return std::nullopt;
+            }
         }
     }
     return FittedOutline{std::move(out), false};

@@ -43,6 +43,10 @@ struct FittedOutline {
     bool circle = false;
 };
 
+// How far a fitted outline may stand from an edge point: the allowance, and what placing the
+// vertices where neighbouring fits meet may add to it.
+double fitted_reach(const EdgeFitOptions& options);
+
 // The closed outline fitted to its edge points; nullopt when they are too few, or no fit keeps
 // them within the allowance (the caller keeps what it had).
 std::optional<FittedOutline> fit_outline_to_edge(const OutlineEdge& edge, const EdgeFitOptions& options);

@@ -98,6 +98,11 @@ OutlineEdge outline_edge(const TraceGeometry& geom, const OutlineSource& source)
     for (const Candidate& c : found) lefts += c.left;
     const bool left = 2 * lefts >= found.size();
     std::erase_if(found, [&](const Candidate& c) { return c.left != left; });
+    // Each sample's nearest edge point (none within reach: the reach), and each point's nearest
+    // sample (below).
+    std::vector<float> nearest(n, static_cast<float>(REACH_UNITS));
+    for (const Candidate& c : found) nearest[c.sample] = std::min(nearest[c.sample], c.distance);
+    for (float d : nearest) out.curve_offset = std::max(out.curve_offset, static_cast<double>(d));
     // Each pair of pixels once, at the sample nearest to it.
     std::sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) {
         return a.id != b.id ? a.id < b.id : a.distance < b.distance;
@@ -107,9 +112,12 @@ OutlineEdge outline_edge(const TraceGeometry& geom, const OutlineSource& source)
     std::sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) {
         return a.sample != b.sample ? a.sample < b.sample : a.along < b.along;
     });
+    // Samples lie a step apart: a point is that much nearer the curve between them.
+    out.curve_offset += SAMPLE_STEP_UNITS / 2;
     out.points.reserve(found.size());
     out.segment.reserve(found.size());
     for (const Candidate& c : found) {
+        out.curve_offset = std::max(out.curve_offset, static_cast<double>(c.distance));
         out.points.push_back(c.p);
         out.segment.push_back(sample_segment[c.sample]);
     }

@@ -19,6 +19,9 @@ namespace velmora {
 struct OutlineEdge {
     std::vector<QPointF> points;
     std::vector<std::uint32_t> segment;
+    // How far the curve and these points stand apart, either way, to within half a pixel: what
+    // an outline fitted to the points may add to its distance from the curve.
+    double curve_offset = 0;
 };
 
 // Whether the geometry carries the mask its curves were traced from.

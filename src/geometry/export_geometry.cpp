@@ -54,20 +54,26 @@ ExportGeometry build_export_geometry(int img_w, int img_h, double mm_width, Path
         const double arc_tol = arc_tolerance(o.scale);
         const double chord_tol = options.chord_tol_mm / o.scale * 10.0;
         const std::vector<OutlineSource> sources = outline_sources(geom->paths, geom->min_area);
-        // Asked for circles, the refined and R12 profiles find them on the picture's own edge:
-        // a closed outline whose edge keeps within half a pixel of one circle (or the arc
-        // tolerance when that is coarser) is that circle; the other outlines as before.
-        const bool to_edge = has_edge(*geom) && options.circles &&
-                             (options.profile == ExportProfile::Refined || options.profile == ExportProfile::R12);
+        // The refined profile fits its lines and arcs to the picture's own edge, within half a
+        // pixel of it (or the arc tolerance when that is coarser); asked for circles, it and R12
+        // make one circle of a closed outline whose edge keeps that close to one. Where the fit
+        // fails, the outline is made from the curves as before.
+        const bool refined = options.profile == ExportProfile::Refined;
+        const bool to_edge =
+            has_edge(*geom) && (refined || (options.profile == ExportProfile::R12 && options.circles));
         EdgeFitOptions fit;
         fit.allowance = std::max(arc_tol, EDGE_ALLOWANCE_UNITS) + EDGE_QUANTUM_UNITS;
+        fit.circles = options.circles;
         fit.snap_step = options.snap_diameter_mm > 0 ? options.snap_diameter_mm / o.scale * 10.0 : 0;
-        const auto convert = [&](const OutlineSource& s, OutlineShape& shape) -> BulgePolyline {
+        // How far an outline fitted to the edge may stand from the curves: its reach from the edge
+        // and the edge's from the curve (potrace cuts a letter's corners by over a pixel).
+        const auto convert = [&](const OutlineSource& s, OutlineShape& shape, double& off_curve) -> BulgePolyline {
             if (to_edge) {
                 const OutlineEdge edge = outline_edge(*geom, s);
-                if (auto circle = fit_circle_to_edge(edge, fit)) {
-                    shape = OutlineShape::Circle;
-                    return std::move(circle->polyline);
+                if (auto fitted = refined ? fit_outline_to_edge(edge, fit) : fit_circle_to_edge(edge, fit)) {
+                    shape = fitted->circle ? OutlineShape::Circle : OutlineShape::Closed;
+                    off_curve = fitted_reach(fit) + edge.curve_offset;
+                    return std::move(fitted->polyline);
                 }
             }
             switch (options.profile) {
@@ -85,14 +91,18 @@ ExportGeometry build_export_geometry(int img_w, int img_h, double mm_width, Path
             std::vector<BulgePolyline> polylines;
             std::vector<OutlineSource> sources;
             std::vector<OutlineShape> shapes;
+            double off_curve = 0;  // potrace units
         };
+        double off_curve = 0;
         auto parts = in_chunks(sources.size(), options.jobs, CONVERT_MIN_CHUNK, [&](std::size_t b, std::size_t e) {
             Part part;
             for (std::size_t i = b; i < e; ++i) {
                 OutlineShape shape = OutlineShape::Closed;
-                BulgePolyline poly = convert(sources[i], shape);
+                double stand_off = 0;
+                BulgePolyline poly = convert(sources[i], shape, stand_off);
                 if (poly.size() < 2) continue;
                 part.shapes.push_back(shape);
+                part.off_curve = std::max(part.off_curve, stand_off);
                 // A translation and a uniform scale without reflection: bulges keep value and sign.
                 for (BulgeVertex& v : poly) {
                     const QPointF mm = potrace_to_mm({v.x, v.y}, o, geom->img_h);
@@ -109,11 +119,13 @@ ExportGeometry build_export_geometry(int img_w, int img_h, double mm_width, Path
                                  std::make_move_iterator(part.polylines.end()));
             out.sources.insert(out.sources.end(), part.sources.begin(), part.sources.end());
             out.shapes.insert(out.shapes.end(), part.shapes.begin(), part.shapes.end());
+            off_curve = std::max(off_curve, part.off_curve);
         }
         if (std::none_of(out.shapes.begin(), out.shapes.end(), [](OutlineShape s) { return s != OutlineShape::Closed; }))
             out.shapes.clear();
         out.mode = options.profile == ExportProfile::Lines ? PathMode::Lines : PathMode::Arcs;
-        out.tolerance_mm = options.profile == ExportProfile::Lines ? options.chord_tol_mm : arc_tol / 10.0 * o.scale;
+        out.tolerance_mm =
+            options.profile == ExportProfile::Lines ? options.chord_tol_mm : std::max(arc_tol, off_curve) / 10.0 * o.scale;
         return out;
     }
     out.mode = PathMode::Lines;

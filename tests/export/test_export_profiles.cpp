@@ -697,7 +697,11 @@ private slots:
         const QString text = export_confirmation(QStringLiteral("SVG"), QStringLiteral("Zapisano"), QStringLiteral("/a.svg"),
                                                  g.mode, g.polylines, g.profile, check);
         QVERIFY2(text.startsWith(QStringLiteral("✔  SVG zapisano: /a.svg   (")), qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral(", profil: Scalone łuki, największe odchylenie 0.0")), qPrintable(text));
+        // The refined outlines follow the picture's edge, so they stand off the curves by what
+        // potrace's curve strays from it (0.18 mm here); the confirmation gives the check's figure.
+        QVERIFY(check.max_deviation_mm.has_value());
+        QVERIFY2(text.contains(QStringLiteral(", profil: Scalone łuki, największe odchylenie %1 mm").arg(*check.max_deviation_mm, 0, 'f', 3)),
+                 qPrintable(text));
         // The standard profile without a check keeps the plain confirmation.
         const ExportGeometry s = geometry(ExportProfile::Standard);
         QVERIFY(export_confirmation(QStringLiteral("SVG"), QStringLiteral("Zapisano"), QStringLiteral("/a.svg"), s.mode, s.polylines)

@@ -252,15 +252,29 @@ private slots:
     {
         QTest::addColumn<int>("size");
         QTest::addColumn<int>("shape");
+        QTest::addColumn<int>("supersample");  // 1: black and white; more: anti-aliased, as a scan
         QTest::addColumn<int>("lines");
         QTest::addColumn<int>("most_arcs");
         QTest::addColumn<double>("radius");  // of every arc, pixels; 0: no arcs
-        QTest::newRow("arch: a circle running into straight edges") << 300 << 3 << 3 << 1 << 60.0;
+        for (const int ss : {4, 1}) {
+            const QByteArray kind = ss > 1 ? " (grey edge)" : " (black and white)";
+            // A black-and-white 30 px corner arc is placed by its pixels within some 3 % only: the
+            // rounded rectangle and the rounded hole are measured on grey edges alone.
+            if (ss > 1) {
+                QTest::newRow("rounded rectangle" + kind) << 300 << 0 << ss << 4 << 4 << 30.0;
+                QTest::newRow("rounded hole in a plate" + kind) << 300 << 5 << ss << 8 << 4 << 25.0;
+            }
+            QTest::newRow("slot" + kind) << 300 << 1 << ss << 2 << 2 << 22.5;
+            QTest::newRow("square" + kind) << 200 << 2 << ss << 4 << 0 << 0.0;
+            QTest::newRow("arch: a circle running into straight edges" + kind) << 300 << 3 << ss << 3 << 1 << 60.0;
+            QTest::newRow("disc cut by a straight edge" + kind) << 300 << 4 << ss << 1 << 2 << 80.0;
+        }
     }
     void shapes_follow_the_drawn_edge()
     {
         QFETCH(int, size);
         QFETCH(int, shape);
+        QFETCH(int, supersample);
         QFETCH(int, lines);
         QFETCH(int, most_arcs);
         QFETCH(double, radius);
@@ -273,7 +287,7 @@ private slots:
             cut(rounded_rect(20.2, 20.2, 280.3, 280.3, 0), rounded_rect(80.4, 90.6, 220.7, 200.1, 25.0)),
         };
         const Sdf& s = shapes[static_cast<std::size_t>(shape)];
-        const Traced t = trace(draw(s, size, size));
+        const Traced t = trace(draw(s, size, size, supersample));
         const TraceGeometry& geom = *t.run.geometry;
         int all_lines = 0, all_arcs = 0;
         for (const OutlineSource& source : outline_sources(geom.paths, geom.min_area)) {
