@@ -247,6 +247,15 @@ private slots:
         QCOMPARE(p.bridges.size(), std::size_t(2));
         const QPointF d = p.bridges[0].island - p.bridges[1].island;
         QVERIFY(std::hypot(d.x(), d.y()) >= 130);
+        // A bump of the sheet draws the first bridge to the bar's middle: the second goes to an end.
+        cv::Mat bump = long_bar().mask;
+        bump(cv::Rect(175, 30, 10, 8)).setTo(SHEET);
+        const BridgeProposals b = propose_bridges(bump, false, 4.0);
+        QCOMPARE(b.bridges.size(), std::size_t(2));
+        QVERIFY(std::abs(b.bridges[0].island.x() - 180) < 8);
+        const QPointF e = b.bridges[0].island - b.bridges[1].island;
+        QVERIFY2(std::hypot(e.x(), e.y()) >= 100, qPrintable(QString::number(std::hypot(e.x(), e.y()))));
+        QVERIFY(length(b.bridges[1]) <= 15 + 4.0);
         // Below the span one bridge is enough.
         QCOMPARE(propose_bridges(long_bar().mask, false, 260.0 / BRIDGE_SECOND_SPAN + 0.5).bridges.size(), std::size_t(1));
     }
