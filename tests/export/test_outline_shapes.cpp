@@ -15,6 +15,7 @@
 #include "export/svg_writer.h"
 #include "geometry/outline_shapes.h"
 #include "import/picture_decoder.h"
+#include "vectorize/pipeline.h"
 
 #include <QImage>
 #include <QJsonArray>
@@ -147,6 +148,39 @@ private slots:
         // Read back as two half circles from due east, it is the same circle.
         const std::optional<CircleOutline> again = circle_of(circle_outline(*c));
         QVERIFY(again && std::abs(again->cx - cx) < 1e-12 && std::abs(again->cy - cy) < 1e-12 && std::abs(again->r - r) < 1e-12);
+    }
+
+    void the_svg_reader_takes_paths_and_circles_data()
+    {
+        QTest::addColumn<QByteArray>("svg");
+        QTest::addColumn<QString>("read");  // the outlines: C(cx,cy,r), closed path Z, open path O; or the failure
+        QTest::newRow("a circle") << QByteArray(R"(<svg><circle cx="1.5" cy=" 2" r="3"/></svg>)") << "C(1.5,2,3)";
+        QTest::newRow("closed and open paths, a circle between")
+            << QByteArray(R"(<svg><path d="M0,0 L1,0 Z "/><circle r='1' cx='0' cy='0'/><path d="M0,0 L1,1"/></svg>)") << "Z C(0,0,1) O";
+        QTest::newRow("other elements") << QByteArray(R"(<svg><pathway d="M0,0 L1,0"/><circles cx="1"/><g id="path"/></svg>)") << "";
+        QTest::newRow("a unit on a centre") << QByteArray(R"(<svg><circle cx="1mm" cy="2" r="3"/></svg>)")
+                                            << "okrąg bez czytelnego środka lub promienia";
+        QTest::newRow("a negative radius") << QByteArray(R"(<svg><circle cx="1" cy="2" r="-3"/></svg>)")
+                                           << "okrąg bez czytelnego środka lub promienia";
+        QTest::newRow("no radius") << QByteArray(R"(<svg><circle cx="1" cy="2"/></svg>)") << "okrąg bez czytelnego środka lub promienia";
+        QTest::newRow("cut short") << QByteArray(R"(<svg><circle cx="1" cy="2" r="3")") << "niedokończony element circle";
+        QTest::newRow("no svg") << QByteArray(R"(<circle cx="1" cy="2" r="3"/>)") << "brak elementu svg";
+    }
+    void the_svg_reader_takes_paths_and_circles()
+    {
+        QFETCH(QByteArray, svg);
+        QFETCH(QString, read);
+        const Outcome<std::vector<SvgOutline>> got = read_svg_outlines(std::string_view(svg.constData(), static_cast<std::size_t>(svg.size())));
+        if (!got) {
+            QCOMPARE(got.error(), read);
+            return;
+        }
+        QStringList outlines;
+        for (const SvgOutline& o : *got) {
+            if (o.circle) outlines << QStringLiteral("C(%1,%2,%3)").arg(o.circle->cx).arg(o.circle->cy).arg(o.circle->r);
+            else outlines << (o.closed ? QStringLiteral("Z") : QStringLiteral("O"));
+        }
+        QCOMPARE(outlines.join(u' '), read);
     }
 
     void dxf_carries_circles_and_open_paths_data()
@@ -400,6 +434,50 @@ private slots:
             QVERIFY2(check.within() == within, qPrintable(QStringLiteral("%1: %2 mm").arg(e).arg(*check.max_deviation_mm)));
             if (!within) QVERIFY(*check.max_deviation_mm >= 5);
         }
+    }
+
+    void traced_circles_are_written_and_read_back_data()
+    {
+        QTest::addColumn<QString>("ext");
+        QTest::addColumn<int>("profile");
+        for (const char* ext : {"dxf", "svg", "plt"}) {
+            QTest::addRow("%s, refined", ext) << QString::fromLatin1(ext) << int(ExportProfile::Refined);
+            QTest::addRow("%s, R12 with circles", ext) << QString::fromLatin1(ext) << int(ExportProfile::R12);
+        }
+    }
+    void traced_circles_are_written_and_read_back()
+    {
+        // A plate traced as the program traces: a hole of 40 px and one of 12 px off the pixel
+        // grid, a slot and the plate's rounded corners; the holes become circles, the file of every
+        // format passes the check.
+        QFETCH(QString, ext);
+        QFETCH(int, profile);
+        static const RunResult run = [] {
+            cv::Mat img(240, 360, CV_8UC3, cv::Scalar(255, 255, 255));
+            const auto inside = [](double x, double y) {
+                const double cx = std::clamp(x, 40.0, 320.0), cy = std::clamp(y, 40.0, 200.0);
+                const bool plate = std::hypot(x - cx, y - cy) <= 20;
+                const bool hole = std::hypot(x - 100.3, y - 120.6) <= 40 || std::hypot(x - 210.7, y - 80.2) <= 12;
+                const bool slot = std::hypot(x - std::clamp(x, 190.0, 280.0), y - 170) <= 10;
+                return plate && !hole && !slot;
+            };
+            for (int y = 0; y < img.rows; ++y)
+                for (int x = 0; x < img.cols; ++x)
+                    if (inside(x + 0.5, y + 0.5)) img.at<cv::Vec3b>(y, x) = {0, 0, 0};
+            RunParams p;
+            static_cast<RasterParams&>(p) = normalize_params(QJsonObject{});
+            return *vectorize_picture(img, p);
+        }();
+        const int w = run.width, h = run.height;
+        const double mm_width = w * 0.1;  // 10 px per mm
+        const ExportGeometry g = build_export_geometry(w, h, mm_width, PathMode::Arcs, run.contours, run.geometry,
+                                                       {static_cast<ExportProfile>(profile), DEFAULT_CHORD_TOL_MM, 2, true});
+        QCOMPARE(g.polylines.size(), std::size_t(4));
+        QCOMPARE(count_circles(g), 2LL);
+        const QByteArray bytes = bytes_of(g, ext);
+        if (ext != QLatin1String("plt")) QCOMPARE(int(bytes.count(ext == QLatin1String("dxf") ? "\nCIRCLE\n" : "<circle ")), 2);
+        const ExportCheck check = check_export(format(ext), bytes, g, run.geometry, w, h, mm_width, 2);
+        QVERIFY2(check.within(), qPrintable(QStringLiteral("%1 mm against %2 %3").arg(check.max_deviation_mm.value_or(-1)).arg(check.allowed_mm).arg(check.error)));
     }
 
     void the_check_refuses_outlines_written_wrongly_data()
