@@ -341,8 +341,12 @@ void correct_junction(Graph& g, int node, std::vector<int>& partner, const Depth
         const int other = end.side == 0 ? e.b : e.a;
         const double total = length_of(p);
         // Never more than half a branch between two junctions (or a loop), nor all of one that ends free.
-        const double limit = other == node || g.degree(other) != 1 ? total / 2 : total - 1.0;
-        const double cut_len = std::clamp(reach, 0.0, std::max(0.0, limit));
+        // Never more than a quarter of a branch between two junctions (or a loop): the rest up to
+        // its middle gives the direction, clear of the other junction's bend. Of a branch that ends
+        // free, never into the bend at its end (three quarters of a stroke).
+        const bool free_end = other != node && g.degree(other) == 1;
+        const double limit = free_end ? total - 0.75 * reach : total / 4;
+        const double cut_len = std::clamp(reach, 0.0, std::max(0.0, limit / 2));
         std::size_t i = 0;
         double run = 0;
         while (i + 1 < p.size() && run + std::hypot(p[i + 1].x() - p[i].x(), p[i + 1].y() - p[i].y()) <= cut_len) {
@@ -351,7 +355,7 @@ void correct_junction(Graph& g, int node, std::vector<int>& partner, const Depth
         }
         std::size_t j = i;
         double ahead = 0;
-        while (j + 1 < p.size() && ahead < reach) {
+        while (j + 1 < p.size() && ahead < std::min(reach, std::max(1.0, (free_end ? limit : total / 2) - run))) {
             ahead += std::hypot(p[j + 1].x() - p[j].x(), p[j + 1].y() - p[j].y());
             ++j;
         }
@@ -458,14 +462,14 @@ void straighten_end(std::vector<QPointF>& pts, std::vector<char>& fixed, bool at
     std::vector<double> along(pts.size(), 0);
     for (std::size_t i = 1; i < pts.size(); ++i)
         along[i] = along[i - 1] + std::hypot(pts[i].x() - pts[i - 1].x(), pts[i].y() - pts[i - 1].y());
-    if (cut >= 1 && along.back() > 2 * width + cut + 8) {
+    const double span = std::max(width, 8.0);
+    if (cut >= 1 && along.back() > cut + span) {
         // Past the cut, and on to where the path runs well inside the stroke again (an acute
         // corner draws it along the edge for longer).
         std::size_t a = 0;
         while (along[a] < cut || (along[a] < 2 * width && depth(pts[a]) < 0.3 * width)) ++a;
         std::size_t b = a;
         // The direction over a width, at least 8 px: a thin stroke's pixel steps tilt a shorter one.
-        const double span = std::max(width, 8.0);
         while (b + 1 < pts.size() && along[b] - along[a] < span) ++b;
         QPointF t = pts[a] - pts[b];
         const double l = std::hypot(t.x(), t.y());
