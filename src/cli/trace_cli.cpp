@@ -6,9 +6,11 @@
 #include "common/language.h"
 #include "common/product.h"
 #include "common/texts.h"
+#include "corrections/edit_strokes_file.h"
 #include "corrections/bridge_proposals.h"
 #include "export/export_confirmation.h"
 #include "export/export_formats.h"
+#include "session/job_file.h"
 #include "session/working_session.h"
 #include "vectorize/pipeline.h"
 
@@ -105,31 +107,106 @@ QStringList targets_of(const TraceOptions& o, const QString& input)
     return targets;
 }
 
+// A job (.velmora) as one input: the options with the job's choices where the command line gave
+// none, its settings under --params, --mode and --set (a --preset replaces them), and where its
+// picture is and how the working picture was cut from it.
+struct JobInput {
+    TraceOptions options;
+    VectorParams params;
+    RunChoices choices;
+    QString picture;
+    QByteArray picture_sha256;
+    PictureCut cut;
+};
+
+Outcome<JobInput> job_input(const QString& path, const Run& run)
+{
+    Outcome<Job> read = read_job_file(path);
+    if (!read) return Failure{read.error()};
+    Job& job = *read;
+    const std::optional<QString> picture = located_picture(job);
+    if (!picture) {
+        QString why = QStringLiteral("the job's picture ") + QDir::toNativeSeparators(job.picture) + QStringLiteral(" is missing");
+        if (!job.picture_elsewhere.isEmpty() && QDir::cleanPath(job.picture_elsewhere) != job.picture)
+            why += QStringLiteral(" (nor is it at ") + QDir::toNativeSeparators(job.picture_elsewhere) + u')';
+        return Failure{why + QStringLiteral("; put it back, or open the job in the window and show where it is")};
+    }
+    const TraceOptions& o = run.options;
+    JobInput in{o, run.params, run.choices, *picture, job.picture_sha256, job.cut};
+    if (!o.width_given) in.options.width = job.width_mm;
+    if (!o.material_given) in.options.material_white = job.material_white;
+    if (!o.profile_given) in.options.profile = job.profile;
+    if (!o.chord_tol_given) in.options.chord_tol_mm = job.chord_tol_mm;
+    if (!o.edits_given) in.options.edits = std::move(job.strokes);
+    if (o.preset_name.isEmpty()) {
+        QJsonObject merged = params_json(job.params);
+        for (const QJsonObject* layer : {&o.file, &o.sets})
+            for (auto it = layer->begin(); it != layer->end(); ++it) merged.insert(it.key(), it.value());
+        in.params = normalize_params(merged);
+    }
+    in.choices.mm_width = in.options.width;
+    in.choices.material_white = in.options.material_white;
+    in.choices.preview_contours = in.params.path_mode == PathMode::Lines;
+    in.choices.centerline = in.params.path_mode == PathMode::Centerline;
+    return in;
+}
+
 // Traces one input and writes its files. Its exit status; a failure is said on err and under
 // "error" in the summary. Exceptions (no memory, a reader's own) leave it with `stage` telling
 // where it stood, for the caller to report.
-int trace_input(const QString& input, const Run& run, QJsonObject& summary, int& stage, QTextStream& out, QTextStream& err)
+int trace_input(const QString& input, const Run& given, QJsonObject& summary, int& stage, QTextStream& out, QTextStream& err)
 {
+    stage = TRACE_LOAD;
+    const auto load_failure = [&](const QString& why) {
+        err << "velmora-trace: " << input << ": cannot load: " << why << Qt::endl;
+        summary.insert(QStringLiteral("error"), QStringLiteral("load: ") + why);
+        return TRACE_LOAD;
+    };
+    std::optional<JobInput> job;
+    if (is_job_file_name(input)) {
+        Outcome<JobInput> read = job_input(input, given);
+        if (!read) return load_failure(read.error());
+        job.emplace(std::move(read).value());
+    }
+    const Run run = job ? Run{job->options, job->params, job->choices, given.saved, given.tracer, given.readers} : given;
     const TraceOptions& o = run.options;
     InputTimes times;
-    stage = TRACE_LOAD;
     QElapsedTimer clock;
     clock.start();
-    Outcome<Decoded> decoded = run.readers.decode(input);
+    Outcome<Decoded> decoded = run.readers.decode(job ? job->picture : input);
     times.load_ms = elapsed_ms(clock);
     if (!decoded) {
-        err << "velmora-trace: " << input << ": cannot load: " << decoded.error() << Qt::endl;
-        summary.insert(QStringLiteral("error"), QStringLiteral("load: ") + decoded.error());
-        return TRACE_LOAD;
+        if (job) return load_failure(QDir::toNativeSeparators(job->picture) + QStringLiteral(": ") + decoded.error());
+        return load_failure(decoded.error());
     }
     if (!decoded->skipped.empty()) report_skipped(input, decoded->skipped, summary, err);
+    // The whole picture is the working one, or the part a job cut: the strokes are in its pixels.
+    QPoint corner(0, 0);
+    if (job) {
+        // A changed picture is traced all the same (the user may have touched it up on purpose),
+        // with a warning; one whose size no longer holds the crop cannot be.
+        const Outcome<QByteArray> hash = file_sha256(job->picture);
+        const bool changed = !hash || *hash != job->picture_sha256;
+        if (changed)
+            err << "velmora-trace: warning: " << input << ": the picture " << QDir::toNativeSeparators(job->picture)
+                << " has changed since the job was saved" << Qt::endl;
+        summary.insert(QStringLiteral("picture"), job->picture);
+        summary.insert(QStringLiteral("picture_changed"), changed);
+        std::optional<cv::Mat> cut = cut_picture(decoded->bgr, job->cut);
+        if (!cut)
+            return load_failure(QStringLiteral("the job's crop does not fit the picture (%1 × %2 px); it has changed since the job was saved")
+                                    .arg(decoded->bgr.cols)
+                                    .arg(decoded->bgr.rows));
+        decoded->bgr = std::move(*cut);
+        corner = QPoint(job->cut.crop.x, job->cut.crop.y);
+    }
     const int w = decoded->bgr.cols, h = decoded->bgr.rows;
-    // The whole picture is the working one: the strokes are in its pixels.
+    // Every stroke this run uses, in full-picture pixels: --save-edits writes them.
     std::vector<EditStroke> strokes = o.edits;
     stage = TRACE_VECTORIZE;
     if (o.auto_bridges) {
         // Proposed on the mask the given strokes make, then traced with them like painted ones.
-        const RunParams given_strokes = run_params(run.params, run.choices, strokes, QPoint(0, 0), w);
+        const RunParams given_strokes = run_params(run.params, run.choices, strokes, corner, w);
         const double bridge_px = std::max(1.0, o.bridge_width_mm * px_per_mm(w, o.width));
         const BridgeProposals proposed = propose_bridges(corrected_mask(decoded->bgr, given_strokes), given_strokes.material_white,
                                                          bridge_px, {ISLANDS_MAX_DRAWN, given_strokes.min_area});
@@ -139,13 +216,13 @@ int trace_input(const QString& input, const Run& run, QJsonObject& summary, int&
         if (proposed.untied > 0)
             err << "velmora-trace: warning: " << input << ": no bridge of " << o.bridge_width_mm << " mm found for " << proposed.untied
                 << " islands (each way out would touch another piece)" << Qt::endl;
-        const std::vector<EditStroke> added = bridge_strokes(proposed.bridges, QPoint(0, 0), o.bridge_width_mm);
+        const std::vector<EditStroke> added = bridge_strokes(proposed.bridges, corner, o.bridge_width_mm);
         strokes.insert(strokes.end(), added.begin(), added.end());
         summary.insert(QStringLiteral("bridges_added"), static_cast<int>(added.size()));
         summary.insert(QStringLiteral("islands_before_bridges"), proposed.islands);
         if (!o.json && !o.quiet) out << T("Dodane mostki: {n}", {{"n", static_cast<int>(added.size())}}) << Qt::endl;
     }
-    const RunParams rp = run_params(run.params, run.choices, strokes, QPoint(0, 0), w);
+    const RunParams rp = run_params(run.params, run.choices, strokes, corner, w);
     const RunResult traced = *vectorize_picture(std::move(decoded->bgr), rp, run.tracer);
     stage = TRACE_WRITE;
     clock.restart();
@@ -177,6 +254,12 @@ int trace_input(const QString& input, const Run& run, QJsonObject& summary, int&
     const IslandReport islands = traced.islands.value_or(IslandReport{});
     if (!o.quiet) report_islands(o, islands, out);
     if (!o.quiet) report_narrow_places(o, traced.narrow, out);
+    if (!o.save_edits.isEmpty()) {
+        if (const Outcome<void> saved = save_edit_strokes_file(o.save_edits, strokes); !saved)
+            files.add_failure(o.save_edits, saved.error(), err);
+        else
+            summary.insert(QStringLiteral("edits_saved"), o.save_edits);
+    }
     times.write_ms = elapsed_ms(clock);
     if (!files.write_errors.isEmpty())
         summary.insert(QStringLiteral("error"), QStringLiteral("write: ") + files.write_errors.join(QStringLiteral("; ")));

@@ -23,7 +23,9 @@ const char* const USAGE =
     "usage: velmora-trace INPUT -o OUT [-o OUT...] [--width MM] [--mode arcs|lines|centerline] [--preset NAME]\n"
     "                     [--params FILE.json] [--set KEY=VALUE...] [--material black|white]\n"
     "                     [--edits FILE.json] [--jobs N] [--profile standard|r12|lines|refined]\n"
-    "                     [--chord-tolerance MM] [--check] [--json] [--quiet] [--circles] [--snap-diameter MM]\n"
+    "                     [--chord-tolerance MM] [--save-edits FILE.json] [--check] [--json]\n"
+    "                     [--quiet] [--circles] [--snap-diameter MM]\n"
+    "       velmora-trace JOB.velmora -o OUT [same options]   (a job saved in the window)\n"
     "                     [--auto-bridges [--bridge-width MM]]\n"
     "                     [--min-feature MM]\n"
     "       velmora-trace INPUT... --out-dir DIR --format dxf[,svg,plt] [same options]\n"
@@ -35,6 +37,10 @@ const char* const USAGE =
     "--material: which colour stays as material after cutting (islands and separate parts are\n"
     "counted for it; bridges paint it, cuts the other colour). --edits: correction strokes, a JSON list\n"
     "of {\"tool\": \"bridge\"|\"cut\"|\"erase\", \"pts\": [[x, y], ...] in picture pixels, \"w_mm\": width}.\n"
+    "--save-edits: writes the strokes the run used in the --edits format (one input only).\n"
+    "A job (.velmora) brings its picture, crop, strokes, settings, width, material and profile; options\n"
+    "given as well override the job's (--preset, --params, --mode and --set go over its settings,\n"
+    "--edits replaces its strokes). A job whose picture is missing fails; a changed picture is warned of.\n"
     "--auto-bridges: bridges proposed for every island (the largest 400) join the strokes, after\n"
     "those of --edits, before tracing; --bridge-width: their width (default 1.5 mm).\n"
     "--profile: standard (the path mode's arcs or segments, DXF R2000), r12 (the same in a DXF R12 file),\n"
@@ -103,6 +109,7 @@ Outcome<TraceOptions> parse_args(const QStringList& args)
             bool ok = false;
             if (!next(v) || (o.width = v.toDouble(&ok), !ok) || !std::isfinite(o.width) || o.width < MIN_MM_WIDTH || o.width > MAX_MM_WIDTH)
                 return Failure{QStringLiteral("--width needs millimetres between %1 and %2").arg(MIN_MM_WIDTH).arg(MAX_MM_WIDTH)};
+            o.width_given = true;
         } else if (a == QLatin1String("--mode")) {
             if (!next(v) || !path_mode_for_key(v))
                 return Failure{QStringLiteral("--mode is arcs, lines or centerline")};
@@ -145,15 +152,17 @@ Outcome<TraceOptions> parse_args(const QStringList& args)
             if (!next(v) || (v != QLatin1String("black") && v != QLatin1String("white")))
                 return Failure{QStringLiteral("--material is black or white")};
             o.material_white = v == QLatin1String("white");
+            o.material_given = true;
         } else if (a == QLatin1String("--edits")) {
             if (!next(v)) return Failure{QStringLiteral("--edits needs a file")};
-            if (const Outcome<void> regular = check_regular_input(v); !regular)
-                return Failure{QStringLiteral("cannot read ") + v + QStringLiteral(": ") + regular.error()};
-            QFile f(v);
-            if (!f.open(QIODevice::ReadOnly)) return Failure{QStringLiteral("cannot read ") + v + QStringLiteral(": ") + f.errorString()};
-            Outcome<std::vector<EditStroke>> read = parse_edit_strokes(f.readAll());
+            const Outcome<QByteArray> bytes = read_regular_file(v, EDIT_STROKES_FILE_MAX_BYTES);
+            if (!bytes) return Failure{QStringLiteral("cannot read ") + v + QStringLiteral(": ") + bytes.error()};
+            Outcome<std::vector<EditStroke>> read = parse_edit_strokes(*bytes);
             if (!read) return Failure{v + QStringLiteral(": ") + read.error()};
             o.edits = std::move(read).value();
+            o.edits_given = true;
+        } else if (a == QLatin1String("--save-edits")) {
+            if (!next(o.save_edits)) return Failure{QStringLiteral("--save-edits needs a file")};
         } else if (a == QLatin1String("--auto-bridges")) {
             o.auto_bridges = true;
         } else if (a == QLatin1String("--bridge-width")) {
@@ -170,12 +179,14 @@ Outcome<TraceOptions> parse_args(const QStringList& args)
             const std::optional<ExportProfile> p = next(v) ? export_profile_for_key(v) : std::nullopt;
             if (!p) return Failure{QStringLiteral("--profile is standard, r12, lines or refined")};
             o.profile = *p;
+            o.profile_given = true;
         } else if (a == QLatin1String("--chord-tolerance")) {
             bool ok = false;
             if (!next(v) || (o.chord_tol_mm = v.toDouble(&ok), !ok) || !std::isfinite(o.chord_tol_mm) ||
                 o.chord_tol_mm < MIN_CHORD_TOL_MM || o.chord_tol_mm > MAX_CHORD_TOL_MM)
                 return Failure{QStringLiteral("--chord-tolerance needs millimetres between ") + QString::number(MIN_CHORD_TOL_MM) +
                                QStringLiteral(" and ") + QString::number(MAX_CHORD_TOL_MM)};
+            o.chord_tol_given = true;
         } else if (a == QLatin1String("--circles")) {
             o.circles = true;
         } else if (a == QLatin1String("--snap-diameter")) {
@@ -222,6 +233,8 @@ Outcome<TraceOptions> parse_args(const QStringList& args)
     if (!o.out_dir.isEmpty() && !o.outputs.isEmpty()) return Failure{QStringLiteral("use either -o or --out-dir")};
     if (o.out_dir.isEmpty() && o.outputs.isEmpty()) return Failure{QStringLiteral("no output (-o or --out-dir)")};
     if (!o.outputs.isEmpty() && o.inputs.size() != 1) return Failure{QStringLiteral("-o takes one input; use --out-dir for many")};
+    // The strokes are in one picture's pixels: a file for several pictures would fit none of them.
+    if (!o.save_edits.isEmpty() && o.inputs.size() != 1) return Failure{QStringLiteral("--save-edits takes one input")};
     for (const QString& f : o.formats) {
         if (!export_format_for(f)) return Failure{QStringLiteral("unknown format ") + f};
     }

@@ -32,6 +32,7 @@ struct TraceOptions {
     QJsonObject sets;
     bool material_white = false;
     std::vector<EditStroke> edits;  // picture pixels, width in mm
+    QString save_edits;             // --save-edits: where the strokes used are written
     bool auto_bridges = false;      // --auto-bridges: proposed bridges join the strokes before tracing
     double bridge_width_mm = BRIDGE_DEFAULT_MM;  // --bridge-width: their width
     int jobs = default_jobs();
@@ -52,6 +53,12 @@ struct TraceOptions {
     bool list_presets = false;
     bool convert_splines = false;
     QString preset_name;  // as given; resolved once the user presets are read
+    // Which of the choices a job (.velmora) also holds were given here: those override the job's.
+    bool width_given = false;
+    bool material_given = false;
+    bool profile_given = false;
+    bool chord_tol_given = false;
+    bool edits_given = false;
 };
 
 // args without the program name: the options, or the usage error's text (without the program's

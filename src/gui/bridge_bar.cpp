@@ -191,6 +191,11 @@ bool BridgeBar::material_white() const
     return combo_material->currentIndex() == 1;
 }
 
+void BridgeBar::set_material_white(bool white)
+{
+    combo_material->setCurrentIndex(white ? 1 : 0);
+}
+
 bool BridgeBar::show_islands() const
 {
     return chk_islands->isChecked();

@@ -26,6 +26,8 @@ public:
     bool freehand() const;
     double width_mm() const;
     bool material_white() const;
+    // Shows a material (a reopened job); material_changed follows when it is another.
+    void set_material_white(bool white);
     bool show_islands() const;
 
     // What depends on the strokes: the pixel read-out ("≈ 7,5 px", empty without a scale), the

@@ -16,6 +16,7 @@
 #include "gui/top_bar.h"
 #include "import/dxf_picture.h"
 #include "import/picture_decoder.h"
+#include "session/job_file.h"
 #include "session/working_session.h"
 
 #include <QFileInfo>
@@ -98,6 +99,11 @@ void PictureController::load_asset()
 
 void PictureController::import_file(const QString& path)
 {
+    import_file(path, {});
+}
+
+void PictureController::import_file(const QString& path, std::function<void()> loaded)
+{
     if (_importing || _parts.exporting()) return;
     if (!_session.strokes().empty()) {
         QMessageBox ask(QMessageBox::Question, T("Nowy import"),
@@ -124,10 +130,15 @@ void PictureController::import_file(const QString& path)
     // ours); the empty failure it starts as stands only when something else was thrown, which
     // run_guarded reports as the thread's failure.
     auto decoded = std::make_shared<Outcome<Decoded>>(Failure{});
-    QThread* thread = QThread::create([path, decoded] {
+    auto sha256 = std::make_shared<QByteArray>();
+    QThread* thread = QThread::create([path, decoded, sha256] {
         run_guarded(QStringLiteral("ZEVO-import"), [&] {
             try {
                 *decoded = decode_asset(path);
+                // What a job saved from this picture records, to notice a changed file on reopening.
+                if (*decoded) {
+                    if (const Outcome<QByteArray> hash = file_sha256(path)) *sha256 = *hash;
+                }
             } catch (const std::bad_alloc&) {
                 *decoded = Failure{T("za mało pamięci na ten obraz")};
             } catch (const std::exception& e) {
@@ -139,13 +150,16 @@ void PictureController::import_file(const QString& path)
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     _import_thread = thread;
     // Queued to the controller, and dropped if the window is gone by then.
-    connect(thread, &QThread::finished, this,
-            [this, decoded, folder = info.absolutePath()] { _import_finished(std::move(*decoded), folder); });
+    connect(thread, &QThread::finished, this, [this, decoded, sha256, file = info.absoluteFilePath(), loaded = std::move(loaded)] {
+        _import_finished(std::move(*decoded), file, *sha256, loaded);
+    });
     thread->start();
 }
 
-void PictureController::_import_finished(Outcome<Decoded> decoded, const QString& folder)
+void PictureController::_import_finished(Outcome<Decoded> decoded, const QString& path, const QByteArray& sha256,
+                                         const std::function<void()>& loaded)
 {
+    const QString folder = QFileInfo(path).absolutePath();
     if (_closing) return;
     _importing = false;
     _parts.spinner->stop();
@@ -165,13 +179,33 @@ void PictureController::_import_finished(Outcome<Decoded> decoded, const QString
         load_picture(std::move(decoded->bgr));
         write_setting(*_parts.settings, SettingKey::LastImportDir, folder);
         _import_folder = folder;
+        _import_path = path;
+        _import_sha256 = sha256;
+        if (loaded) loaded();
     } catch (const std::exception& e) {
         failed(std::current_exception(), QString::fromUtf8(e.what()));
     }
 }
 
+void PictureController::add_import_notice(const QString& text)
+{
+    _import_notice = _import_notice.isEmpty() ? text : _import_notice + QStringLiteral("  |  ") + text;
+}
+
+bool PictureController::apply_cut(const PictureCut& cut)
+{
+    if (!_session.apply_cut(cut)) return false;
+    _parts.preview->cancel_drawing();
+    _parts.preview->forget_fit();
+    emit picture_changed();
+    emit run_requested(true);
+    return true;
+}
+
 void PictureController::load_picture(cv::Mat picture)
 {
+    _import_path.clear();  // until an import says which file it came from
+    _import_sha256.clear();
     _session.load(std::move(picture));
     reset_to_full();
 }

@@ -22,6 +22,7 @@ class QWidget;
 namespace velmora {
 
 struct Decoded;
+struct PictureCut;
 class PreviewWidget;
 class ProcessingCycle;
 class SettingsPanel;
@@ -53,6 +54,11 @@ public:
 
     void load_asset();                      // asks for a file and imports it
     void import_file(const QString& path);  // imports a chosen or dropped file
+    // The same, then `loaded` once the picture is in (not after a failure or a declined question).
+    void import_file(const QString& path, std::function<void()> loaded);
+    // The working picture cut from the full one as cut says (a reopened job); false, and nothing
+    // changes, when it does not fit the picture.
+    bool apply_cut(const PictureCut& cut);
     void load_picture(cv::Mat picture);     // a decoded picture becomes the full picture
     void apply_denoise();
     void clear_preview();                   // hides or shows the picture under the contours
@@ -60,8 +66,14 @@ public:
     bool importing() const { return _importing; }  // a file is being decoded
     bool background_hidden() const { return _hide_bg; }
     QString import_folder() const { return _import_folder; }  // of the file the picture came from
+    // The file the picture came from, and the SHA-256 of its bytes when it was read (a job
+    // records both); empty for a picture that came from no file.
+    QString import_path() const { return _import_path; }
+    QByteArray import_sha256() const { return _import_sha256; }
     // What a DXF import left out, once: shown beside the first result.
     QString take_import_notice() { return std::exchange(_import_notice, QString()); }
+    // Something more to show there (what a reopened job brought).
+    void add_import_notice(const QString& text);
 
     // Closing: what a file still being decoded brings is not used; it is given wait_ms to end.
     void shut(int wait_ms);
@@ -76,7 +88,8 @@ private:
     void reset_to_full();
     void _restore_full_image();
     void _on_crop(int x1, int y1, int w, int h);  // a band in the preview's picture pixels
-    void _import_finished(Outcome<Decoded> decoded, const QString& folder);
+    void _import_finished(Outcome<Decoded> decoded, const QString& path, const QByteArray& sha256,
+                          const std::function<void()>& loaded);
 
     WorkingSession& _session;
     Parts _parts;
@@ -85,6 +98,8 @@ private:
     bool _hide_bg = false;
     QPointer<QThread> _import_thread;
     QString _import_folder;
+    QString _import_path;
+    QByteArray _import_sha256;
     QString _import_notice;
 };
 

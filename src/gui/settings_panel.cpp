@@ -184,6 +184,12 @@ double SettingsPanel::chord_tolerance_mm() const
     return spin_chord->value();
 }
 
+void SettingsPanel::set_export_profile(ExportProfile profile, double chord_tol_mm)
+{
+    combo_profile->setCurrentIndex(std::max(0, combo_profile->findData(export_profile_key(profile))));
+    spin_chord->setValue(chord_tol_mm);
+}
+
 double SettingsPanel::snap_diameter_mm() const
 {
     return spin_snap_diameter->value();

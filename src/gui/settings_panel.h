@@ -33,6 +33,8 @@ public:
     double max_stroke_mm() const;  // the widest line a centre line follows; 0: any
     ExportProfile export_profile() const;
     double chord_tolerance_mm() const;
+    // Shows a profile and its chord tolerance (a reopened job); both are stored as the user's own.
+    void set_export_profile(ExportProfile profile, double chord_tol_mm);
     // The step recognised circles' diameters are rounded to, in mm; 0 leaves them as fitted.
     double snap_diameter_mm() const;
     // The narrowest material or gap the cutter makes, in mm (stored); 0: no narrow places are looked for.

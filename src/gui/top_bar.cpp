@@ -15,9 +15,12 @@
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 namespace velmora {
 
@@ -68,6 +71,32 @@ TopBar::TopBar(QWidget* parent) : QFrame(parent)
     btn_load = _top_btn(T("📂  Importuj"), bar);
     btn_load->setToolTip(T("Otwórz plik: PDF, DXF, JPG, PNG, BMP, TIFF, WebP, AVIF"));
     connect(btn_load, &QPushButton::clicked, this, &TopBar::import_clicked);
+    // Jobs and corrections behind one small button under the PRESET caption, beside the other
+    // saved things, where it costs the bar no width (the bar must fit 1280 px; a button of its own
+    // in the row took 52 px).
+    btn_job = _top_btn(QStringLiteral("📁 ▾"), bar);
+    btn_job->setFixedSize(44, 20);
+    btn_job->setStyleSheet(btn_job->styleSheet() + style::unpadded_button() +
+                           QStringLiteral("QPushButton { height: 20px; min-height: 20px; max-height: 20px; }"
+                                          "QPushButton::menu-indicator { image: none; width: 0px; }"));
+    btn_job->setToolTip(T("Zadanie: otwórz lub zapisz zadanie (obraz, kadr, poprawki i ustawienia),\n"
+                          "wczytaj lub zapisz same poprawki."));
+    auto* job_menu = new QMenu(btn_job);
+    for (auto [text, name, signal] : std::initializer_list<std::tuple<QString, const char*, void (TopBar::*)()>>{
+             {T("Otwórz zadanie…"), "act_job_open", &TopBar::job_open_clicked},
+             {T("Zapisz zadanie…"), "act_job_save", &TopBar::job_save_clicked},
+             {QString(), nullptr, nullptr},
+             {T("Wczytaj poprawki…"), "act_corrections_load", &TopBar::corrections_load_clicked},
+             {T("Zapisz poprawki…"), "act_corrections_save", &TopBar::corrections_save_clicked}}) {
+        if (!name) {
+            job_menu->addSeparator();
+            continue;
+        }
+        QAction* action = job_menu->addAction(text);
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, this, signal);
+    }
+    btn_job->setMenu(job_menu);
     btn_clear = _top_btn(T("🗑  Ukryj tło"), bar);
     btn_clear->setToolTip(T("Ukryj/pokaż grafikę pod konturami"));
     btn_clear->setFixedWidth(112);
@@ -101,7 +130,13 @@ TopBar::TopBar(QWidget* parent) : QFrame(parent)
     btn_preset_del->setStyleSheet(btn_preset_del->styleSheet() + style::unpadded_button());
     btn_preset_del->setToolTip(T("Usuń wybrany preset użytkownika"));
     connect(btn_preset_del, &QPushButton::clicked, this, &TopBar::preset_delete_clicked);
-    row->addWidget(preset_caption);
+    auto* preset_block = new QWidget(bar);
+    auto* preset_rows = new QVBoxLayout(preset_block);
+    preset_rows->setContentsMargins(0, 0, 0, 0);
+    preset_rows->setSpacing(2);
+    preset_rows->addWidget(preset_caption, 0, Qt::AlignLeft);
+    preset_rows->addWidget(btn_job, 0, Qt::AlignLeft);
+    row->addWidget(preset_block);
     row->addWidget(combo_preset);
     row->addWidget(btn_preset_save);
     row->addWidget(btn_preset_del);
@@ -142,7 +177,7 @@ TopBar::TopBar(QWidget* parent) : QFrame(parent)
 
     // Object names for the window's tests and style.
     for (auto [w, name] : std::initializer_list<std::pair<QWidget*, const char*>>{
-             {btn_load, "btn_load"}, {btn_clear, "btn_clear"}, {btn_bridge, "btn_bridge"},
+             {btn_load, "btn_load"}, {btn_job, "btn_job"}, {btn_clear, "btn_clear"}, {btn_bridge, "btn_bridge"},
              {combo_preset, "combo_preset"}, {btn_preset_save, "btn_preset_save"}, {btn_preset_del, "btn_preset_del"},
              {spin_val, "spin_val"}, {btn_export, "btn_export"}, {btn_export_svg, "btn_export_svg"},
              {btn_export_plt, "btn_export_plt"}, {lbl_version, "lbl_version"}})
@@ -182,7 +217,7 @@ void TopBar::set_preset_delete_enabled(bool enabled)
 
 void TopBar::set_actions_enabled(bool enabled)
 {
-    for (QPushButton* b : {btn_load, btn_export, btn_export_svg, btn_export_plt, btn_clear}) b->setEnabled(enabled);
+    for (QPushButton* b : {btn_load, btn_job, btn_export, btn_export_svg, btn_export_plt, btn_clear}) b->setEnabled(enabled);
 }
 
 }  // namespace velmora

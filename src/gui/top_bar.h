@@ -28,10 +28,15 @@ public:
     void set_actions_enabled(bool enabled);
     QComboBox* preset_combo() const { return combo_preset; }
     void set_preset_delete_enabled(bool enabled);
+    QPushButton* job_button() const { return btn_job; }  // its menu: open and save a job, load and save corrections
 
 signals:
     void import_clicked();
     void hide_clicked();
+    void job_open_clicked();
+    void job_save_clicked();
+    void corrections_load_clicked();
+    void corrections_save_clicked();
     void bridge_toggled(bool on);
     void preset_activated(int index);
     void preset_save_clicked();
@@ -42,6 +47,7 @@ signals:
 private:
     QLabel* lbl_version = nullptr;
     QPushButton* btn_load = nullptr;
+    QPushButton* btn_job = nullptr;
     QPushButton* btn_clear = nullptr;
     QPushButton* btn_bridge = nullptr;
     QComboBox* combo_preset = nullptr;

@@ -27,6 +27,7 @@ namespace velmora {
 class BridgeBar;
 class CorrectionsController;
 class ExportController;
+class JobController;
 class PictureController;
 class PresetControls;
 class PreviewWidget;
@@ -56,6 +57,7 @@ public:
     PictureController& pictures() const { return *_pictures; }
     CorrectionsController& corrections() const { return *_corrections; }
     ExportController& exports() const { return *_exports; }  // the export buttons and the spline converter
+    JobController& jobs() const { return *_jobs; }            // job files and corrections files
     ProcessingCycle& cycle() const { return *_cycle; }
     UpdateControls& updates() const { return *_updates; }  // the update check
 
@@ -98,6 +100,7 @@ private:
     PictureController* _pictures = nullptr;
     CorrectionsController* _corrections = nullptr;
     ExportController* _exports = nullptr;
+    JobController* _jobs = nullptr;
     TopBar* top_bar = nullptr;
     PresetControls* presets = nullptr;
     UpdateControls* _updates = nullptr;

@@ -9,6 +9,7 @@
 #include "gui/bridge_bar.h"
 #include "gui/corrections_controller.h"
 #include "gui/export_controller.h"
+#include "gui/job_controller.h"
 #include "gui/picture_controller.h"
 #include "gui/preview_widget.h"
 #include "gui/preset_controls.h"
@@ -148,6 +149,10 @@ void Velmora::_connect_parts()
     connect(_exports, &ExportController::message, this, show_message);
     connect(top_bar, &TopBar::export_clicked, _exports, &ExportController::export_format);
     connect(settings_panel, &SettingsPanel::convert_dxf_clicked, _exports, &ExportController::convert_dxf_splines);
+
+    _jobs = new JobController(_session, {settings.get(), top_bar, settings_panel, bridge_bar, presets, _pictures, _corrections, this}, this);
+    connect(_jobs, &JobController::run_requested, this, [this] { process_image(false, false); });
+    connect(_jobs, &JobController::message, this, show_message);
 
     _updates = new UpdateControls(*settings, btn_update, findChild<QPushButton*>(QStringLiteral("btn_check_update")),
                                   statusBar(), this, this);

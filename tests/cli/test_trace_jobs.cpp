@@ -1,0 +1,305 @@
+// velmora-trace with saved work: the strokes a run used written with --save-edits and read back
+// with --edits give the same files byte for byte; a job (.velmora) runs as its cropped picture with
+// its strokes and choices would, the command line's options over the job's; a job whose picture is
+// missing fails clearly, a changed picture is warned of.
+#include "cli/trace_cli.h"
+#include "cli_run.h"
+#include "corrections/edit_strokes_file.h"
+#include "session/job_file.h"
+#include "test_main.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+using namespace velmora;
+
+namespace {
+
+// Letters of a stencil: a ring with a dot in its hole, an O-like square with a square counter, a
+// bar, and a speck; 300 × 200 px, black material on white.
+cv::Mat stencil()
+{
+    cv::Mat img(200, 300, CV_8UC3, cv::Scalar(255, 255, 255));
+    cv::circle(img, cv::Point(70, 100), 50, cv::Scalar(0, 0, 0), cv::FILLED);
+    cv::circle(img, cv::Point(70, 100), 30, cv::Scalar(255, 255, 255), cv::FILLED);
+    cv::circle(img, cv::Point(70, 100), 12, cv::Scalar(0, 0, 0), cv::FILLED);
+    cv::rectangle(img, cv::Rect(150, 40, 90, 110), cv::Scalar(0, 0, 0), cv::FILLED);
+    cv::rectangle(img, cv::Rect(175, 65, 40, 60), cv::Scalar(255, 255, 255), cv::FILLED);
+    cv::rectangle(img, cv::Rect(260, 20, 15, 160), cv::Scalar(0, 0, 0), cv::FILLED);
+    cv::circle(img, cv::Point(120, 30), 3, cv::Scalar(0, 0, 0), cv::FILLED);
+    return img;
+}
+
+QString write_picture(const QString& path, const cv::Mat& img)
+{
+    if (!cv::imwrite(path.toStdString(), img)) qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+QByteArray bytes_of(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A bridge across the ring into the dot, a cut through the square's side, an eraser over the speck,
+// with coordinates no short decimal holds.
+std::vector<EditStroke> sample_strokes()
+{
+    return {{StrokeTool::Bridge, {QPointF(70 + 1.0 / 3, 100.1), QPointF(70 + 1.0 / 3, 40.0 / 3)}, 1.7},
+            {StrokeTool::Cut, {QPointF(150 - 0.25, 95.0 + 2.0 / 7), QPointF(175.5, 95.0 + 2.0 / 7)}, 2.2},
+            {StrokeTool::Erase, {QPointF(120.125, 30.0625)}, 4.0}};
+}
+
+QString strokes_file(const QString& path, const std::vector<EditStroke>& strokes)
+{
+    if (!save_edit_strokes_file(path, strokes)) qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+// The strokes moved by -corner: as they lie on a picture cut out at corner.
+std::vector<EditStroke> moved(std::vector<EditStroke> strokes, QPoint corner)
+{
+    for (EditStroke& s : strokes)
+        for (QPointF& p : s.pts) p -= QPointF(corner);
+    return strokes;
+}
+
+}  // namespace
+
+class TestTraceJobs : public QObject {
+    Q_OBJECT
+private slots:
+    void saved_strokes_trace_to_the_same_files_data()
+    {
+        QTest::addColumn<int>("given");          // how many of the sample strokes are given with --edits, from the last
+        QTest::addColumn<QStringList>("extra");  // options of both runs, but for --auto-bridges
+        QTest::newRow("given strokes") << 3 << QStringList();
+        QTest::newRow("given strokes, white material, lines") << 3 << QStringList{"--material", "white", "--mode", "lines"};
+        QTest::newRow("proposed bridges") << 0 << QStringList{"--auto-bridges"};
+        // The cut and the eraser given; the dot in the ring is left for a proposal.
+        QTest::newRow("given and proposed") << 2 << QStringList{"--auto-bridges", "--bridge-width", "0.7"};
+    }
+    void saved_strokes_trace_to_the_same_files()
+    {
+        QFETCH(int, given);
+        QFETCH(QStringList, extra);
+        std::vector<EditStroke> strokes = sample_strokes();
+        strokes.erase(strokes.begin(), strokes.end() - given);
+        QTemporaryDir dir;
+        const QString in = write_picture(dir.filePath(QStringLiteral("stencil.png")), stencil());
+        QStringList first{in, "--width", "150", "--save-edits", dir.filePath(QStringLiteral("saved.json"))};
+        if (given) first << "--edits" << strokes_file(dir.filePath(QStringLiteral("given.json")), strokes);
+        for (const char* ext : {"dxf", "svg", "plt"}) first << "-o" << dir.filePath(QStringLiteral("a.") + QLatin1String(ext));
+        const CliResult a = trace(first + extra);
+        QVERIFY2(a.status == TRACE_OK, qPrintable(a.err));
+
+        const Outcome<std::vector<EditStroke>> saved = read_edit_strokes_file(dir.filePath(QStringLiteral("saved.json")));
+        QVERIFY2(saved, qPrintable(saved.error()));
+        QVERIFY(!saved->empty());
+        // The given strokes first, exactly as given.
+        QVERIFY(saved->size() >= strokes.size());
+        {
+            for (std::size_t i = 0; i < strokes.size(); ++i) {
+                QCOMPARE((*saved)[i].tool, strokes[i].tool);
+                QCOMPARE((*saved)[i].w_mm, strokes[i].w_mm);
+                for (std::size_t k = 0; k < strokes[i].pts.size(); ++k)
+                    QVERIFY((*saved)[i].pts[k].x() == strokes[i].pts[k].x() && (*saved)[i].pts[k].y() == strokes[i].pts[k].y());
+            }
+        }
+        if (extra.contains(QStringLiteral("--auto-bridges"))) QVERIFY(saved->size() > strokes.size());
+
+        // Again from the saved strokes, without proposing any.
+        QStringList again{in, "--width", "150", "--edits", dir.filePath(QStringLiteral("saved.json"))};
+        for (const char* ext : {"dxf", "svg", "plt"}) again << "-o" << dir.filePath(QStringLiteral("b.") + QLatin1String(ext));
+        QStringList kept = extra;
+        kept.removeAll(QStringLiteral("--auto-bridges"));
+        if (const qsizetype at = kept.indexOf(QStringLiteral("--bridge-width")); at >= 0) kept.remove(at, 2);
+        const CliResult b = trace(again + kept);
+        QVERIFY2(b.status == TRACE_OK, qPrintable(b.err));
+        for (const char* ext : {"dxf", "svg", "plt"}) {
+            const QByteArray first_file = bytes_of(dir.filePath(QStringLiteral("a.") + QLatin1String(ext)));
+            QVERIFY(!first_file.isEmpty());
+            QVERIFY2(first_file == bytes_of(dir.filePath(QStringLiteral("b.") + QLatin1String(ext))), ext);
+        }
+        // The strokes mattered: without them the drawing differs.
+        const CliResult plain = trace(QStringList{in, "--width", "150", "-o", dir.filePath(QStringLiteral("c.dxf"))} + kept);
+        QCOMPARE(plain.status, int(TRACE_OK));
+        QVERIFY(bytes_of(dir.filePath(QStringLiteral("c.dxf"))) != bytes_of(dir.filePath(QStringLiteral("a.dxf"))));
+    }
+
+    void save_edits_problems_data()
+    {
+        QTest::addColumn<QStringList>("extra");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("two inputs") << QStringList{"{in}", "--out-dir", "{dir}", "--format", "dxf", "--save-edits", "{dir}/s.json"}
+                                    << int(TRACE_USAGE) << QStringLiteral("--save-edits takes one input");
+        QTest::newRow("no file named") << QStringList{"-o", "{dir}/a.dxf", "--save-edits"} << int(TRACE_USAGE)
+                                       << QStringLiteral("--save-edits needs a file");
+        QTest::newRow("a folder in the way") << QStringList{"-o", "{dir}/a.dxf", "--save-edits", "{dir}"} << int(TRACE_WRITE)
+                                             << QStringLiteral(": cannot write: ");
+    }
+    void save_edits_problems()
+    {
+        QFETCH(QStringList, extra);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString in = write_picture(dir.filePath(QStringLiteral("stencil.png")), stencil());
+        QStringList line{in};
+        for (QString a : extra) line << a.replace(QStringLiteral("{in}"), dir.filePath(QStringLiteral("other.png"))).replace(QStringLiteral("{dir}"), dir.path());
+        if (line.contains(dir.filePath(QStringLiteral("other.png")))) write_picture(dir.filePath(QStringLiteral("other.png")), stencil());
+        const CliResult r = trace(line);
+        QCOMPARE(r.status, status);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    }
+
+    // A job runs as its working picture (cut out of the picture, noise removed) would with its
+    // strokes moved onto it and its choices given; an option given on the command line wins.
+    void a_job_runs_as_its_working_picture_data()
+    {
+        QTest::addColumn<QStringList>("extra");  // given to both runs
+        QTest::addColumn<bool>("other_strokes");  // --edits replaces the job's strokes
+        QTest::newRow("the job alone") << QStringList() << false;
+        QTest::newRow("width given") << QStringList{"--width", "88"} << false;
+        QTest::newRow("material given") << QStringList{"--material", "black"} << false;
+        QTest::newRow("profile given") << QStringList{"--profile", "standard"} << false;
+        QTest::newRow("a setting given") << QStringList{"--set", "min_area=0", "--mode", "arcs"} << false;
+        QTest::newRow("preset given") << QStringList{"--preset", "Logo / tekst"} << false;
+        QTest::newRow("strokes given") << QStringList() << true;
+    }
+    void a_job_runs_as_its_working_picture()
+    {
+        QFETCH(QStringList, extra);
+        QFETCH(bool, other_strokes);
+        QTemporaryDir dir;
+        const cv::Mat full = stencil();
+        Job job;
+        job.picture = write_picture(dir.filePath(QStringLiteral("stencil.png")), full);
+        job.picture_sha256 = *file_sha256(job.picture);
+        job.picture_size = full.size();
+        job.cut = {cv::Rect(40, 20, 240, 170), {cv::Rect(20, 10, 270, 185)}};
+        job.params.min_area = 30;
+        job.params.path_mode = PathMode::Lines;
+        job.width_mm = 123.456789;
+        job.material_white = true;
+        job.profile = ExportProfile::Lines;
+        job.chord_tol_mm = 0.05;
+        job.strokes = sample_strokes();
+        const QString job_path = dir.filePath(QStringLiteral("work.velmora"));
+        QVERIFY(save_job_file(job_path, job));
+
+        // The same by hand: the working picture as a file, the strokes moved onto it.
+        const QPoint corner(job.cut.crop.x, job.cut.crop.y);
+        const QString working = write_picture(dir.filePath(QStringLiteral("working.png")), *cut_picture(full, job.cut));
+        const QString params = dir.filePath(QStringLiteral("params.json"));
+        QFile p(params);
+        QVERIFY(p.open(QIODevice::WriteOnly));
+        p.write(QJsonDocument(params_json(job.params)).toJson());
+        p.close();
+        std::vector<EditStroke> replacing{{StrokeTool::Cut, {QPointF(200.5, 30), QPointF(200.5, 170)}, 3.0}};
+        const std::vector<EditStroke>& used = other_strokes ? replacing : job.strokes;
+        QStringList by_hand{working, "--params", params, "--width", QString::number(job.width_mm, 'g', 17), "--material", "white",
+                            "--profile", "lines", "--chord-tolerance", "0.05", "--edits",
+                            strokes_file(dir.filePath(QStringLiteral("moved.json")), moved(used, corner)), "-o",
+                            dir.filePath(QStringLiteral("by_hand.dxf")), "-o", dir.filePath(QStringLiteral("by_hand.svg"))};
+        QStringList from_job{job_path, "-o", dir.filePath(QStringLiteral("job.dxf")), "-o", dir.filePath(QStringLiteral("job.svg"))};
+        if (other_strokes) from_job << "--edits" << strokes_file(dir.filePath(QStringLiteral("other.json")), replacing);
+        const CliResult a = trace(by_hand + extra);
+        QVERIFY2(a.status == TRACE_OK, qPrintable(a.err));
+        const CliResult b = trace(from_job + extra + QStringList{"--json"});
+        QVERIFY2(b.status == TRACE_OK, qPrintable(b.err));
+        QVERIFY2(!b.err.contains(QStringLiteral("warning")), qPrintable(b.err));
+        for (const char* ext : {"dxf", "svg"}) {
+            const QByteArray expected = bytes_of(dir.filePath(QStringLiteral("by_hand.") + QLatin1String(ext)));
+            QVERIFY(!expected.isEmpty());
+            QVERIFY2(expected == bytes_of(dir.filePath(QStringLiteral("job.") + QLatin1String(ext))), ext);
+        }
+        const QJsonObject summary = QJsonDocument::fromJson(b.out.trimmed().toUtf8()).object();
+        QCOMPARE(summary.value("picture_changed").toBool(true), false);
+        QCOMPARE(summary.value("picture").toString(), job.picture);
+    }
+
+    // The job and its picture moved together to another folder: the picture is found beside it.
+    void a_job_moved_with_its_picture_still_runs()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("old/art")) && QDir(dir.path()).mkpath(QStringLiteral("new")));
+        Job job;
+        job.picture = write_picture(dir.filePath(QStringLiteral("old/art/stencil.png")), stencil());
+        job.picture_sha256 = *file_sha256(job.picture);
+        job.picture_size = cv::Size(300, 200);
+        job.cut.crop = cv::Rect(0, 0, 300, 200);
+        QVERIFY(save_job_file(dir.filePath(QStringLiteral("old/job.velmora")), job));
+        QVERIFY(QDir(dir.path()).rename(QStringLiteral("old"), QStringLiteral("new/moved")));
+        const CliResult r = trace({dir.filePath(QStringLiteral("new/moved/job.velmora")), "-o", dir.filePath(QStringLiteral("a.dxf"))});
+        QVERIFY2(r.status == TRACE_OK, qPrintable(r.err));
+        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("a.dxf"))).size() > 0);
+    }
+
+    void a_job_whose_picture_is_missing_or_changed_data()
+    {
+        QTest::addColumn<QString>("change");  // what happens to the picture after the job is saved
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("removed") << "remove" << int(TRACE_LOAD) << QStringLiteral("is missing; put it back");
+        QTest::newRow("touched up") << "touch" << int(TRACE_OK) << QStringLiteral("has changed since the job was saved");
+        QTest::newRow("made smaller") << "shrink" << int(TRACE_LOAD) << QStringLiteral("the job's crop does not fit the picture (200 × 100 px)");
+        QTest::newRow("not a picture") << "garble" << int(TRACE_LOAD) << QStringLiteral("stencil.png: ");
+    }
+    void a_job_whose_picture_is_missing_or_changed()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        Job job;
+        job.picture = write_picture(dir.filePath(QStringLiteral("stencil.png")), stencil());
+        job.picture_sha256 = *file_sha256(job.picture);
+        job.picture_size = cv::Size(300, 200);
+        job.cut.crop = cv::Rect(10, 10, 280, 180);
+        const QString job_path = dir.filePath(QStringLiteral("job.velmora"));
+        QVERIFY(save_job_file(job_path, job));
+        cv::Mat img = stencil();
+        if (change == QLatin1String("remove")) QVERIFY(QFile::remove(job.picture));
+        if (change == QLatin1String("touch")) {
+            cv::circle(img, cv::Point(150, 180), 5, cv::Scalar(0, 0, 0), cv::FILLED);
+            write_picture(job.picture, img);
+        }
+        if (change == QLatin1String("shrink")) write_picture(job.picture, img(cv::Rect(0, 0, 200, 100)).clone());
+        if (change == QLatin1String("garble")) {
+            QFile f(job.picture);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("no picture here");
+        }
+        const QString dxf = dir.filePath(QStringLiteral("a.dxf"));
+        const CliResult r = trace({job_path, "-o", dxf});
+        QCOMPARE(r.status, status);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QVERIFY2(r.err.contains(job_path), qPrintable(r.err));
+        QCOMPARE(QFileInfo::exists(dxf), status == TRACE_OK);
+        if (change == QLatin1String("remove")) QVERIFY2(r.err.contains(QDir::toNativeSeparators(job.picture)), qPrintable(r.err));
+    }
+
+    void a_damaged_job_fails_to_load()
+    {
+        QTemporaryDir dir;
+        const QString job_path = dir.filePath(QStringLiteral("bad.velmora"));
+        QFile f(job_path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(R"({"format": "velmora-job", "version": 1, "picture": "x.png"})");
+        f.close();
+        const CliResult r = trace({job_path, "-o", dir.filePath(QStringLiteral("a.dxf")), "--json"});
+        QCOMPARE(r.status, int(TRACE_LOAD));
+        QVERIFY2(r.err.contains(job_path + QStringLiteral(": cannot load: ")), qPrintable(r.err));
+        QVERIFY(QJsonDocument::fromJson(r.out.trimmed().toUtf8()).object().value("error").toString().startsWith(QStringLiteral("load: ")));
+    }
+};
+
+VELMORA_TEST_MAIN(TestTraceJobs)
+#include "test_trace_jobs.moc"
