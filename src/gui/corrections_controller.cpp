@@ -297,11 +297,16 @@ void CorrectionsController::_bridge_propose()
     _proposal_px = std::max(1.0, _proposal_mm * _px_per_mm());
     // On the GUI thread: the text page takes some 0.2 s, the halftone page's largest 400 islands
     // under 3 s (bench_bridge_proposals).
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    _proposal_mask = corrected_mask(_session.working(), params);
-    const BridgeProposals proposed =
-        propose_bridges(_proposal_mask, _proposal_material_white, _proposal_px, {ISLANDS_MAX_DRAWN, _proposal_min_area});
-    QApplication::restoreOverrideCursor();
+    struct WaitCursor {
+        WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+        ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    };
+    BridgeProposals proposed;
+    {
+        const WaitCursor busy;
+        _proposal_mask = corrected_mask(_session.working(), params);
+        proposed = propose_bridges(_proposal_mask, _proposal_material_white, _proposal_px, {ISLANDS_MAX_DRAWN, _proposal_min_area});
+    }
     _proposals = proposed.bridges;
     if (proposed.islands == 0) {
         emit message(T("Brak wysp — nie ma czego łączyć."), 4000);
