@@ -7,6 +7,11 @@
 # folders, else on the search path (/usr/bin/potrace from the potrace package).
 include(GNUInstallDirs)
 
+# Installing (and so cpack) takes the programs as built, instead of building every target first:
+# the tests and benchmarks are no part of the package, and building them all took over ten
+# minutes on two cores. scripts/velmora.sh package builds the two programs before cpack.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
 set(VELMORA_PACKAGE_CONTACT "${VELMORA_VENDOR_NAME} <${VELMORA_SUPPORT_EMAIL}>")
 set(packaging_dir ${PROJECT_SOURCE_DIR}/packaging)
 set(packaging_out ${PROJECT_BINARY_DIR}/packaging)
@@ -74,6 +79,8 @@ else()
   install(FILES ${packaging_out}/changelog.gz ${packaging_out}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/velmora)
 endif()
 
+# Values reach CPack as written (quotes and backslashes of the NSIS commands included).
+set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_PACKAGE_NAME velmora)
 set(CPACK_PACKAGE_VENDOR ${VELMORA_VENDOR_NAME})
 set(CPACK_PACKAGE_CONTACT ${VELMORA_PACKAGE_CONTACT})
@@ -89,7 +96,7 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "Bridges, cuts and eraser strokes are painted into the mask in millimetres,"
   "and islands that would fall out of a stencil are marked. The velmora-trace"
   "command runs the same engine on many files without a window.")
-set(CPACK_PACKAGE_INSTALL_DIRECTORY "${VELMORA_VENDOR_NAME}\\\\Velmora")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY "${VELMORA_VENDOR_NAME}\\Velmora")
 set(CPACK_PACKAGE_EXECUTABLES velmora "Velmora")
 set(CPACK_STRIP_FILES ON)
 
@@ -114,7 +121,7 @@ set(CPACK_NSIS_DISPLAY_NAME "Velmora ${PROJECT_VERSION}")
 set(CPACK_NSIS_PACKAGE_NAME "Velmora")
 set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/resources/icon.ico)
 set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/resources/icon.ico)
-set(CPACK_NSIS_INSTALLED_ICON_NAME "bin\\\\velmora.exe")
+set(CPACK_NSIS_INSTALLED_ICON_NAME "bin\\velmora.exe")
 set(CPACK_NSIS_URL_INFO_ABOUT ${VELMORA_SITE_URL})
 set(CPACK_NSIS_CONTACT ${VELMORA_SUPPORT_EMAIL})
 set(CPACK_NSIS_MODIFY_PATH ON)
@@ -122,12 +129,12 @@ set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 set(velmora_open_with "")
 foreach(ext pdf dxf jpg jpeg png bmp tif tiff webp avif)
   string(APPEND velmora_open_with
-    "WriteRegStr HKCU 'Software\\\\Classes\\\\Applications\\\\velmora.exe\\\\SupportedTypes' '.${ext}' ''\n")
+    "WriteRegStr HKCU 'Software\\Classes\\Applications\\velmora.exe\\SupportedTypes' '.${ext}' ''\n")
 endforeach()
 string(APPEND velmora_open_with
-  "WriteRegStr HKCU 'Software\\\\Classes\\\\Applications\\\\velmora.exe\\\\shell\\\\open\\\\command' '' '\"$INSTDIR\\\\bin\\\\velmora.exe\" \"%1\"'\n")
+  "WriteRegStr HKCU 'Software\\Classes\\Applications\\velmora.exe\\shell\\open\\command' '' '\"$INSTDIR\\bin\\velmora.exe\" \"%1\"'\n")
 set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS ${velmora_open_with})
-set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "DeleteRegKey HKCU 'Software\\\\Classes\\\\Applications\\\\velmora.exe'\n")
+set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "DeleteRegKey HKCU 'Software\\Classes\\Applications\\velmora.exe'\n")
 
 if(WIN32)
   set(CPACK_GENERATOR NSIS)
