@@ -5,6 +5,7 @@
 #include "dxf/dxf_document.h"
 #include "geometry/bulge_arc.h"
 #include "export/export_check.h"
+#include "export/export_confirmation.h"
 #include "export/export_formats.h"
 #include "geometry/export_geometry.h"
 #include "export/plt_writer.h"
@@ -140,19 +141,19 @@ int main(int argc, char** argv)
         const int rounds = out.geometry && out.geometry->paths.size() == 1 && arcs.polylines.size() > 20000 ? 1 : 3;
         for (const ExportProfileInfo& info : export_profiles()) {
             ExportGeometry g;
+            // As the window and velmora-trace export: the refined profile with its circles.
+            const bool circles = info.profile == ExportProfile::Refined;
             const double one = best_of(rounds, [&] {
-                g = build_export_geometry(img.cols, img.rows, width, PathMode::Arcs, out.contours, out.geometry, {info.profile});
+                g = build_export_geometry(img.cols, img.rows, width, PathMode::Arcs, out.contours, out.geometry,
+                                          {info.profile, DEFAULT_CHORD_TOL_MM, 1, circles});
             });
             const double all = best_of(rounds, [&] {
                 g = build_export_geometry(img.cols, img.rows, width, PathMode::Arcs, out.contours, out.geometry,
-                                          {info.profile, DEFAULT_CHORD_TOL_MM, default_jobs()});
+                                          {info.profile, DEFAULT_CHORD_TOL_MM, default_jobs(), circles});
             });
-            std::size_t arc_count = 0;
-            for (const BulgePolyline& p : g.polylines)
-                for (const BulgeVertex& v : p) arc_count += v.bulge != 0;
-            std::printf("  profile %-9s geometry %8.1f ms (1 thread) %8.1f ms (%d); %zu vertices, %zu arcs; "
+            std::printf("  profile %-9s geometry %8.1f ms (1 thread) %8.1f ms (%d); %zu vertices, %lld arcs, %lld circles; "
                         "lines at epsilon 0 / these = %.2f; geometry / run = %.3f\n",
-                        info.key, one, all, default_jobs(), vertices(g), arc_count,
+                        info.key, one, all, default_jobs(), vertices(g), count_arcs(g), count_circles(g),
                         static_cast<double>(lines_at_0) / static_cast<double>(vertices(g)), all / run_ms);
             if (info.profile == ExportProfile::Refined) {
                 // The round shapes (outlines whose every edge is an arc), the three largest: how
