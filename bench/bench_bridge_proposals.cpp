@@ -51,7 +51,8 @@ void measure(const char* name, const cv::Mat& picture, bool material_white, doub
 {
     RunParams params;
     params.material_white = material_white;
-    const cv::Mat mask = corrected_mask(picture, params);
+    cv::Mat mask;
+    const double mask_ms = median_ms(3, [&] { mask = corrected_mask(picture, params); });
     const double px = std::max(1.0, BRIDGE_DEFAULT_MM * px_per_mm(picture.cols, params.mm_width));
     BridgeProposals p;
     const double ms = median_ms(3, [&] { p = propose_bridges(mask, material_white, px, {ISLANDS_MAX_DRAWN, params.min_area}); });
@@ -59,8 +60,9 @@ void measure(const char* name, const cv::Mat& picture, bool material_white, doub
     for (const BridgeProposal& b : p.bridges) edits.push_back({stroke_value(StrokeTool::Bridge, material_white), {b.island, b.other}, px});
     const int left = find_islands(apply_mask_edits(mask, edits), material_white, params.min_area).count;
     std::printf("  %-28s %s material: %6d islands, %3d looked at, %3zu bridges of %.1f px, %d untied, %d islands left   "
-                "propose_bridges %.0f ms median of 3   goal < %.0f ms\n",
-                name, material_white ? "white" : "black", p.islands, p.considered, p.bridges.size(), px, p.untied, left, ms, goal_ms);
+                "propose_bridges %.0f ms median of 3   goal < %.0f ms   (the window adds the run's mask: %.0f ms)\n",
+                name, material_white ? "white" : "black", p.islands, p.considered, p.bridges.size(), px, p.untied, left, ms, goal_ms,
+                mask_ms);
 }
 }  // namespace
 

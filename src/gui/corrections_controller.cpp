@@ -295,8 +295,8 @@ void CorrectionsController::_bridge_propose()
     _proposal_min_area = params.min_area;
     _proposal_mm = _parts.bridge_bar->width_mm();
     _proposal_px = std::max(1.0, _proposal_mm * _px_per_mm());
-    // On the GUI thread: the text page takes some 0.2 s, the halftone page's largest 400 islands
-    // under 3 s (bench_bridge_proposals).
+    // On the GUI thread: the mask and the proposals take some 0.2 s for the text page and 0.25 s
+    // for the halftone page's largest 400 islands (bench_bridge_proposals).
     struct WaitCursor {
         WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
         ~WaitCursor() { QApplication::restoreOverrideCursor(); }
