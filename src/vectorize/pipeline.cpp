@@ -67,23 +67,6 @@ QImage new_rgb888(int w, int h)
 }
 #endif
 
-// Whether the picture holds more than two grey values: a black-and-white drawing holds two even
-// after equalising, and then its mask says as much about the edge as it does.
-bool has_grey_levels(const cv::Mat& grey)
-{
-    bool seen[256] = {};
-    int distinct = 0;
-    for (int y = 0; y < grey.rows; ++y) {
-        const uchar* row = grey.ptr<uchar>(y);
-        for (int x = 0; x < grey.cols; ++x) {
-            if (seen[row[x]]) continue;
-            seen[row[x]] = true;
-            if (++distinct > 2) return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 QImage background_image(const cv::Mat& grey)
@@ -120,7 +103,8 @@ std::optional<RunResult> vectorize_picture(cv::Mat picture, const RunParams& p, 
 
     out.width = picture.cols;
     out.height = picture.rows;
-    cv::Mat grey = equalized_grey(std::move(picture), p);
+    bool grey_levels = false;
+    cv::Mat grey = equalized_grey(std::move(picture), p, &grey_levels);
 
     // The background picture needs only this grey image: it is made on the other core while this
     // thread binarises and waits for the potrace child (text page: 82 ms that no longer add up).
@@ -139,7 +123,7 @@ std::optional<RunResult> vectorize_picture(cv::Mat picture, const RunParams& p, 
     cv::Mat mask = mask_from_grey(grey, p, &edge_grey, &edge_level);
     grey.release();
     // Kept for the refined export only where it places the edge between pixels.
-    if (edge_level < 0 || !has_grey_levels(edge_grey)) edge_grey.release();
+    if (edge_level < 0 || !grey_levels) edge_grey.release();
     timings.preprocess_ms = ms_since(stage);
 
     stage.restart();

@@ -132,13 +132,29 @@ cv::Mat smooth_mask(const cv::Mat& mask, int smooth)
     return opened;
 }
 
-cv::Mat equalized_grey(cv::Mat bgr, const RasterParams& p)
+bool has_grey_levels(const cv::Mat& grey)
+{
+    bool seen[256] = {};
+    int distinct = 0;
+    for (int y = 0; y < grey.rows; ++y) {
+        const uchar* row = grey.ptr<uchar>(y);
+        for (int x = 0; x < grey.cols; ++x) {
+            if (seen[row[x]]) continue;
+            seen[row[x]] = true;
+            if (++distinct > 2) return true;
+        }
+    }
+    return false;
+}
+
+cv::Mat equalized_grey(cv::Mat bgr, const RasterParams& p, bool* grey_levels)
 {
     cv::Mat grey = to_grey(bgr, p.bw_method, p.bw_thresh);
     bgr.release();  // 25 MB on an A4 scan
     if (p.invert) grey = invert_grey(grey);
     grey = brightness_contrast(grey, p.brightness, p.contrast);
     grey = autocontrast(grey);
+    if (grey_levels) *grey_levels = has_grey_levels(grey);
     return equalize(grey);
 }
 

@@ -35,7 +35,11 @@ cv::Mat smooth_mask(const cv::Mat& mask, int smooth);
 
 // Steps 1–5: the equalised grey picture, from which the background and the mask are made. The
 // colour picture is let go as soon as its grey form exists: move in one no longer needed.
-cv::Mat equalized_grey(cv::Mat bgr, const RasterParams& p);
+// With `grey_levels` given, also whether the grey picture held more than two values before it
+// was equalised (equalising a black-and-white drawing by tiles gives each tile its own two).
+cv::Mat equalized_grey(cv::Mat bgr, const RasterParams& p, bool* grey_levels = nullptr);
+// Whether the picture holds more than two grey values.
+bool has_grey_levels(const cv::Mat& grey);
 // Steps 6–9: the mask of an equalised grey picture.
 // With `blurred` and `level` given, also the blurred grey picture thresholded and its level (as
 // binarize gives it): where the mask's edge lies between pixels.

@@ -8,6 +8,13 @@
 #include "test_main.h"
 #include "vectorize/pipeline.h"
 
+#include "dxf/dxf_document.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
@@ -162,6 +169,100 @@ Circle circle_px(const BulgePolyline& poly, int w, int h)
     return {(a.x() + b.x()) / 2, (a.y() + b.y()) / 2, std::hypot(a.x() - b.x(), a.y() - b.y()) / 2};
 }
 
+// The same geometry without the grey picture (its mask's pixel boundary only), or without the
+// mask too (the curves alone, as before the edge was kept).
+std::optional<TraceGeometry> without_grey(const std::optional<TraceGeometry>& g)
+{
+    std::optional<TraceGeometry> out = g;
+    out->grey.release();
+    return out;
+}
+
+std::optional<TraceGeometry> curves_only(const std::optional<TraceGeometry>& g)
+{
+    std::optional<TraceGeometry> out = without_grey(g);
+    out->mask.release();
+    return out;
+}
+
+// The plate: a rounded rectangle 80 × 50 mm (corners r 6 mm), round holes of three sizes, a slot
+// and a square hole, at 10 px/mm, its holes' centres off the pixel grid.
+struct Plate {
+    Sdf shape;
+    std::vector<Circle> holes;  // pixels
+    std::vector<double> corner_radii;
+};
+
+Plate plate()
+{
+    Plate p;
+    p.holes = {{151.37, 152.81, 15.0}, {301.62, 148.33, 30.0}, {652.2, 352.7, 50.0}};
+    p.corner_radii = {60.0, 40.0};
+    Sdf shape = rounded_rect(50.3, 50.6, 850.3, 550.6, 60.0);
+    for (const Circle& c : p.holes) shape = cut(shape, disc(c.cx, c.cy, c.r));
+    shape = cut(shape, slot({180.4, 380.2}, {380.4, 380.2}, 40.0));
+    shape = cut(shape, rounded_rect(480.6, 120.2, 580.6, 220.2, 0));
+    p.shape = shape;
+    return p;
+}
+
+struct Figures {
+    int circles = 0;
+    int other_vertices = 0;
+    double worst_radius = 0;   // the largest relative error of a hole's radius (a circle, or arcs)
+    double worst_centre = 0;   // pixels
+    double worst_corner = 0;   // relative error of the corner and slot-end arcs
+    double deviation = 0;      // pixels
+};
+
+// The largest relative error of an arc's radius against the nearest of the radii.
+double radius_error(double r, const std::vector<double>& radii)
+{
+    double best = 1e300;
+    for (double want : radii) best = std::min(best, std::abs(r - want) / want);
+    return best;
+}
+
+Figures measure(const ExportGeometry& g, const Plate& p, int w, int h)
+{
+    Figures f;
+    std::vector<double> hole_radii;
+    for (const Circle& c : p.holes) hole_radii.push_back(c.r);
+    for (std::size_t i = 0; i < g.polylines.size(); ++i) {
+        const BulgePolyline& poly = g.polylines[i];
+        f.deviation = std::max(f.deviation, max_deviation(poly, p.shape, w, h));
+        if (g.shape(i) == OutlineShape::Circle) {
+            ++f.circles;
+            const Circle c = circle_px(poly, w, h);
+            f.worst_radius = std::max(f.worst_radius, radius_error(c.r, hole_radii));
+            double centre = 1e300;
+            for (const Circle& hole : p.holes) centre = std::min(centre, std::hypot(c.cx - hole.cx, c.cy - hole.cy));
+            f.worst_centre = std::max(f.worst_centre, centre);
+            continue;
+        }
+        f.other_vertices += static_cast<int>(poly.size());
+        // Each arc against the nearest radius drawn: a hole's, or a corner's or slot end's.
+        for (double r : count(poly).radii) {
+            const double hole = radius_error(r, hole_radii), corner = radius_error(r, p.corner_radii);
+            if (hole < corner) f.worst_radius = std::max(f.worst_radius, hole);
+            else f.worst_corner = std::max(f.worst_corner, corner);
+        }
+    }
+    return f;
+}
+
+QString figures_text(const Figures& f)
+{
+    return QStringLiteral("%1 circles, %2 other vertices, holes' radii within %3 %, centres within %4 px, corner arcs within "
+                          "%5 %, %6 px off the edge")
+        .arg(f.circles)
+        .arg(f.other_vertices)
+        .arg(100 * f.worst_radius, 0, 'f', 2)
+        .arg(f.worst_centre, 0, 'f', 2)
+        .arg(100 * f.worst_corner, 0, 'f', 2)
+        .arg(f.deviation, 0, 'f', 2);
+}
+
 }  // namespace
 
 class TestEdgeFit : public QObject {
@@ -310,6 +411,139 @@ private slots:
         }
         QCOMPARE(all_lines, lines);
         QVERIFY2(all_arcs <= most_arcs && (most_arcs == 0) == (all_arcs == 0), qPrintable(QString::number(all_arcs)));
+    }
+
+    void the_plate_data()
+    {
+        QTest::addColumn<int>("supersample");
+        QTest::newRow("black and white") << 1;
+        QTest::newRow("grey edges, as scanned") << 4;
+    }
+    void the_plate()
+    {
+        QFETCH(int, supersample);
+        const Plate p = plate();
+        const int w = 900, h = 600;
+        const Traced t = trace(draw(p.shape, w, h, supersample));
+        const Figures before = measure(refined(t, curves_only(t.run.geometry)), p, w, h);
+        const ExportGeometry g = refined(t, t.run.geometry);
+        const Figures after = measure(g, p, w, h);
+        qInfo("before: %s", qPrintable(figures_text(before)));
+        qInfo("after:  %s", qPrintable(figures_text(after)));
+        QCOMPARE(before.circles, 0);
+        QCOMPARE(after.circles, 3);
+        QVERIFY2(after.worst_radius <= 0.005 && after.worst_centre <= 0.5, qPrintable(figures_text(after)));
+        QVERIFY2(after.other_vertices <= 60, qPrintable(figures_text(after)));
+        QVERIFY2(after.deviation < before.deviation, qPrintable(figures_text(after)));
+        // The black-and-white plate's corner arcs are placed by their pixels alone (some 3 % on
+        // a 40 px slot end); with grey edges they and every point keep the drawn edge closely.
+        if (supersample > 1) {
+            QVERIFY2(after.worst_corner <= 0.01, qPrintable(figures_text(after)));
+            QVERIFY2(after.deviation <= 0.6, qPrintable(figures_text(after)));
+        }
+
+        // Read back by ezdxf: the holes as CIRCLE entities on the outlines' layer.
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("plate.dxf"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(dxf_document(g));
+        out.close();
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(VELMORA_SOURCE_DIR "/tests/geometry/plate_check.py"), file});
+        QVERIFY(python.waitForFinished(120000));
+        QCOMPARE(python.exitCode(), 0);
+        const QJsonObject read = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+        const QJsonArray circles = read.value("circles").toArray();
+        QCOMPARE(circles.size(), qsizetype(3));
+        for (const Circle& hole : p.holes) {
+            bool found = false;
+            for (const QJsonValue& v : circles) {
+                const QJsonObject c = v.toObject();
+                const QPointF at = to_px(c.value("x").toDouble(), c.value("y").toDouble(), w, h);
+                if (std::hypot(at.x() - hole.cx, at.y() - hole.cy) > 0.5) continue;
+                found = std::abs(c.value("r").toDouble() / SCALE - hole.r) <= 0.005 * hole.r;
+            }
+            QVERIFY2(found, qPrintable(QStringLiteral("hole r %1").arg(hole.r)));
+        }
+        int vertices = 0;
+        for (const QJsonValue& v : read.value("polylines").toArray()) {
+            const QJsonArray points = v.toObject().value("points").toArray();
+            BulgePolyline poly;
+            for (const QJsonValue& q : points) poly.push_back({q.toArray()[0].toDouble(), q.toArray()[1].toDouble(), q.toArray()[2].toDouble()});
+            vertices += static_cast<int>(poly.size());
+            // As written: coordinates to the writer's precision.
+            QVERIFY(max_deviation(poly, p.shape, w, h) <= (supersample > 1 ? 0.6 : after.deviation + 0.01));
+        }
+        QVERIFY(vertices <= 60);
+    }
+
+    void the_grey_edge_beats_the_pixel_boundary()
+    {
+        // Discs drawn as a scan draws them, their edge pixels grey by how much of them is ink.
+        double grey_worst = 0, pixel_worst = 0;
+        for (const double r : {9.6, 17.35, 41.2}) {
+            const double cx = 2 * r + 7.31, cy = 2 * r + 5.77;
+            const int side = static_cast<int>(4 * r) + 14;
+            const Sdf d = disc(cx, cy, r);
+            const Traced t = trace(draw(d, side, side, 8));
+            QVERIFY(!t.run.geometry->grey.empty());
+            for (const bool grey : {true, false}) {
+                const ExportGeometry g = refined(t, grey ? t.run.geometry : without_grey(t.run.geometry));
+                QCOMPARE(g.shape(0), OutlineShape::Circle);
+                const Circle c = circle_px(g.polylines[0], side, side);
+                const double err = std::max(std::abs(c.r - r), std::hypot(c.cx - cx, c.cy - cy));
+                (grey ? grey_worst : pixel_worst) = std::max(grey ? grey_worst : pixel_worst, err);
+            }
+        }
+        qInfo("radius or centre off by %.3f px on the grey edge, %.3f px on the pixel boundary", grey_worst, pixel_worst);
+        QVERIFY2(grey_worst < pixel_worst && grey_worst <= 0.1, qPrintable(QString::number(grey_worst)));
+        // A black-and-white drawing keeps no grey picture: its two values say nothing between pixels.
+        const Traced bw = trace(draw(disc(30.3, 30.3, 20), 64, 64));
+        QVERIFY(bw.run.geometry->grey.empty());
+        QVERIFY(!bw.run.geometry->mask.empty());
+    }
+
+    void circles_as_asked_data()
+    {
+        QTest::addColumn<int>("profile");
+        QTest::addColumn<bool>("circles");
+        QTest::addColumn<double>("snap");
+        QTest::addColumn<bool>("circle");
+        QTest::addColumn<double>("diameter");  // mm, 0: as measured
+        QTest::newRow("refined, circles") << int(ExportProfile::Refined) << true << 0.0 << true << 0.0;
+        QTest::newRow("refined, circles snapped to 0.1 mm") << int(ExportProfile::Refined) << true << 0.1 << true << 6.1;
+        QTest::newRow("refined, circles snapped to 0.25 mm") << int(ExportProfile::Refined) << true << 0.25 << true << 6.0;
+        QTest::newRow("refined without circles") << int(ExportProfile::Refined) << false << 0.0 << false << 0.0;
+        QTest::newRow("r12 asked for circles") << int(ExportProfile::R12) << true << 0.0 << true << 0.0;
+        QTest::newRow("r12 as before") << int(ExportProfile::R12) << false << 0.0 << false << 0.0;
+        QTest::newRow("standard never") << int(ExportProfile::Standard) << true << 0.0 << false << 0.0;
+    }
+    void circles_as_asked()
+    {
+        QFETCH(int, profile);
+        QFETCH(bool, circles);
+        QFETCH(double, snap);
+        QFETCH(bool, circle);
+        QFETCH(double, diameter);
+        // A disc 6.07 mm across at 10 px/mm, its centre off the grid.
+        const double cx = 50.43, cy = 48.71, r = 30.35;
+        const Traced t = trace(draw(disc(cx, cy, r), 100, 100));
+        ExportOptions options;
+        options.profile = static_cast<ExportProfile>(profile);
+        options.circles = circles;
+        options.snap_diameter_mm = snap;
+        const ExportGeometry g = build_export_geometry(100, 100, 100 * SCALE, PathMode::Arcs, t.run.contours, t.run.geometry, options);
+        QCOMPARE(g.polylines.size(), std::size_t(1));
+        QCOMPARE(g.shape(0) == OutlineShape::Circle, circle);
+        QCOMPARE(g.shapes.empty(), !circle);
+        if (!circle) return;
+        const Circle c = circle_px(g.polylines[0], 100, 100);
+        QVERIFY(std::hypot(c.cx - cx, c.cy - cy) <= 0.5);
+        if (diameter > 0) QVERIFY2(std::abs(2 * c.r * SCALE - diameter) < 1e-9, qPrintable(QString::number(2 * c.r * SCALE, 'f', 6)));
+        else QVERIFY(std::abs(c.r - r) <= 0.005 * r);
+        // Drawn counterclockwise as the outline ran: potrace runs an outer outline so.
+        QVERIFY(g.polylines[0][0].bulge == g.polylines[0][1].bulge);
     }
 };
 
