@@ -630,17 +630,42 @@ private slots:
     {
         const QString in = ring_picture();
         const QString dxf = QDir::temp().filePath(QStringLiteral("bridged.dxf"));
+        const QString saved = QDir::temp().filePath(QStringLiteral("bridged-edits.json"));
         // 2 px per mm. A cut given in a file comes first; the proposals follow it.
         const QString edits = text_file(QStringLiteral("cut.json"), R"([{"tool": "cut", "pts": [[130, 40]], "w_mm": 1}])");
         const QStringList common = {in, QStringLiteral("--width"), QStringLiteral("100"), QStringLiteral("--edits"), edits};
         Result r = trace(common + QStringList{QStringLiteral("-o"), dxf, QStringLiteral("--json"), QStringLiteral("--auto-bridges"),
-                                              QStringLiteral("--bridge-width"), QStringLiteral("2.5")});
+                                              QStringLiteral("--bridge-width"), QStringLiteral("2.5"), QStringLiteral("--save-edits"), saved});
         QCOMPARE(r.status, int(TRACE_OK));
         const QJsonObject s = summary_of(r);
         QCOMPARE(s.value("islands_before_bridges").toInt(), 1);
         QCOMPARE(s.value("bridges_added").toInt(), 1);
         QCOMPARE(s.value("islands").toInt(), 0);
         QCOMPARE(s.value("parts").toInt(), 1);  // separate parts are not bridged
+        QFile f(saved);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QJsonArray strokes = QJsonDocument::fromJson(f.readAll()).array();
+        QCOMPARE(strokes.size(), 2);
+        QCOMPARE(strokes[0].toObject().value("tool").toString(), QStringLiteral("cut"));
+        QCOMPARE(strokes[1].toObject().value("tool").toString(), QStringLiteral("bridge"));
+        QCOMPARE(strokes[1].toObject().value("w_mm").toDouble(), 2.5);
+        // From the dot (radius 6) to the ring (radius 25), across the band.
+        const QJsonArray pts = strokes[1].toObject().value("pts").toArray();
+        QCOMPARE(pts.size(), 2);
+        const auto radius = [&](int i) {
+            return std::hypot(pts[i].toArray()[0].toDouble() - 60.5, pts[i].toArray()[1].toDouble() - 60.5);
+        };
+        QVERIFY2(radius(0) < 7 && radius(1) > 24 && radius(1) < 27, qPrintable(QString::number(radius(0)) + " " + QString::number(radius(1))));
+        // Saved, they are ordinary strokes: traced from the file they give the same drawing.
+        const QString again = QDir::temp().filePath(QStringLiteral("bridged-again.dxf"));
+        QCOMPARE(trace({in, QStringLiteral("--width"), QStringLiteral("100"), QStringLiteral("--edits"), saved, QStringLiteral("-o"), again}).status,
+                 int(TRACE_OK));
+        const auto bytes = [](const QString& path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        QVERIFY(!bytes(dxf).isEmpty());
+        QCOMPARE(bytes(again), bytes(dxf));
         // Without --json the count is said in a line of its own.
         r = trace(common + QStringList{QStringLiteral("-o"), dxf, QStringLiteral("--auto-bridges")});
         QVERIFY2(r.out.contains(T("Dodane mostki: {n}", {{"n", 1}})), qPrintable(r.out));
