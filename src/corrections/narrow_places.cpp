@@ -164,21 +164,32 @@ public:
         const double mx = (a.x + b.x) / 2.0 + 0.5, my = (a.y + b.y) / 2.0 + 0.5;
         const double vx = static_cast<double>(a.y - b.y) / len, vy = static_cast<double>(b.x - a.x) / len;
         const int steps = static_cast<int>(std::ceil(std::max(REACH_BEYOND_MIN_PX, REACH_BEYOND * len)));
-        if (!_inside(mx, my, region_white)) return std::nullopt;
-        for (int s = 1; s <= steps; ++s)
-            if (!_inside(mx + s * vx, my + s * vy, region_white) || !_inside(mx - s * vx, my - s * vy, region_white))
-                return std::nullopt;
+        const cv::Point middle(static_cast<int>(std::floor(mx)), static_cast<int>(std::floor(my)));
+        if (!_inside(middle, region_white)) return std::nullopt;
+        // Material joins across a corner where two of its pixels touch only there (as the islands
+        // count it), the background does not: there it must step through a side.
+        const bool corners_join = region_white == _material_white;
+        for (const int side : {1, -1}) {
+            cv::Point last = middle;
+            for (int s = 1; s <= steps; ++s) {
+                const cv::Point at(static_cast<int>(std::floor(mx + side * s * vx)), static_cast<int>(std::floor(my + side * s * vy)));
+                if (!_inside(at, region_white)) return std::nullopt;
+                if (!corners_join && at.x != last.x && at.y != last.y && !_inside({last.x, at.y}, region_white) &&
+                    !_inside({at.x, last.y}, region_white))
+                    return std::nullopt;
+                last = at;
+            }
+        }
         const NarrowKind kind = region_white == _material_white ? NarrowKind::Material : NarrowKind::Gap;
         return Chord{static_cast<float>(width), static_cast<float>(mx), static_cast<float>(my), px, py, kind};
     }
 
 private:
     // Past the picture's border the region is taken to go on.
-    bool _inside(double x, double y, bool region_white) const
+    bool _inside(cv::Point p, bool region_white) const
     {
-        const int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));
-        if (ix < 0 || iy < 0 || ix >= _white.cols || iy >= _white.rows) return true;
-        return (_white.at<std::uint8_t>(iy, ix) != 0) == region_white;
+        if (p.x < 0 || p.y < 0 || p.x >= _white.cols || p.y >= _white.rows) return true;
+        return (_white.at<std::uint8_t>(p.y, p.x) != 0) == region_white;
     }
 
     const cv::Mat& _white;

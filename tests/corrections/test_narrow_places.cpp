@@ -48,6 +48,24 @@ void discs_close(cv::Mat& m)
     cv::circle(m, {145, 100}, 40, 0, cv::FILLED);
 }
 
+// A plate with a slot 5 px wide and 80 long turned by 30°, centred on (110, 100).
+void turned_slot(cv::Mat& m)
+{
+    m(cv::Rect(20, 20, 180, 160)).setTo(0);
+    cv::Point2f c[4];
+    cv::RotatedRect({110, 100}, {80, 5}, 30).points(c);
+    std::vector<cv::Point> pts;
+    for (const cv::Point2f& p : c) pts.emplace_back(cvRound(p.x), cvRound(p.y));
+    cv::fillConvexPoly(m, pts, 255);
+}
+
+// Two squares that touch at one corner, (100, 100).
+void corner_to_corner(cv::Mat& m)
+{
+    m(cv::Rect(40, 40, 60, 60)).setTo(0);
+    m(cv::Rect(100, 100, 60, 60)).setTo(0);
+}
+
 // A plate with a slot, and beside it a bar joined to it by a neck of rows 96 … 98 (3 px): the
 // neck's middle column is 195.
 void slot_and_neck(cv::Mat& m)
@@ -90,6 +108,7 @@ private slots:
             QTest::newRow(qPrintable(colour + "neck")) << Scene(neck) << white << 100.5 << 98.0 << 4.0 << "material";
             QTest::newRow(qPrintable(colour + "slot")) << Scene(slot) << white << 100.0 << 100.0 << 4.0 << "gap";
             QTest::newRow(qPrintable(colour + "gap between discs")) << Scene(discs_close) << white << 103.0 << 100.5 << 4.0 << "gap";
+            QTest::newRow(qPrintable(colour + "turned slot")) << Scene(turned_slot) << white << 110.5 << 100.5 << 5.0 << "gap";
         }
     }
     void narrow_parts_are_found_where_they_are()
@@ -111,6 +130,20 @@ private slots:
         QVERIFY2(std::abs(p.x - x) <= 2.0 && std::abs(p.y - y) <= 2.0,
                  qPrintable(QStringLiteral("at (%1, %2)").arg(p.x).arg(p.y)));
         QVERIFY2(std::abs(p.width - width) <= 1.0, qPrintable(QStringLiteral("width %1").arg(p.width)));
+    }
+
+    void corners_that_touch_are_a_neck()
+    {
+        // Material touching at a corner is one piece (as the islands count it), joined by a neck of
+        // no width; the background on either side is not joined there, so it makes no gap.
+        for (const bool white : {false, true}) {
+            const cv::Mat m = white ? inverted(drawn(corner_to_corner)) : drawn(corner_to_corner);
+            const std::vector<NarrowPlace> places = find_narrow_places(m, white, 4.0);
+            QCOMPARE(places.size(), std::size_t(1));
+            QCOMPARE(places[0].kind, NarrowKind::Material);
+            QVERIFY(std::abs(places[0].x - 100.0) <= 1.0 && std::abs(places[0].y - 100.0) <= 1.0);
+            QVERIFY(places[0].width < 1.0);
+        }
     }
 
     void the_material_colour_decides_the_kind()
