@@ -39,7 +39,8 @@ struct NarrowPlace {
 // pixel of the other colour): two neighbouring pixels whose nearest pixels lie on opposite sides
 // straddle the medial axis, and the segment between those two nearest pixels is a chord across the
 // region. A chord counts when the region goes on past it along the axis for at least the chord's
-// length on both sides: that keeps corners (down to about 50°), the round ends of strokes and
+// length on both sides (the background through pixel sides, material also across a corner, as the
+// islands join it): that keeps corners (down to about 50°), the round ends of strokes and
 // one-pixel bumps out, while a neck, a slit or a gap between two outlines stays in. The picture's
 // border is no outline: the open background beside it is never a gap. Connected runs of counted
 // chords are one place.
