@@ -8,6 +8,7 @@
 #include "common/settings_store.h"
 #include "gui/corrections_controller.h"
 #include "gui/export_controller.h"
+#include "gui/job_controller.h"
 #include "gui/message_box.h"
 #include "gui/picture_controller.h"
 #include "gui/site_link.h"
@@ -40,14 +41,14 @@
 namespace velmora {
 
 namespace {
-// The first dropped local file the open dialog would offer, or an empty text.
+// The first dropped local file the open dialog would offer, or a job file; an empty text when none.
 QString importable_drop(const QMimeData* data)
 {
     if (!data || !data->hasUrls()) return {};
     for (const QUrl& url : data->urls()) {
         if (!url.isLocalFile()) continue;
         const QString path = url.toLocalFile();
-        if (importable_file_name(path)) return path;
+        if (importable_file_name(path) || is_job_file_name(path)) return path;
     }
     return {};
 }
@@ -145,9 +146,14 @@ void Velmora::dropEvent(QDropEvent* event)
         statusBar()->showMessage(T("Import: poczekaj, aż skończy się bieżąca praca, i upuść plik jeszcze raz."), 6000);
         return;
     }
-    crumb(QStringLiteral("Import: upuszczony plik"));
     // After the drop has returned: the program the file came from is not kept waiting by the
-    // question about corrections.
+    // question about corrections. A job opens as from the job menu.
+    if (is_job_file_name(path)) {
+        crumb(QStringLiteral("Otwórz zadanie: upuszczony plik"));
+        QTimer::singleShot(0, _jobs, [jobs = _jobs, path] { jobs->open_job_file(path); });
+        return;
+    }
+    crumb(QStringLiteral("Import: upuszczony plik"));
     QTimer::singleShot(0, _pictures, [pictures = _pictures, path] { pictures->import_file(path); });
 }
 

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QMenu>
+#include <QMimeData>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -24,6 +25,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <QUrl>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -212,6 +214,35 @@ private slots:
         QCOMPARE(w.session().cut(), job.cut);
         same_strokes(w.session().strokes(), STROKES);
         QCOMPARE(w.pictures().import_path(), moved);
+    }
+
+    // A job dropped on the window opens as from the menu.
+    void a_dropped_job_opens()
+    {
+        QTemporaryDir dir;
+        const QString picture = write_picture(dir.filePath(QStringLiteral("stencil.png")), stencil());
+        Job job;
+        job.picture = picture;
+        job.picture_sha256 = *file_sha256(picture);
+        job.picture_size = cv::Size(400, 300);
+        job.cut.crop = cv::Rect(30, 40, 200, 150);
+        job.strokes = STROKES;
+        const QString job_path = dir.filePath(QStringLiteral("dropped.velmora"));
+        QVERIFY(save_job_file(job_path, job));
+        Velmora w;
+        w.show();
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(job_path)});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&w, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&w, &drop);
+        settle(w);
+        QTRY_VERIFY_WITH_TIMEOUT(message(w).endsWith(T("✔  Otwarto zadanie: {name}", {{"name", "dropped.velmora"}})), 15000);
+        QCOMPARE(w.session().cut(), job.cut);
+        same_strokes(w.session().strokes(), STROKES);
+        QVERIFY(asked.isEmpty());
     }
 
     void a_changed_picture_is_warned_of_and_opened()
