@@ -6,10 +6,11 @@
 #include "common/language.h"
 #include "common/product.h"
 #include "common/texts.h"
-#include "corrections/edit_strokes_file.h"
 #include "corrections/bridge_proposals.h"
+#include "corrections/edit_strokes_file.h"
 #include "export/export_confirmation.h"
 #include "export/export_formats.h"
+#include "session/design_crop.h"
 #include "session/job_file.h"
 #include "session/working_session.h"
 #include "vectorize/pipeline.h"
@@ -107,6 +108,28 @@ QStringList targets_of(const TraceOptions& o, const QString& input)
     return targets;
 }
 
+// The export width of one input and where it came from ("given", or the file's kind).
+struct ExportWidth {
+    double mm = DEFAULT_MM_WIDTH;
+    QString source;
+};
+
+// --width as given, or with auto the width of a picture `picture_px` wide at the scale its file
+// states; a failure, saying why, when the file states none or it falls outside the widths allowed.
+Outcome<ExportWidth> export_width(const TraceOptions& o, const std::optional<PictureScale>& scale, int picture_px)
+{
+    if (!o.width_auto) return ExportWidth{o.width, QStringLiteral("given")};
+    if (!scale || !(scale->px_per_mm > 0))
+        return Failure{QStringLiteral("--width auto: the file states no size (no resolution, page size or drawing units); give --width in millimetres")};
+    const double mm = picture_px / scale->px_per_mm;
+    if (!(mm >= MIN_MM_WIDTH && mm <= MAX_MM_WIDTH))
+        return Failure{QStringLiteral("--width auto: the file's size gives %1 mm, outside %2 … %3 mm")
+                           .arg(mm)
+                           .arg(MIN_MM_WIDTH)
+                           .arg(MAX_MM_WIDTH)};
+    return ExportWidth{mm, size_source_key(scale->source)};
+}
+
 // A job (.velmora) as one input: the options with the job's choices where the command line gave
 // none, its settings under --params, --mode and --set (a --preset replaces them), and where its
 // picture is and how the working picture was cut from it.
@@ -133,7 +156,10 @@ Outcome<JobInput> job_input(const QString& path, const Run& run)
     }
     const TraceOptions& o = run.options;
     JobInput in{o, run.params, run.choices, *picture, job.picture_sha256, job.cut};
-    if (!o.width_given) in.options.width = job.width_mm;
+    if (!o.width_given) {
+        in.options.width = job.width_mm;
+        in.options.width_auto = false;
+    }
     if (!o.material_given) in.options.material_white = job.material_white;
     if (!o.profile_given) in.options.profile = job.profile;
     if (!o.chord_tol_given) in.options.chord_tol_mm = job.chord_tol_mm;
@@ -180,7 +206,8 @@ int trace_input(const QString& input, const Run& given, QJsonObject& summary, in
         return load_failure(decoded.error());
     }
     if (!decoded->skipped.empty()) report_skipped(input, decoded->skipped, summary, err);
-    // The whole picture is the working one, or the part a job cut: the strokes are in its pixels.
+    // The whole picture is the working one, or the part a job cut, or its design's part: the strokes
+    // are in its pixels.
     QPoint corner(0, 0);
     if (job) {
         // A changed picture is traced all the same (the user may have touched it up on purpose),
@@ -200,14 +227,32 @@ int trace_input(const QString& input, const Run& given, QJsonObject& summary, in
         decoded->bgr = std::move(*cut);
         corner = QPoint(job->cut.crop.x, job->cut.crop.y);
     }
+    if (o.crop_margin_mm) {
+        const double px_per_mm = o.width_auto && decoded->scale ? decoded->scale->px_per_mm : 0.0;
+        const Outcome<cv::Rect> part = design_crop(decoded->bgr, run.params, o.material_white, *o.crop_margin_mm, px_per_mm, o.width);
+        if (part) {
+            decoded->bgr = decoded->bgr(*part).clone();
+            corner += QPoint(part->x, part->y);
+        } else {
+            err << "velmora-trace: " << input << ": not cropped to the design: " << part.error() << Qt::endl;
+        }
+    }
     const int w = decoded->bgr.cols, h = decoded->bgr.rows;
+    const Outcome<ExportWidth> width = export_width(o, decoded->scale, w);
+    if (!width) {
+        err << "velmora-trace: " << input << ": " << width.error() << Qt::endl;
+        summary.insert(QStringLiteral("error"), QStringLiteral("size: ") + width.error());
+        return TRACE_LOAD;
+    }
+    RunChoices choices = run.choices;
+    choices.mm_width = width->mm;
     // Every stroke this run uses, in full-picture pixels: --save-edits writes them.
     std::vector<EditStroke> strokes = o.edits;
     stage = TRACE_VECTORIZE;
     if (o.auto_bridges) {
         // Proposed on the mask the given strokes make, then traced with them like painted ones.
-        const RunParams given_strokes = run_params(run.params, run.choices, strokes, corner, w);
-        const double bridge_px = std::max(1.0, o.bridge_width_mm * px_per_mm(w, o.width));
+        const RunParams given_strokes = run_params(run.params, choices, strokes, corner, w);
+        const double bridge_px = std::max(1.0, o.bridge_width_mm * px_per_mm(w, width->mm));
         const BridgeProposals proposed = propose_bridges(corrected_mask(decoded->bgr, given_strokes), given_strokes.material_white,
                                                          bridge_px, {ISLANDS_MAX_DRAWN, given_strokes.min_area});
         if (proposed.considered < proposed.islands)
@@ -222,16 +267,16 @@ int trace_input(const QString& input, const Run& given, QJsonObject& summary, in
         summary.insert(QStringLiteral("islands_before_bridges"), proposed.islands);
         if (!o.json && !o.quiet) out << T("Dodane mostki: {n}", {{"n", static_cast<int>(added.size())}}) << Qt::endl;
     }
-    const RunParams rp = run_params(run.params, run.choices, strokes, corner, w);
+    const RunParams rp = run_params(run.params, choices, strokes, corner, w);
     const RunResult traced = *vectorize_picture(std::move(decoded->bgr), rp, run.tracer);
     stage = TRACE_WRITE;
     clock.restart();
-    const ExportGeometry g = build_export_geometry(w, h, o.width, run.params.path_mode, traced.contours, traced.geometry,
+    const ExportGeometry g = build_export_geometry(w, h, width->mm, run.params.path_mode, traced.contours, traced.geometry,
                                                    {o.profile, o.chord_tol_mm, o.jobs, o.circles || o.profile == ExportProfile::Refined,
                                                     o.snap_diameter_mm});
     times.geometry_ms = elapsed_ms(clock);
 
-    const TracedPicture picture{w, h, o.width, run.params.path_mode, traced.contours, traced.geometry};
+    const TracedPicture picture{w, h, width->mm, run.params.path_mode, traced.contours, traced.geometry};
     FilesReport files;
     clock.restart();
     // A picture without an outline gives no file in any format, and says so once.
@@ -264,9 +309,10 @@ int trace_input(const QString& input, const Run& given, QJsonObject& summary, in
     if (!files.write_errors.isEmpty())
         summary.insert(QStringLiteral("error"), QStringLiteral("write: ") + files.write_errors.join(QStringLiteral("; ")));
     if (o.json) {
-        fill_json_summary(summary, o, g, w, h, islands, files, traced.timings, times);
+        fill_json_summary(summary, o, g, islands, files, traced.timings, times);
         summary.insert(QStringLiteral("min_feature_mm"), rp.min_feature_mm);
         summary.insert(QStringLiteral("narrow"), narrow_places_json(traced.narrow, w, h, rp.mm_width));
+        report_width(summary, width->mm, w, h, width->source);
     }
     if (traced.centerline) report_centerline(o, input, g, traced, w, h, rp, summary, err);
     return files.write_errors.isEmpty() ? TRACE_OK : TRACE_WRITE;

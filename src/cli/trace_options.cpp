@@ -4,6 +4,7 @@
 #include "corrections/edit_strokes_file.h"
 #include "corrections/narrow_places.h"
 #include "export/export_formats.h"
+#include "session/design_crop.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -20,15 +21,15 @@ namespace velmora {
 namespace {
 
 const char* const USAGE =
-    "usage: velmora-trace INPUT -o OUT [-o OUT...] [--width MM] [--mode arcs|lines|centerline] [--preset NAME]\n"
+    "usage: velmora-trace INPUT -o OUT [-o OUT...] [--width MM|auto] [--mode arcs|lines|centerline] [--preset NAME]\n"
     "                     [--params FILE.json] [--set KEY=VALUE...] [--material black|white]\n"
     "                     [--edits FILE.json] [--jobs N] [--profile standard|r12|lines|refined]\n"
     "                     [--chord-tolerance MM] [--save-edits FILE.json] [--check] [--json]\n"
-    "                     [--quiet] [--circles] [--snap-diameter MM]\n"
-    "       velmora-trace JOB.velmora -o OUT [same options]   (a job saved in the window)\n"
+    "                     [--crop-to-design [MARGIN_MM]] [--quiet] [--circles] [--snap-diameter MM]\n"
     "                     [--auto-bridges [--bridge-width MM]]\n"
     "                     [--min-feature MM]\n"
     "       velmora-trace INPUT... --out-dir DIR --format dxf[,svg,plt] [same options]\n"
+    "       velmora-trace JOB.velmora -o OUT [same options]   (a job saved in the window)\n"
     "       velmora-trace --convert-splines IN.dxf -o OUT.dxf   (model-space splines become polylines)\n"
     "       velmora-trace --list-presets | --help | --version\n"
     "The format of each output comes from its extension (.dxf, .svg, .plt).\n"
@@ -37,12 +38,12 @@ const char* const USAGE =
     "--material: which colour stays as material after cutting (islands and separate parts are\n"
     "counted for it; bridges paint it, cuts the other colour). --edits: correction strokes, a JSON list\n"
     "of {\"tool\": \"bridge\"|\"cut\"|\"erase\", \"pts\": [[x, y], ...] in picture pixels, \"w_mm\": width}.\n"
+    "--auto-bridges: bridges proposed for every island (the largest 400) join the strokes, after\n"
+    "those of --edits, before tracing; --bridge-width: their width (default 1.5 mm).\n"
     "--save-edits: writes the strokes the run used in the --edits format (one input only).\n"
     "A job (.velmora) brings its picture, crop, strokes, settings, width, material and profile; options\n"
     "given as well override the job's (--preset, --params, --mode and --set go over its settings,\n"
     "--edits replaces its strokes). A job whose picture is missing fails; a changed picture is warned of.\n"
-    "--auto-bridges: bridges proposed for every island (the largest 400) join the strokes, after\n"
-    "those of --edits, before tracing; --bridge-width: their width (default 1.5 mm).\n"
     "--profile: standard (the path mode's arcs or segments, DXF R2000), r12 (the same in a DXF R12 file),\n"
     "lines (straight edges only, within --chord-tolerance, default 0.01 mm), refined (the fewest arcs and\n"
     "lines within the arc tolerance). --check: each file is read back and its largest deviation from the\n"
@@ -51,6 +52,10 @@ const char* const USAGE =
     "Circles: the refined profile writes a closed outline that is a circle as one circle (DXF CIRCLE,\n"
     "SVG <circle>, PLT two half-circle arcs); --circles does the same in r12 (standard and lines never).\n"
     "--snap-diameter MM: the diameters of those circles are rounded to this step (0.1 for scanned paper).\n"
+    "--width: the width of the whole picture in the export; auto takes the size the file states (a\n"
+    "picture's resolution, a PDF page's size, a DXF drawing's units; unitless counts as mm) and fails\n"
+    "for a file that states none. --crop-to-design [MARGIN_MM]: the picture is cut to the box of its\n"
+    "material plus the margin (default 2 mm), so that the width measures the design, not the paper.\n"
     "--min-feature MM: material or a gap between outlines narrower than this is reported as a narrow\n"
     "place (a count, or each place under narrow in --json); 0, the default, looks for none.\n"
     "--mode centerline: one path along the middle of every drawn line (engraving, pen plotters, marking),\n"
@@ -62,7 +67,7 @@ const char* const USAGE =
     "files are the same for any number.\n"
     "Several inputs: a progress line each on the error stream ([12/1000] name.png 0.4 s). --quiet: no\n"
     "progress and no confirmations, only problems (and the --json lines).\n"
-    "Exit status: 0 done, 1 bad usage, 2 an input could not be loaded, 3 vectorization failed, 4 writing failed.\n";
+    "Exit status: 0 done, 1 bad usage, 2 an input could not be loaded (or sized by --width auto), 3 vectorization failed, 4 writing failed.\n";
 
 // One entry of a parameter file checked as --set would check the same value. Values that normalize_params would quietly drop ("1e6", [1000000], a key
 // misspelt) or cut to the int range (1e300 read as 2147483647) are named here as written.
@@ -107,8 +112,14 @@ Outcome<TraceOptions> parse_args(const QStringList& args)
             o.formats = v.toLower().split(u',', Qt::SkipEmptyParts);
         } else if (a == QLatin1String("--width")) {
             bool ok = false;
-            if (!next(v) || (o.width = v.toDouble(&ok), !ok) || !std::isfinite(o.width) || o.width < MIN_MM_WIDTH || o.width > MAX_MM_WIDTH)
-                return Failure{QStringLiteral("--width needs millimetres between %1 and %2").arg(MIN_MM_WIDTH).arg(MAX_MM_WIDTH)};
+            o.width_auto = i + 1 < args.size() && args[i + 1] == QLatin1String("auto");
+            if (o.width_auto) {
+                ++i;
+                o.width = DEFAULT_MM_WIDTH;
+            } else if (!next(v) || (o.width = v.toDouble(&ok), !ok) || !std::isfinite(o.width) || o.width < MIN_MM_WIDTH ||
+                       o.width > MAX_MM_WIDTH) {
+                return Failure{QStringLiteral("--width needs millimetres between %1 and %2, or auto").arg(MIN_MM_WIDTH).arg(MAX_MM_WIDTH)};
+            }
             o.width_given = true;
         } else if (a == QLatin1String("--mode")) {
             if (!next(v) || !path_mode_for_key(v))
@@ -195,6 +206,14 @@ Outcome<TraceOptions> parse_args(const QStringList& args)
                 o.snap_diameter_mm < MIN_SNAP_DIAMETER_MM || o.snap_diameter_mm > MAX_SNAP_DIAMETER_MM)
                 return Failure{QStringLiteral("--snap-diameter needs millimetres between ") + QString::number(MIN_SNAP_DIAMETER_MM) +
                                QStringLiteral(" and ") + QString::number(MAX_SNAP_DIAMETER_MM)};
+        } else if (a == QLatin1String("--crop-to-design")) {
+            // The margin is optional: a number next is taken as it, anything else is the next argument.
+            bool ok = false;
+            const double margin = i + 1 < args.size() ? args[i + 1].toDouble(&ok) : 0.0;
+            if (ok && (!std::isfinite(margin) || margin < 0 || margin > MAX_DESIGN_MARGIN_MM))
+                return Failure{QStringLiteral("--crop-to-design takes a margin in millimetres between 0 and %1").arg(MAX_DESIGN_MARGIN_MM)};
+            if (ok) ++i;
+            o.crop_margin_mm = ok ? margin : DEFAULT_DESIGN_MARGIN_MM;
         } else if (a == QLatin1String("--min-feature")) {
             bool ok = false;
             double mm = 0;
@@ -229,6 +248,10 @@ Outcome<TraceOptions> parse_args(const QStringList& args)
             return Failure{QStringLiteral("--convert-splines takes one input and one -o output")};
         return o;
     }
+    if (o.crop_margin_mm && !o.width_auto && o.width <= 2 * *o.crop_margin_mm)
+        return Failure{QStringLiteral("--width %1 leaves no room for the design between two margins of %2 mm")
+                           .arg(o.width)
+                           .arg(*o.crop_margin_mm)};
     if (o.out_dir.isEmpty() != o.formats.isEmpty()) return Failure{QStringLiteral("--out-dir and --format go together")};
     if (!o.out_dir.isEmpty() && !o.outputs.isEmpty()) return Failure{QStringLiteral("use either -o or --out-dir")};
     if (o.out_dir.isEmpty() && o.outputs.isEmpty()) return Failure{QStringLiteral("no output (-o or --out-dir)")};

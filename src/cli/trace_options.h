@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <optional>
 #include <vector>
 
 namespace velmora {
@@ -27,6 +28,9 @@ struct TraceOptions {
     QString out_dir;
     QStringList formats;
     double width = DEFAULT_MM_WIDTH;
+    bool width_auto = false;  // --width auto: the width the file states for its picture (1:1)
+    // --crop-to-design [MARGIN_MM]: the picture is cut to its material's box plus this margin.
+    std::optional<double> crop_margin_mm;
     // The settings in order of precedence: the preset (named by preset_name), the file, --mode and --set.
     QJsonObject file;
     QJsonObject sets;

@@ -77,7 +77,7 @@ QJsonArray narrow_places_json(const std::vector<NarrowPlace>& places, int img_w,
     return out;
 }
 
-void fill_json_summary(QJsonObject& summary, const TraceOptions& o, const ExportGeometry& g, int w, int h,
+void fill_json_summary(QJsonObject& summary, const TraceOptions& o, const ExportGeometry& g,
                        const IslandReport& islands, const FilesReport& files, const RunTimings& t, const InputTimes& times)
 {
     summary.insert(QStringLiteral("outlines"), static_cast<qint64>(g.polylines.size()));
@@ -85,8 +85,6 @@ void fill_json_summary(QJsonObject& summary, const TraceOptions& o, const Export
     summary.insert(QStringLiteral("arcs"), count_arcs(g));
     summary.insert(QStringLiteral("circles"), count_circles(g));
     summary.insert(QStringLiteral("mode"), path_mode_key(g.mode));
-    summary.insert(QStringLiteral("width_mm"), o.width);
-    summary.insert(QStringLiteral("height_mm"), w == 0 ? 0.0 : static_cast<double>(h) / w * o.width);
     summary.insert(QStringLiteral("islands"), islands.count);
     summary.insert(QStringLiteral("parts"), islands.n_parts);
     summary.insert(QStringLiteral("files"), files.written);
@@ -105,6 +103,13 @@ void fill_json_summary(QJsonObject& summary, const TraceOptions& o, const Export
                                {QStringLiteral("geometry"), times.geometry_ms},
                                {QStringLiteral("write"), times.write_ms - files.check_ms},
                                {QStringLiteral("check"), files.check_ms}});
+}
+
+void report_width(QJsonObject& summary, double width_mm, int w, int h, const QString& source)
+{
+    summary.insert(QStringLiteral("width_mm"), width_mm);
+    summary.insert(QStringLiteral("height_mm"), w == 0 ? 0.0 : static_cast<double>(h) / w * width_mm);
+    summary.insert(QStringLiteral("width_source"), source);
 }
 
 void report_folder_failure(const TraceOptions& o, const QString& why, QTextStream& out, QTextStream& err)

@@ -57,10 +57,14 @@ void report_narrow_places(const TraceOptions& options, const std::vector<NarrowP
 // from the picture's bottom-right corner, as the exported outlines (img_w × img_h exported mm_width wide).
 QJsonArray narrow_places_json(const std::vector<NarrowPlace>& places, int img_w, int img_h, double mm_width);
 
-// The JSON summary of a traced input: outlines, arcs, mode, size, islands, files, profile, the
-// check and the stage times. img_w and img_h: the traced picture's pixels.
-void fill_json_summary(QJsonObject& summary, const TraceOptions& options, const ExportGeometry& geometry, int img_w, int img_h,
+// The JSON summary of a traced input: outlines, arcs, mode, islands, files, profile, the
+// check and the stage times (the size: report_width).
+void fill_json_summary(QJsonObject& summary, const TraceOptions& options, const ExportGeometry& geometry,
                        const IslandReport& islands, const FilesReport& files, const RunTimings& run, const InputTimes& times);
+
+// The export size of an input: width_mm, height_mm (of a picture img_w × img_h) and width_source
+// ("given", or the kind of file whose stated size set it).
+void report_width(QJsonObject& summary, double width_mm, int img_w, int img_h, const QString& source);
 
 // Every input fails at once when the output folder cannot be had: under --json one line each.
 void report_folder_failure(const TraceOptions& options, const QString& why, QTextStream& out, QTextStream& err);

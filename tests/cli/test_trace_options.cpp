@@ -22,6 +22,8 @@ QVariantMap fields(const TraceOptions& o)
             {"out_dir", o.out_dir},
             {"formats", o.formats},
             {"width", o.width},
+            {"width_auto", o.width_auto},
+            {"crop_margin_mm", o.crop_margin_mm ? QVariant(*o.crop_margin_mm) : QVariant()},
             {"file", o.file.toVariantMap()},
             {"sets", o.sets.toVariantMap()},
             {"material_white", o.material_white},
@@ -83,6 +85,8 @@ private slots:
                                                      {"out_dir", QString()},
                                                      {"formats", QStringList()},
                                                      {"width", 500.0},
+                                                     {"width_auto", false},
+                                                     {"crop_margin_mm", QVariant()},
                                                      {"file", QVariantMap()},
                                                      {"sets", QVariantMap()},
                                                      {"material_white", false},
@@ -106,6 +110,14 @@ private slots:
             << QStringList{"a.png", "b.png", "--out-dir", "out", "--format", "DXF,svg,,plt"}
             << QVariantMap{{"inputs", QStringList{"a.png", "b.png"}}, {"out_dir", "out"}, {"formats", QStringList{"dxf", "svg", "plt"}}};
         QTest::newRow("width") << one + QStringList{"--width", "210.5"} << QVariantMap{{"width", 210.5}};
+        QTest::newRow("width auto") << one + QStringList{"--width", "auto"} << QVariantMap{{"width_auto", true}};
+        QTest::newRow("a width after auto") << one + QStringList{"--width", "auto", "--width", "90"}
+                                            << QVariantMap{{"width_auto", false}, {"width", 90.0}};
+        QTest::newRow("crop to design, default margin") << one + QStringList{"--crop-to-design"} << QVariantMap{{"crop_margin_mm", 2.0}};
+        QTest::newRow("crop to design, margin given") << one + QStringList{"--crop-to-design", "0.5", "--json"}
+                                                      << QVariantMap{{"crop_margin_mm", 0.5}, {"json", true}};
+        QTest::newRow("crop to design, then an option") << one + QStringList{"--crop-to-design", "--json"}
+                                                        << QVariantMap{{"crop_margin_mm", 2.0}, {"json", true}};
         QTest::newRow("mode") << one + QStringList{"--mode", "lines"} << QVariantMap{{"sets", QVariantMap{{"path_mode", "lines"}}}};
         QTest::newRow("sets, the last one of a key wins")
             << one + QStringList{"--set", "blur=3", "--set", "invert=true", "--set", "blur=5"}
@@ -171,7 +183,7 @@ private slots:
         QTest::newRow("--out-dir at the end") << QStringList{"in.png", "--out-dir"} << "--out-dir needs a folder";
         QTest::newRow("--format at the end") << QStringList{"in.png", "--format"} << "--format needs a list";
         for (const char* width : {"0", "0.09", "100000", "nan", "inf", "wide"})
-            QTest::addRow("width %s", width) << one + QStringList{"--width", width} << "--width needs millimetres between 0.1 and 99999";
+            QTest::addRow("width %s", width) << one + QStringList{"--width", width} << "--width needs millimetres between 0.1 and 99999, or auto";
         QTest::newRow("bad mode") << one + QStringList{"--mode", "curves"} << "--mode is arcs, lines or centerline";
         QTest::newRow("missing params file") << one + QStringList{"--params", "{dir}/no-such.json"}
                                              << "cannot read {dir}/no-such.json: No such file or directory";
