@@ -32,6 +32,7 @@ enum class SettingKey {
     BridgeShowIslands,
     MinFeatureMm,         // the narrowest material or gap the cutter makes; absent: the kerf's width
     MaxStrokeMm,          // the widest drawn line a centre line follows; 0: any width
+    DesignMarginMm,       // the margin kept around the design when the picture is cropped to it
 };
 
 struct SettingKeyRow {

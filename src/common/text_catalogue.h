@@ -145,9 +145,38 @@ inline constexpr TextPair EN_TEXT_PAIRS[] = {
     {"Skan / zdjęcie", "Scan / photo"},
     {"SZEROKOŚĆ", "WIDTH"},
     {"Szerokość całego obrazu (kadru) w eksporcie — razem z białym marginesem.\nAby wymiar dotyczył samego motywu, "
-     "wykadruj obraz ciasno (PPM na podglądzie).",
+     "użyj „✂ Przytnij do motywu” (zakładka Obraz) albo wykadruj obraz ciasno\n(PPM na podglądzie). 1:1 bierze "
+     "szerokość z pliku: rozdzielczości obrazu, strony PDF, jednostek DXF.",
      "Width of the whole image (crop) in the export — including the white margin.\nTo size only the design itself, "
-     "crop the image tightly (RMB on the preview)."},
+     "use “✂ Crop to design” (Image tab) or crop the image tightly\n(RMB on the preview). 1:1 takes the width from "
+     "the file: the image's resolution, the PDF page, the DXF units."},
+    {"1:1 — szerokość z pliku ({from}): {mm} mm.\nObraz ma wtedy swój prawdziwy rozmiar; po kadrowaniu szerokość idzie za "
+     "kadrem.",
+     "1:1 — width from the file ({from}): {mm} mm.\nThe image then has its real size; after cropping the width follows "
+     "the crop."},
+    {"1:1 niedostępne: rozmiar z pliku ({mm} mm) jest poza zakresem szerokości.",
+     "1:1 unavailable: the file's size ({mm} mm) is outside the width range."},
+    {"1:1 niedostępne: plik nie podaje rozmiaru (rozdzielczości obrazu, rozmiaru strony PDF ani jednostek rysunku "
+     "DXF).\nWpisz szerokość w milimetrach.",
+     "1:1 unavailable: the file states no size (no image resolution, PDF page size or DXF drawing units).\nType the "
+     "width in millimetres."},
+    {"rozdzielczość obrazu", "image resolution"},
+    {"rozmiar strony PDF", "PDF page size"},
+    {"jednostki rysunku DXF", "DXF drawing units"},
+    {"  ·  motyw {w} × {h} mm", "  ·  design {w} × {h} mm"},
+    {"Obraz (kadr) w pikselach → jego wymiar w eksporcie: szerokość z pola SZEROKOŚĆ mierzy cały kadr, z "
+     "marginesem.\nMotyw: wymiar samych konturów — tyle zajmie cięcie.",
+     "Image (crop) in pixels → its size in the export: the WIDTH box measures the whole crop, margin "
+     "included.\nDesign: the size of the outlines alone — what the cut will take."},
+    {"✂  PRZYTNIJ DO MOTYWU", "✂  CROP TO DESIGN"},
+    {"Kadruje obraz do prostokąta obejmującego materiał, z marginesem obok.\nSzerokość w eksporcie mierzy wtedy motyw, "
+     "a nie kartkę; „Przywróć cały obraz” to cofa.",
+     "Crops the image to the rectangle around the material, with a margin beside it.\nThe export width then measures "
+     "the design, not the paper; “Restore full image” undoes it."},
+    {"Margines wokół motywu przy przycinaniu do motywu", "Margin around the design when cropping to it"},
+    {"Przytnij do motywu: najpierw wczytaj grafikę (📂 Importuj).", "Crop to design: load an image first (📂 Import)."},
+    {"Przytnij do motywu: {why}", "Crop to design: {why}"},
+    {"✂  Przycięto do motywu: {w} × {h} px", "✂  Cropped to the design: {w} × {h} px"},
     {"Eksportuj jako DXF (laser CO2/fiber, CNC)", "Export as DXF (CO2/fiber laser, CNC)"},
     {"Eksportuj jako SVG (LightBurn, Inkscape, web)", "Export as SVG (LightBurn, Inkscape, web)"},
     {"Eksportuj jako PLT/HPGL (plotery, plazmówki)", "Export as PLT/HPGL (plotters, plasma cutters)"},

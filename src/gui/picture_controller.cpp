@@ -17,6 +17,7 @@
 #include "import/dxf_picture.h"
 #include "import/picture_decoder.h"
 #include "session/job_file.h"
+#include "session/design_crop.h"
 #include "session/working_session.h"
 
 #include <QFileInfo>
@@ -86,6 +87,12 @@ PictureController::PictureController(WorkingSession& session, Parts parts, QObje
     connect(_parts.settings_panel, &SettingsPanel::denoise_clicked, this, [this] { apply_denoise(); });
     connect(_parts.settings_panel, &SettingsPanel::restore_clicked, this, [this] { _restore_full_image(); });
     connect(_parts.preview, &PreviewWidget::crop_chosen, this, [this](int x1, int y1, int w, int h) { _on_crop(x1, y1, w, h); });
+    // Before anyone else hears of a new, cut or restored picture: at 1:1 its width follows, and
+    // the strokes are then shown at that width.
+    connect(this, &PictureController::picture_changed, this, [this] {
+        const std::optional<PictureScale>& scale = _session.picture_scale();
+        _parts.top_bar->set_real_width(_session.real_width_mm(), scale ? size_source_text(scale->source) : QString());
+    });
 }
 
 void PictureController::load_asset()
@@ -176,7 +183,7 @@ void PictureController::_import_finished(Outcome<Decoded> decoded, const QString
     // What nobody expects here (no memory for the working copy) is reported the same way.
     try {
         _import_notice = skipped_notice(decoded->skipped);
-        load_picture(std::move(decoded->bgr));
+        load_picture(std::move(decoded->bgr), decoded->scale);
         write_setting(*_parts.settings, SettingKey::LastImportDir, folder);
         _import_folder = folder;
         _import_path = path;
@@ -202,11 +209,11 @@ bool PictureController::apply_cut(const PictureCut& cut)
     return true;
 }
 
-void PictureController::load_picture(cv::Mat picture)
+void PictureController::load_picture(cv::Mat picture, std::optional<PictureScale> scale)
 {
     _import_path.clear();  // until an import says which file it came from
     _import_sha256.clear();
-    _session.load(std::move(picture));
+    _session.load(std::move(picture), scale);
     reset_to_full();
 }
 
@@ -240,6 +247,40 @@ void PictureController::_on_crop(int x1, int y1, int w, int h)
     _parts.preview->forget_fit();
     emit picture_changed();
     emit run_requested(true);
+}
+
+void PictureController::crop_to_design(const RasterParams& settings, bool material_white, double margin_mm)
+{
+    crumb(QStringLiteral("Przytnij do motywu"));
+    if (_session.empty()) {
+        emit message(T("Przytnij do motywu: najpierw wczytaj grafikę (📂 Importuj)."), 6000);
+        return;
+    }
+    // At 1:1 the margin is measured at the file's scale; else the width in the box is to hold the
+    // design and both margins.
+    const std::optional<PictureScale>& scale = _session.picture_scale();
+    const double px_per_mm = _parts.top_bar->real_size() && scale ? scale->px_per_mm : 0.0;
+    const Outcome<cv::Rect> part =
+        design_crop(_session.working(), settings, material_white, margin_mm, px_per_mm, _parts.top_bar->mm_width());
+    if (!part) {
+        emit message(T("Przytnij do motywu: {why}", {{"why", part.error()}}), 6000);
+        return;
+    }
+    if (!_session.crop_to(*part)) return;
+    _parts.preview->cancel_drawing();
+    _parts.preview->forget_fit();
+    emit picture_changed();
+    emit run_requested(true);
+    emit message(T("✂  Przycięto do motywu: {w} × {h} px", {{"w", part->width}, {"h", part->height}}), 3000);
+}
+
+QString size_source_text(SizeSource source)
+{
+    switch (source) {
+    case SizeSource::Pdf: return T("rozmiar strony PDF");
+    case SizeSource::Dxf: return T("jednostki rysunku DXF");
+    default: return T("rozdzielczość obrazu");
+    }
 }
 
 void PictureController::apply_denoise()

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "common/outcome.h"
+#include "import/picture_size.h"
 
 #include <QObject>
 #include <QPointer>
@@ -13,6 +14,7 @@
 #include <opencv2/core.hpp>
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 class QSettings;
@@ -22,6 +24,7 @@ class QWidget;
 namespace velmora {
 
 struct Decoded;
+struct RasterParams;
 struct PictureCut;
 class PreviewWidget;
 class ProcessingCycle;
@@ -35,6 +38,8 @@ class WorkingSession;
 bool importable_file_name(const QString& path);
 // The open dialog's filter: every importable file, then each kind, then all files.
 QString import_filter();
+// Where a picture's real size comes from, for the 1:1 tooltip.
+QString size_source_text(SizeSource source);
 
 class PictureController : public QObject {
     Q_OBJECT
@@ -59,7 +64,12 @@ public:
     // The working picture cut from the full one as cut says (a reopened job); false, and nothing
     // changes, when it does not fit the picture.
     bool apply_cut(const PictureCut& cut);
-    void load_picture(cv::Mat picture);     // a decoded picture becomes the full picture
+    // A decoded picture becomes the full picture, with the real size its file states.
+    void load_picture(cv::Mat picture, std::optional<PictureScale> scale = std::nullopt);
+    // Cuts the working picture to its design: the material's box under `settings`, with margin_mm
+    // around it. At 1:1 the margin is measured at the file's scale, else so that the width in the
+    // box holds the design and both margins. Says why not in a message.
+    void crop_to_design(const RasterParams& settings, bool material_white, double margin_mm);
     void apply_denoise();
     void clear_preview();                   // hides or shows the picture under the contours
 

@@ -15,6 +15,7 @@
 #include "gui/palette.h"
 #include "gui/styles.h"
 #include "geometry/export_geometry.h"
+#include "session/design_crop.h"
 #include "velmora_build_config.h"
 
 #include <QCheckBox>
@@ -97,7 +98,8 @@ SettingsPanel::SettingsPanel(QSettings& store, QWidget* parent) : QFrame(parent)
              {tabs, "tabs"}, {btn_reset_defaults, "btn_reset_defaults"}, {combo_bw_method, "combo_bw_method"},
              {_bw_thresh_label, "_bw_thresh_label"}, {sld_bw_thresh, "sld_bw_thresh"}, {sld_brightness, "sld_brightness"},
              {sld_contrast, "sld_contrast"}, {sld_blur, "sld_blur"}, {chk_invert, "chk_invert"}, {btn_denoise, "btn_denoise"},
-             {btn_full_img, "btn_full_img"}, {sld_thresh, "sld_thresh"}, {chk_adaptive, "chk_adaptive"},
+             {btn_full_img, "btn_full_img"}, {btn_crop_design, "btn_crop_design"}, {spin_design_margin, "spin_design_margin"},
+             {sld_thresh, "sld_thresh"}, {chk_adaptive, "chk_adaptive"},
              {sld_block, "sld_block"}, {_block_label, "_block_label"}, {chk_canny, "chk_canny"},
              {sld_canny_lo, "sld_canny_lo"}, {_canny_lo_label, "_canny_lo_label"}, {sld_canny_hi, "sld_canny_hi"},
              {_canny_hi_label, "_canny_hi_label"}, {sld_smooth, "sld_smooth"}, {sld_epsilon, "sld_epsilon"},
@@ -188,6 +190,11 @@ void SettingsPanel::set_export_profile(ExportProfile profile, double chord_tol_m
 {
     combo_profile->setCurrentIndex(std::max(0, combo_profile->findData(export_profile_key(profile))));
     spin_chord->setValue(chord_tol_mm);
+}
+
+double SettingsPanel::design_margin_mm() const
+{
+    return spin_design_margin->value();
 }
 
 double SettingsPanel::snap_diameter_mm() const
@@ -313,7 +320,7 @@ int SettingsPanel::current_tab() const
 
 void SettingsPanel::set_actions_enabled(bool enabled)
 {
-    for (QPushButton* b : {btn_denoise, btn_full_img, btn_convert_dxf}) b->setEnabled(enabled);
+    for (QPushButton* b : {btn_denoise, btn_full_img, btn_crop_design, btn_convert_dxf}) b->setEnabled(enabled);
 }
 
 
@@ -364,6 +371,27 @@ QWidget* SettingsPanel::_build_image_tab()
                                "szerokość bez zmian."));
     connect(btn_full_img, &QPushButton::clicked, this, &SettingsPanel::restore_clicked);
     layout->addWidget(btn_full_img);
+    layout->addSpacing(4);
+    // Cropping to the design, and beside it the margin kept around it.
+    auto* design_row = new QHBoxLayout();
+    design_row->setSpacing(6);
+    btn_crop_design = create_btn(T("✂  PRZYTNIJ DO MOTYWU"), QString::fromLatin1(ACTION_COLOR), this);
+    btn_crop_design->setToolTip(T("Kadruje obraz do prostokąta obejmującego materiał, z marginesem obok.\nSzerokość w "
+                                  "eksporcie mierzy wtedy motyw, a nie kartkę; „Przywróć cały obraz” to cofa."));
+    connect(btn_crop_design, &QPushButton::clicked, this, &SettingsPanel::crop_design_clicked);
+    spin_design_margin = new NoWheelDecimalSpinBox(this);  // inside a scrolling page
+    spin_design_margin->setDecimals(1);
+    spin_design_margin->setRange(0.0, MAX_DESIGN_MARGIN_MM);
+    spin_design_margin->setSingleStep(0.5);
+    spin_design_margin->setSuffix(QStringLiteral(" mm"));
+    spin_design_margin->setValue(std::clamp(read_setting(settings, SettingKey::DesignMarginMm).toDouble(), 0.0, MAX_DESIGN_MARGIN_MM));
+    spin_design_margin->setToolTip(T("Margines wokół motywu przy przycinaniu do motywu"));
+    spin_design_margin->setFixedWidth(84);
+    connect(spin_design_margin, &QDoubleSpinBox::valueChanged, this,
+            [this](double v) { write_setting(settings, SettingKey::DesignMarginMm, v); });
+    design_row->addWidget(btn_crop_design, 1);
+    design_row->addWidget(spin_design_margin);
+    layout->addLayout(design_row);
     layout->addStretch(1);
     return page;
 }

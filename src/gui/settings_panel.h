@@ -33,16 +33,19 @@ public:
     double max_stroke_mm() const;  // the widest line a centre line follows; 0: any
     ExportProfile export_profile() const;
     double chord_tolerance_mm() const;
+    // The narrowest material or gap the cutter makes, in mm (stored); 0: no narrow places are looked for.
+    double min_feature_mm() const;
     // Shows a profile and its chord tolerance (a reopened job); both are stored as the user's own.
     void set_export_profile(ExportProfile profile, double chord_tol_mm);
     // The step recognised circles' diameters are rounded to, in mm; 0 leaves them as fitted.
     double snap_diameter_mm() const;
-    // The narrowest material or gap the cutter makes, in mm (stored); 0: no narrow places are looked for.
-    double min_feature_mm() const;
     // Whether each export is read back and its deviation shown.
     bool check_exports() const;
+    // The margin kept around the design when the picture is cropped to it, in mm (stored).
+    double design_margin_mm() const;
     int current_tab() const;
-    // Noise removal, restore and the DXF tool are locked while a run is in progress.
+    // Noise removal, restore, cropping to the design and the DXF tool are locked while a run is in
+    // progress.
     void set_actions_enabled(bool enabled);
 
 signals:
@@ -52,6 +55,7 @@ signals:
     void path_mode_changed(PathMode mode);
     void denoise_clicked();
     void restore_clicked();
+    void crop_design_clicked();
     void convert_dxf_clicked();
     void check_updates_clicked();
     void reset_defaults_clicked();
@@ -90,6 +94,8 @@ private:
     QCheckBox* chk_invert = nullptr;
     QPushButton* btn_denoise = nullptr;
     QPushButton* btn_full_img = nullptr;
+    QPushButton* btn_crop_design = nullptr;
+    QDoubleSpinBox* spin_design_margin = nullptr;
     QSlider* sld_thresh = nullptr;
     QCheckBox* chk_adaptive = nullptr;
     QSlider* sld_block = nullptr;
@@ -111,9 +117,9 @@ private:
     QComboBox* combo_profile = nullptr;
     QLabel* lbl_chord = nullptr;
     QDoubleSpinBox* spin_chord = nullptr;
+    QDoubleSpinBox* spin_min_feature = nullptr;
     QLabel* lbl_snap = nullptr;
     QDoubleSpinBox* spin_snap_diameter = nullptr;
-    QDoubleSpinBox* spin_min_feature = nullptr;
     QCheckBox* chk_check_export = nullptr;
     QPushButton* btn_convert_dxf = nullptr;
     QPushButton* btn_logs = nullptr;

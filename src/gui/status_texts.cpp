@@ -5,13 +5,25 @@
 
 namespace velmora {
 
-QString dims_text(int w, int h, double mm_width)
+QString dims_text(int w, int h, double mm_width, QSizeF design_px)
 {
-    const double mm_h = w == 0 ? 0.0 : static_cast<double>(h) / w * mm_width;
-    return QStringLiteral("📐  %1 × %2 px  →  %3 × %4 mm")
-        .arg(w)
-        .arg(h)
-        .arg(fixed_qtext(mm_width, 1), fixed_qtext(mm_h, 1));
+    const double mm_per_px = w == 0 ? 0.0 : mm_width / w;
+    const double mm_h = h * mm_per_px;
+    QString text = QStringLiteral("📐  %1 × %2 px  →  %3 × %4 mm")
+                       .arg(w)
+                       .arg(h)
+                       .arg(fixed_qtext(mm_width, 1), fixed_qtext(mm_h, 1));
+    if (!design_px.isEmpty() && w > 0)
+        text += T("  ·  motyw {w} × {h} mm",
+                  {{"w", fixed_qtext(design_px.width() * mm_per_px, 1)}, {"h", fixed_qtext(design_px.height() * mm_per_px, 1)}});
+    return text;
+}
+
+QRectF contours_box(const ContourList& contours)
+{
+    QRectF box;
+    for (const Contour& c : contours) box |= c.boundingRect();
+    return box;
 }
 
 QString count_text(qsizetype n, double zoom_pct)

@@ -1,6 +1,7 @@
 #include "gui/top_bar.h"
 
 #include "common/product.h"
+#include "common/number_text.h"
 #include "common/texts.h"
 #include "export/export_formats.h"
 #include "gui/controls.h"
@@ -151,10 +152,30 @@ TopBar::TopBar(QWidget* parent) : QFrame(parent)
     spin_val->setSuffix(QStringLiteral(" mm"));
     spin_val->setFixedSize(118, 32);
     spin_val->setToolTip(T("Szerokość całego obrazu (kadru) w eksporcie — razem z białym marginesem.\nAby wymiar dotyczył "
-                           "samego motywu, wykadruj obraz ciasno (PPM na podglądzie)."));
+                           "samego motywu, użyj „✂ Przytnij do motywu” (zakładka Obraz) albo wykadruj obraz ciasno\n(PPM na "
+                           "podglądzie). 1:1 bierze szerokość z pliku: rozdzielczości obrazu, strony PDF, jednostek DXF."));
     spin_val->setStyleSheet(spin_qss());
-    row->addWidget(width_caption);
+    // 1:1 under the width's caption, where it costs the bar no width (the bar must fit 1280 px):
+    // the size the file states, which a crop keeps to.
+    auto* caption_block = new QWidget(bar);
+    auto* caption_rows = new QVBoxLayout(caption_block);
+    caption_rows->setContentsMargins(0, 0, 0, 0);
+    caption_rows->setSpacing(0);
+    // A small toggle in the segment buttons' colours: the top buttons' style asks for 32 px.
+    btn_real_size = new QPushButton(QStringLiteral("1:1"), caption_block);
+    btn_real_size->setCheckable(true);
+    btn_real_size->setCursor(Qt::PointingHandCursor);
+    btn_real_size->setStyleSheet(style::segment_button() + style::unpadded_button());
+    btn_real_size->setFixedSize(36, 18);
+    connect(btn_real_size, &QPushButton::toggled, this, [this](bool on) {
+        if (on) _follow_real_width();
+    });
+    width_caption->setMinimumHeight(18);  // room for the accents above its capitals (Ś, Ć)
+    caption_rows->addWidget(width_caption, 0, Qt::AlignRight);
+    caption_rows->addWidget(btn_real_size, 0, Qt::AlignRight);
+    row->addWidget(caption_block);
     row->addWidget(spin_val);
+    set_real_width(std::nullopt);
     row->addWidget(_vsep(bar));
 
     // Each button's row of the formats table, found by its extension.
@@ -173,25 +194,70 @@ TopBar::TopBar(QWidget* parent) : QFrame(parent)
     row->addWidget(btn_export);
     row->addWidget(btn_export_svg);
     row->addWidget(btn_export_plt);
+    // A width typed or set from outside gives 1:1 up; the one 1:1 sets keeps it.
+    connect(spin_val, &QDoubleSpinBox::valueChanged, this, [this] {
+        if (_following) return;
+        const QSignalBlocker quiet(btn_real_size);
+        btn_real_size->setChecked(false);
+    });
     connect(spin_val, &QDoubleSpinBox::valueChanged, this, &TopBar::width_changed);
 
     // Object names for the window's tests and style.
     for (auto [w, name] : std::initializer_list<std::pair<QWidget*, const char*>>{
              {btn_load, "btn_load"}, {btn_job, "btn_job"}, {btn_clear, "btn_clear"}, {btn_bridge, "btn_bridge"},
              {combo_preset, "combo_preset"}, {btn_preset_save, "btn_preset_save"}, {btn_preset_del, "btn_preset_del"},
-             {spin_val, "spin_val"}, {btn_export, "btn_export"}, {btn_export_svg, "btn_export_svg"},
+             {spin_val, "spin_val"}, {btn_real_size, "btn_real_size"}, {btn_export, "btn_export"}, {btn_export_svg, "btn_export_svg"},
              {btn_export_plt, "btn_export_plt"}, {lbl_version, "lbl_version"}})
         w->setObjectName(QString::fromLatin1(name));
 }
 
 double TopBar::mm_width() const
 {
-    return spin_val->value();
+    // At 1:1 the file's width itself: the box shows two decimals (a PDF page of 595 pt is
+    // 209.902 mm, shown 209.90).
+    return real_size() && _real_width ? *_real_width : spin_val->value();
 }
 
 void TopBar::set_mm_width(double mm)
 {
     spin_val->setValue(mm);
+}
+
+void TopBar::set_real_width(std::optional<double> mm, const QString& from)
+{
+    const bool usable = mm && *mm >= MIN_MM_WIDTH && *mm <= MAX_MM_WIDTH;
+    _real_width = usable ? mm : std::nullopt;
+    btn_real_size->setEnabled(usable);
+    if (usable) {
+        btn_real_size->setToolTip(T("1:1 — szerokość z pliku ({from}): {mm} mm.\nObraz ma wtedy swój prawdziwy rozmiar; "
+                                    "po kadrowaniu szerokość idzie za kadrem.",
+                                    {{"from", from}, {"mm", fixed_qtext(*mm, 2)}}));
+    } else if (mm) {
+        btn_real_size->setToolTip(T("1:1 niedostępne: rozmiar z pliku ({mm} mm) jest poza zakresem szerokości.",
+                                    {{"mm", fixed_qtext(*mm, 2)}}));
+    } else {
+        btn_real_size->setToolTip(T("1:1 niedostępne: plik nie podaje rozmiaru (rozdzielczości obrazu, rozmiaru strony PDF "
+                                    "ani jednostek rysunku DXF).\nWpisz szerokość w milimetrach."));
+    }
+    if (!usable) {
+        const QSignalBlocker quiet(btn_real_size);
+        btn_real_size->setChecked(false);
+    } else if (btn_real_size->isChecked()) {
+        _follow_real_width();
+    }
+}
+
+bool TopBar::real_size() const
+{
+    return btn_real_size->isChecked();
+}
+
+void TopBar::_follow_real_width()
+{
+    if (!_real_width) return;
+    _following = true;
+    spin_val->setValue(*_real_width);
+    _following = false;
 }
 
 bool TopBar::bridge_mode() const

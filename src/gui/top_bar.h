@@ -4,6 +4,8 @@
 
 #include <QFrame>
 
+#include <optional>
+
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
@@ -19,7 +21,13 @@ public:
     explicit TopBar(QWidget* parent = nullptr);
 
     double mm_width() const;
+    // A width set from outside (a preset, a stored session): 1:1 is given up, as by typing one.
     void set_mm_width(double mm);
+    // The width the working picture has at its file's own size, and where that size comes from
+    // (shown in the tooltip); nothing when the file states none. 1:1 is offered only with one;
+    // while it is chosen the width follows it (a crop, a new picture), with width_changed.
+    void set_real_width(std::optional<double> mm, const QString& from = {});
+    bool real_size() const;  // 1:1 is chosen
     bool bridge_mode() const;
     void set_bridge_mode(bool on);  // without a bridge_toggled signal
     // The hide-picture button names what it would do next.
@@ -54,6 +62,10 @@ private:
     QPushButton* btn_preset_save = nullptr;
     QPushButton* btn_preset_del = nullptr;
     QDoubleSpinBox* spin_val = nullptr;
+    QPushButton* btn_real_size = nullptr;
+    std::optional<double> _real_width;
+    bool _following = false;  // the width is being set from _real_width
+    void _follow_real_width();
     QPushButton* btn_export = nullptr;
     QPushButton* btn_export_svg = nullptr;
     QPushButton* btn_export_plt = nullptr;

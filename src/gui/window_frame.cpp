@@ -87,6 +87,8 @@ void Velmora::init_ui()
     btn_update->hide();
     lbl_dims = new QLabel(this);
     lbl_dims->setStyleSheet(style::dims_label());
+    lbl_dims->setToolTip(T("Obraz (kadr) w pikselach → jego wymiar w eksporcie: szerokość z pola SZEROKOŚĆ mierzy cały "
+                           "kadr, z marginesem.\nMotyw: wymiar samych konturów — tyle zajmie cięcie."));
     lbl_mode = new QLabel(this);
     lbl_mode->setMinimumWidth(96);
     lbl_mode->setStyleSheet(style::mode_label());
@@ -114,6 +116,10 @@ void Velmora::_connect_parts()
     connect(_pictures, &PictureController::message, this, show_message);
     connect(top_bar, &TopBar::import_clicked, _pictures, &PictureController::load_asset);
     connect(top_bar, &TopBar::hide_clicked, _pictures, &PictureController::clear_preview);
+    connect(settings_panel, &SettingsPanel::crop_design_clicked, this, [this] {
+        const RunParams p = _collect_params();
+        _pictures->crop_to_design(p, p.material_white, settings_panel->design_margin_mm());
+    });
     presets = new PresetControls(top_bar, settings_panel, this, this);
     connect(presets, &PresetControls::message, this, show_message);
     connect(presets, &PresetControls::run_requested, this, [this] { process_image(false, false); });
@@ -175,7 +181,8 @@ void Velmora::_update_dims_label()
 {
     if (_session.empty()) return;
     // The same read-out as a run makes.
-    lbl_dims->setText(dims_text(_session.working().cols, _session.working().rows, top_bar->mm_width()));
+    lbl_dims->setText(dims_text(_session.working().cols, _session.working().rows, top_bar->mm_width(),
+                                contours_box(processed_contours).size()));
 }
 
 }  // namespace velmora

@@ -87,7 +87,7 @@ void Velmora::_on_vectorization_done(const RunResult& result, bool fit)
                              "zaznaczają je różowe kółka.",
                              {{"mm", fixed_qtext(settings_panel->min_feature_mm(), 2)}}));
     lbl_narrow->setVisible(!narrow.isEmpty());
-    lbl_dims->setText(dims_text(result.width, result.height, top_bar->mm_width()));
+    lbl_dims->setText(dims_text(result.width, result.height, top_bar->mm_width(), contours_box(processed_contours).size()));
     // The zoom the view has now, after any fitting to the new picture.
     // After a DXF import, what it left out stands beside the first result's count.
     const QString notice = _pictures->take_import_notice();

@@ -3,6 +3,7 @@
 #include "common/settings_store.h"
 #include "corrections/mask_edit.h"
 #include "geometry/export_profile.h"
+#include "session/design_crop.h"
 #include "vectorize/vector_params.h"
 #include "test_main.h"
 
@@ -49,6 +50,7 @@ private:
             {SettingKey::BridgeShowIslands, "bridge/show_islands", true, false},
             {SettingKey::MinFeatureMm, "output/min_feature_mm", QVariant(), 0.2},
             {SettingKey::MaxStrokeMm, "output/max_stroke_mm", 5.0, 2.5},
+            {SettingKey::DesignMarginMm, "crop/design_margin_mm", 2.0, 0.5},
         };
         return rows;
     }
@@ -107,6 +109,7 @@ private slots:
         QCOMPARE(setting_default(SettingKey::ChordTolMm).toDouble(), DEFAULT_CHORD_TOL_MM);
         QCOMPARE(setting_default(SettingKey::BridgeWidthMm).toDouble(), BRIDGE_DEFAULT_MM);
         QCOMPARE(setting_default(SettingKey::MaxStrokeMm).toDouble(), DEFAULT_MAX_STROKE_MM);
+        QCOMPARE(setting_default(SettingKey::DesignMarginMm).toDouble(), DEFAULT_DESIGN_MARGIN_MM);
         QCOMPARE(setting_default(SettingKey::ExportProfile).toString(), export_profile_key(ExportProfile::Standard));
         QCOMPARE(setting_default(SettingKey::PathMode).toString(), path_mode_key(DEFAULT_PARAMS.path_mode));
     }

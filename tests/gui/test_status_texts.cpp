@@ -28,6 +28,35 @@ private slots:
         QCOMPARE(dims_text(w, h, mm), expected);
     }
 
+    // The design's size follows at the same scale; none without a design or a picture.
+    void dimensions_with_design_data()
+    {
+        QTest::addColumn<int>("w");
+        QTest::addColumn<QSizeF>("design");
+        QTest::addColumn<double>("mm");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a design") << 400 << QSizeF(300, 200) << 40.0
+                                  << QStringLiteral("📐  400 × 250 px  →  40.0 × 25.0 mm  ·  motyw 30.0 × 20.0 mm");
+        QTest::newRow("no design") << 400 << QSizeF() << 40.0 << QStringLiteral("📐  400 × 250 px  →  40.0 × 25.0 mm");
+        QTest::newRow("no picture width") << 0 << QSizeF(300, 200) << 40.0 << QStringLiteral("📐  0 × 250 px  →  40.0 × 0.0 mm");
+    }
+    void dimensions_with_design()
+    {
+        QFETCH(int, w);
+        QFETCH(QSizeF, design);
+        QFETCH(double, mm);
+        QFETCH(QString, expected);
+        QCOMPARE(dims_text(w, 250, mm, design), expected);
+    }
+
+    void contours_box()
+    {
+        QCOMPARE(velmora::contours_box({}), QRectF());
+        const ContourList two{QPolygonF({QPointF(10, 20), QPointF(30, 20), QPointF(30, 25)}),
+                              QPolygonF({QPointF(50, 5), QPointF(60, 8), QPointF(55, 9)})};
+        QCOMPARE(velmora::contours_box(two), QRectF(QPointF(10, 5), QPointF(60, 25)));
+    }
+
     void counts_data()
     {
         QTest::addColumn<int>("n");
