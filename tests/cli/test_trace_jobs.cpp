@@ -15,6 +15,8 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <sys/stat.h>
+
 using namespace velmora;
 
 namespace {
@@ -284,6 +286,27 @@ private slots:
         QVERIFY2(r.err.contains(job_path), qPrintable(r.err));
         QCOMPARE(QFileInfo::exists(dxf), status == TRACE_OK);
         if (change == QLatin1String("remove")) QVERIFY2(r.err.contains(QDir::toNativeSeparators(job.picture)), qPrintable(r.err));
+    }
+
+    // A FIFO or a folder named like a job is not opened: a FIFO would block the open until a
+    // writer came.
+    void a_job_that_is_no_file_fails_at_once_data()
+    {
+        QTest::addColumn<bool>("fifo");
+        QTest::newRow("FIFO") << true;
+        QTest::newRow("folder") << false;
+    }
+    void a_job_that_is_no_file_fails_at_once()
+    {
+        QFETCH(bool, fifo);
+        QTemporaryDir dir;
+        const QString job_path = dir.filePath(QStringLiteral("odd.velmora"));
+        if (fifo) QCOMPARE(::mkfifo(QFile::encodeName(job_path).constData(), 0600), 0);
+        else QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("odd.velmora")));
+        const CliResult r = trace({job_path, "-o", dir.filePath(QStringLiteral("a.dxf"))});
+        QCOMPARE(r.status, int(TRACE_LOAD));
+        QVERIFY2(r.err.contains(job_path + QStringLiteral(": cannot load: ")), qPrintable(r.err));
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("a.dxf"))));
     }
 
     void a_damaged_job_fails_to_load()
