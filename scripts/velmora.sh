@@ -89,7 +89,7 @@ case "${1:-}" in
     build_dir=${VELMORA_FUZZ_BUILD_DIR:-$here/build-fuzz}
     CC=clang CXX=clang++ cmake -S "$here" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_FUZZ=ON -DVELMORA_BUILD_TESTS=OFF >/dev/null
     names=("${@:2}")
-    [ ${#names[@]} -eq 0 ] && names=(dxf svg_path presets update edits picture job)
+    [ ${#names[@]} -eq 0 ] && names=(dxf svg_path presets update edits picture job readback)
     cmake --build "$build_dir" -j"$(nproc)" --target "${names[@]/#/fuzz_}"
     cd "$build_dir"
     for n in "${names[@]}"; do
