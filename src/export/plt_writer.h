@@ -1,5 +1,8 @@
 // The export geometry as HPGL for plotters and plasma cutters: pen-up moves, pen-down lines and
-// absolute arcs, in plotter units of 0.025 mm.
+// absolute arcs, in plotter units of 0.025 mm. A circle outline is two half-circle AA arcs about one
+// centre: the instruction the file's other arcs use, so whatever reads them reads it, and it starts
+// where the outline does; CI draws about the pen's position, which needs a move to the centre first.
+// An open path ends where it ends, without the stroke back to its start.
 #pragma once
 
 #include "geometry/export_geometry.h"
