@@ -158,6 +158,9 @@ public:
     // region goes on past it along the axis on both sides.
     std::optional<Chord> across(Site a, Site b, long long len2, bool region_white, int px, int py) const
     {
+        // Sites touching at a corner, the most common offer along a staircase edge: across only
+        // where the other two pixels of their square are the region's.
+        if (len2 == 2 && !(_inside({a.x, b.y}, region_white) && _inside({b.x, a.y}, region_white))) return std::nullopt;
         const double len = std::sqrt(static_cast<double>(len2));
         const double width = len - 1.0;
         if (width >= _min_width) return std::nullopt;
@@ -245,7 +248,8 @@ std::vector<Chord> chords_in_rows(const cv::Mat& white, const cv::Mat& offsets, 
             if (x + 1 < w) pair(x, fp, wp, x + 1, y, row[static_cast<std::size_t>(x) + 1], c[x + 1] != 0);
             if (has_next) pair(x, fp, wp, x, y + 1, next[static_cast<std::size_t>(x)], c_next[x] != 0);
             if (n_found == 0) continue;
-            std::sort(found, found + n_found, [](const Candidate& l, const Candidate& r) { return l.len2 < r.len2; });
+            for (int i = 1; i < n_found; ++i)  // narrowest first; at most four
+                for (int j = i; j > 0 && found[j].len2 < found[j - 1].len2; --j) std::swap(found[j], found[j - 1]);
             bool kept[2] = {false, false};
             for (int i = 0; i < n_found; ++i) {
                 const Candidate& f = found[i];
