@@ -289,9 +289,16 @@ ExportCheck check_export(const ExportFormat& format, const QByteArray& bytes, co
     }
     // A hole written as a polyline is no hole to a plasma table's routine, and an open path closed
     // cuts an edge that was never drawn: the file is not what was exported.
-    const bool states_circles = std::strcmp(format.extension, "plt") != 0;
+    const bool plotted = std::strcmp(format.extension, "plt") == 0;
     for (std::size_t i = 0; i < file->size(); ++i) {
-        const QString why = shape_mismatch(geometry.shape(i), (*file)[i].shape, states_circles, i);
+        OutlineShape wanted = geometry.shape(i);
+        // A plotter file tells an open path by where its pen ends: one whose ends fall on one
+        // plotter unit reads back closed, and is drawn the same.
+        if (const BulgePolyline& p = geometry.polylines[i]; plotted && wanted == OutlineShape::Open && !p.empty() &&
+                                                            hpgl_units(p.front().x) == hpgl_units(p.back().x) &&
+                                                            hpgl_units(p.front().y) == hpgl_units(p.back().y))
+            wanted = OutlineShape::Closed;
+        const QString why = shape_mismatch(wanted, (*file)[i].shape, !plotted, i);
         if (!why.isEmpty()) {
             check.error = why;
             return check;

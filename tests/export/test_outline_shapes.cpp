@@ -480,6 +480,28 @@ private slots:
         QVERIFY2(check.within(), qPrintable(QStringLiteral("%1 mm against %2 %3").arg(check.max_deviation_mm.value_or(-1)).arg(check.allowed_mm).arg(check.error)));
     }
 
+    void an_open_path_whose_ends_meet_is_read_back_data()
+    {
+        QTest::addColumn<QString>("ext");
+        QTest::addColumn<double>("gap");  // between its ends, mm
+        for (const char* ext : {"dxf", "svg", "plt"}) {
+            QTest::addRow("%s, ends 0.01 mm apart", ext) << QString::fromLatin1(ext) << 0.01;
+            QTest::addRow("%s, ends 1 mm apart", ext) << QString::fromLatin1(ext) << 1.0;
+        }
+    }
+    void an_open_path_whose_ends_meet_is_read_back()
+    {
+        // A stroke round a square that nearly closes: on a plotter its ends may fall on one unit.
+        QFETCH(QString, ext);
+        QFETCH(double, gap);
+        ExportGeometry g({{{-20, 10, 0}, {-10, 10, 0}, {-10, 20, 0}, {-20, 20, 0}, {-20, 10 + gap, 0}}}, PathMode::Lines);
+        g.shapes = {OutlineShape::Open};
+        g.tolerance_mm = 0.01;
+        const ExportCheck check = check_export(format(ext), bytes_of(g, ext), g, std::nullopt, 1000, 600, 100);
+        QVERIFY2(check.error.isEmpty(), qPrintable(check.error));
+        QVERIFY(check.within());
+    }
+
     void the_check_refuses_outlines_written_wrongly_data()
     {
         QTest::addColumn<QString>("ext");
