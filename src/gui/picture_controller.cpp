@@ -143,6 +143,8 @@ void PictureController::import_file(const QString& path, std::function<void()> l
             try {
                 *decoded = decode_asset(path);
                 // What a job saved from this picture records, to notice a changed file on reopening.
+                // SHA-256 reads about 150 MB/s here: 0.7 s for a 100 MB file, whose decoding takes
+                // several seconds; nothing measurable for the bench pages (27 KB, 100 KB).
                 if (*decoded) {
                     if (const Outcome<QByteArray> hash = file_sha256(path)) *sha256 = *hash;
                 }
