@@ -15,15 +15,16 @@ build_dir=${VELMORA_BUILD_DIR:-$here/build}
 # JSON, the potrace program, and fonts with Arial's metrics and the emoji the controls show.
 # Tests: ezdxf (independent DXF reader), librsvg (independent SVG renderer), Xvfb, openssl
 # (certificates for the test HTTPS server of the update check), LibreCAD (its 1 335 DXF drawings,
-# which the import test reads), desktop-file-utils (the desktop entry's check), GNU parallel (the
-# README's batch recipe, which a test runs).
+# which the import test reads), desktop-file-utils (the desktop entry's check), GNU parallel and
+# rsync (the README's batch recipes, which a test runs; parallel sends files to other machines
+# with rsync).
 PACKAGES=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-image-formats-plugins qt6-translations-l10n libgl-dev
   libopencv-dev libavif-dev nlohmann-json3-dev
   libmupdf-dev libmujs-dev libgumbo-dev libopenjp2-7-dev libjbig2dec0-dev libjpeg-dev libharfbuzz-dev libfreetype-dev zlib1g-dev
   potrace fonts-liberation2 fonts-noto-color-emoji
-  python3 python3-ezdxf librsvg2-bin xvfb xauth openssl librecad desktop-file-utils parallel
+  python3 python3-ezdxf librsvg2-bin xvfb xauth openssl librecad desktop-file-utils parallel rsync
 )
 
 install_missing() {

@@ -1,5 +1,6 @@
-// The README's batch recipe for GNU parallel, run as written on two pictures: the files, the
-// JSON lines, the job log, and the listing of a failure.
+// The README's batch recipes for GNU parallel, run as written on two pictures: on one machine the
+// files, the JSON lines, the job log and the listing of a failure; across machines the same over
+// an ssh that runs the commands here.
 #include "test_main.h"
 
 #include <QJsonDocument>
@@ -47,12 +48,13 @@ struct Shell {
     QString err;
 };
 
-// Runs a block with bash in dir, velmora-trace of this build first on the search path.
-Shell run(const QString& script, const QString& dir)
+// Runs a block with bash in dir, velmora-trace of this build first on the search path (after
+// the folders in front, if any).
+Shell run(const QString& script, const QString& dir, QProcessEnvironment env = QProcessEnvironment::systemEnvironment(),
+          const QString& front = {})
 {
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PATH"), QStringLiteral(VELMORA_BINARY_DIR ":") + env.value(QStringLiteral("PATH")));
+    env.insert(QStringLiteral("PATH"), front + QStringLiteral(VELMORA_BINARY_DIR ":") + env.value(QStringLiteral("PATH")));
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(dir);
     p.start(QStringLiteral("bash"), {QStringLiteral("-c"), script});
@@ -125,6 +127,67 @@ private slots:
         QVERIFY2(failures.out.contains(QStringLiteral("status 2: velmora-trace pictures/broken.png")), qPrintable(failures.out));
         QVERIFY2(failures.out.contains(QStringLiteral("\"input\":\"pictures/broken.png\"")), qPrintable(failures.out));
         QVERIFY(!failures.out.contains(QStringLiteral("disc.png")));
+    }
+
+    void the_ssh_recipe_runs_as_written()
+    {
+        for (const char* tool : {"parallel", "rsync"})
+            if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+                QFAIL(qPrintable(QStringLiteral("%1 is missing (Debian package %1)").arg(QLatin1String(tool))));
+        const QStringList blocks = code_blocks(QStringLiteral("### Across machines over SSH"));
+        QCOMPARE(blocks.size(), 1);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        // The machines' side: an ssh that runs the command in the remote home (a folder here),
+        // as ssh runs it in the login's; rsync reaches it the same way.
+        const QString bin = dir.filePath(QStringLiteral("bin"));
+        const QString remote = dir.filePath(QStringLiteral("remote"));
+        const QString calls = dir.filePath(QStringLiteral("ssh-calls.log"));
+        QVERIFY(QDir().mkpath(bin) && QDir().mkpath(remote) && QDir(dir.path()).mkpath(QStringLiteral("work/pictures")));
+        QFile ssh(bin + QStringLiteral("/ssh"));
+        QVERIFY(ssh.open(QIODevice::WriteOnly));
+        ssh.write("#!/bin/bash\n"
+                  "while [[ $1 == -* ]]; do case $1 in -o|-p|-l|-i|-S|-F|-e) shift 2;; *) shift;; esac; done\n"
+                  "host=$1; shift; [[ $1 == -- ]] && shift\n"
+                  "echo \"$host: $*\" >> \"$SSH_CALLS\"\n"
+                  "cd \"$HOME\" && exec bash -c \"$*\"\n");
+        ssh.close();
+        QVERIFY(ssh.setPermissions(ssh.permissions() | QFileDevice::ExeOwner));
+        const QString work = dir.filePath(QStringLiteral("work"));
+        draw(work + QStringLiteral("/pictures/disc.png"), 50);
+        draw(work + QStringLiteral("/pictures/dot.png"), 20);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), remote);
+        env.insert(QStringLiteral("SSH_CALLS"), calls);
+
+        const Shell done = run(blocks[0], work, env, bin + u':');
+        QVERIFY2(done.status == 0, qPrintable(done.err));
+        for (const char* file : {"cut/disc.dxf", "cut/dot.dxf"})
+            QVERIFY2(QFileInfo(QDir(work).filePath(QLatin1String(file))).size() > 0, file);
+        QStringList inputs;
+        for (const QJsonObject& line : json_lines(QDir(work).filePath(QStringLiteral("results.jsonl")))) {
+            inputs << line.value(QStringLiteral("input")).toString();
+            QVERIFY(!line.contains(QStringLiteral("error")));
+        }
+        inputs.sort();
+        QCOMPARE(inputs, QStringList({QStringLiteral("pictures/disc.png"), QStringLiteral("pictures/dot.png")}));
+        // Each file ran on one of the machines, went there and back over ssh (rsync), and the
+        // machines keep no copy of a picture or a result.
+        QFile joblog(QDir(work).filePath(QStringLiteral("jobs.log")));
+        QVERIFY(joblog.open(QIODevice::ReadOnly));
+        const QList<QByteArray> rows = joblog.readAll().trimmed().split('\n');
+        QCOMPARE(rows.size(), 3);
+        for (const QByteArray& row : rows.mid(1)) {
+            const QList<QByteArray> fields = row.split('\t');
+            QVERIFY2(fields.value(1) == "cutter1" || fields.value(1) == "cutter2", row.constData());
+            QCOMPARE(fields.value(6), QByteArray("0"));
+        }
+        QFile log(calls);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString said = QString::fromUtf8(log.readAll());
+        QVERIFY2(said.contains(QStringLiteral("rsync --server")), qPrintable(said.left(2000)));
+        QDirIterator left(remote, {QStringLiteral("*.png"), QStringLiteral("*.dxf")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        QVERIFY2(!left.hasNext(), qPrintable(left.hasNext() ? left.next() : QString()));
     }
 };
 
