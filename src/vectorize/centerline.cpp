@@ -158,6 +158,7 @@ private:
 constexpr double SPUR_SHORT = 0.5;  // any end branch shorter than this share of the junction's width
 constexpr double SPUR_LONG = 1.2;   // one up to this share narrower halfway than SPUR_MIDDLE of it
 constexpr double SPUR_MIDDLE = 0.6;
+constexpr double SPUR_IN_LINE = 0.85;  // cos 148°: an end branch this nearly opposite another is no spur
 
 struct Node {
     QPointF centre;
@@ -220,8 +221,34 @@ public:
     bool prune(const Depth& depth)
     {
         count_degrees();
+        std::vector<std::vector<int>> at(nodes.size());
+        for (std::size_t i = 0; i < edges.size(); ++i) {
+            const Edge& e = edges[i];
+            if (!e.alive || e.ring) continue;
+            at[static_cast<std::size_t>(e.a)].push_back(static_cast<int>(i) * 2);
+            at[static_cast<std::size_t>(e.b)].push_back(static_cast<int>(i) * 2 + 1);
+        }
+        // A spur leaves its junction slanted, about 45° off the stroke it ends; two short arms that
+        // run on in line with each other (the crossbar of a "t" or an "f") are drawn. (In line with
+        // a long branch says nothing: so does the spur into the notch between an "m"'s arches.)
+        const auto short_end = [&](int end) {
+            const Edge& e = edges[static_cast<std::size_t>(end / 2)];
+            const int far = end % 2 == 0 ? e.b : e.a;
+            return e.a != e.b && degree(far) == 1 && length_of(e.pts) < SPUR_LONG * nodes[static_cast<std::size_t>(end % 2 == 0 ? e.a : e.b)].width;
+        };
+        const auto in_line = [&](int end, int junction) {
+            const QPointF d = outward_direction(end, nodes[static_cast<std::size_t>(junction)].width);
+            for (int other : at[static_cast<std::size_t>(junction)]) {
+                if (other / 2 == end / 2 || !short_end(other)) continue;
+                const QPointF o = outward_direction(other, nodes[static_cast<std::size_t>(junction)].width);
+                if (d.x() * o.x() + d.y() * o.y() < -SPUR_IN_LINE) return true;
+            }
+            return false;
+        };
+        std::vector<int> spurs;
         bool any = false;
-        for (Edge& e : edges) {
+        for (std::size_t i = 0; i < edges.size(); ++i) {
+            Edge& e = edges[i];
             if (!e.alive || e.ring) continue;
             if (e.a == e.b) {  // a few pixels round a thinning left-over at a junction
                 if (length_of(e.pts) < nodes[static_cast<std::size_t>(e.a)].width) {
@@ -236,13 +263,35 @@ public:
             const double wj = nodes[static_cast<std::size_t>(junction)].width;
             const double middle = width_at(static_cast<float>(depth(e.pts[e.pts.size() / 2])));
             const double len = length_of(e.pts);
-            if (len < SPUR_SHORT * wj || (len < SPUR_LONG * wj && middle <= SPUR_MIDDLE * wj)) {
-                e.alive = false;
-                any = true;
-            }
+            if ((len < SPUR_SHORT * wj || (len < SPUR_LONG * wj && middle <= SPUR_MIDDLE * wj)) &&
+                !in_line(static_cast<int>(i) * 2 + (junction == e.a ? 0 : 1), junction))
+                spurs.push_back(static_cast<int>(i));
         }
+        for (int i : spurs) edges[static_cast<std::size_t>(i)].alive = false;
+        any = any || !spurs.empty();
         if (any) merge_through();
         return any;
+    }
+
+    // The direction in which edge end (edge·2 + side) leaves its node, over `reach` of it (half the
+    // edge at most).
+    QPointF outward_direction(int end, double reach) const
+    {
+        const Edge& e = edges[static_cast<std::size_t>(end / 2)];
+        const bool back = end % 2 == 1;
+        const std::size_t n = e.pts.size();
+        const QPointF from = back ? e.pts[n - 1] : e.pts[0];
+        const double limit = std::min(reach, length_of(e.pts) / 2);
+        double run = 0;
+        QPointF to = from;
+        for (std::size_t k = 1; k < n && run < limit; ++k) {
+            const QPointF& a = back ? e.pts[n - k] : e.pts[k - 1];
+            to = back ? e.pts[n - 1 - k] : e.pts[k];
+            run += std::hypot(to.x() - a.x(), to.y() - a.y());
+        }
+        const QPointF d = to - from;
+        const double l = std::hypot(d.x(), d.y());
+        return l > 1e-9 ? d / l : QPointF(0, 0);
     }
 
     // A node left with two branches joins them into one; one left with a loop only makes a ring.
