@@ -3,9 +3,12 @@
 #include "session/job_file.h"
 
 #include "common/texts.h"
+#include "corrections/edit_strokes_file.h"
 #include "test_main.h"
 
 #include <QtTest>
+
+#include <cstring>
 
 using namespace velmora;
 
@@ -233,6 +236,51 @@ private slots:
         // FIPS 180-2, appendix B.1.
         QCOMPARE(*hash, QByteArray("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
         QVERIFY(!file_sha256(dir.filePath(QStringLiteral("missing.png"))));
+    }
+
+    // Python's JSON reader takes both files as we mean them: every number the same double to the
+    // bit, and a picture path with quotes, a backslash and letters beyond ASCII as written.
+    void another_reader_reads_the_same_numbers_and_path()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("łódź \"cięcie\" \\ 🙂"));
+        QVERIFY(QDir().mkpath(folder));
+        Job job = sample_job(QDir(folder).filePath(QStringLiteral("żółw.png")));
+        job.width_mm = 1.0 / 3 * 100;
+        job.strokes.push_back({StrokeTool::Cut, {QPointF(1e21, -0.1), QPointF(123456789.123456, 2.0 / 7)}, 0.30000000000000004});
+        const QString job_path = QDir(folder).filePath(QStringLiteral("j.velmora"));
+        const QString strokes_path = dir.filePath(QStringLiteral("s.json"));
+        QVERIFY(save_job_file(job_path, job));
+        QVERIFY(save_edit_strokes_file(strokes_path, job.strokes));
+        const char* script = R"(
+import json, struct, sys
+job = json.load(open(sys.argv[1], encoding="utf-8"))
+strokes = json.load(open(sys.argv[2], encoding="utf-8"))
+bits = lambda v: struct.pack("<d", float(v)).hex()
+def numbers(list_):
+    return [bits(s["w_mm"]) for s in list_] + [bits(c) for s in list_ for p in s["pts"] for c in p]
+print(json.dumps({"picture": job["picture_absolute"], "relative": job["picture"], "width": bits(job["width_mm"]),
+                  "job": numbers(job["strokes"]), "file": numbers(strokes)}))
+)";
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), job_path, strokes_path});
+        QVERIFY(python.waitForFinished(60000));
+        QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
+        const QJsonObject read = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+        const auto bits = [](double v) {
+            QByteArray b(sizeof v, '\0');
+            std::memcpy(b.data(), &v, sizeof v);
+            return QString::fromLatin1(b.toHex());
+        };
+        QStringList expected;
+        for (const EditStroke& st : job.strokes) expected << bits(st.w_mm);
+        for (const EditStroke& st : job.strokes)
+            for (const QPointF& pt : st.pts) expected << bits(pt.x()) << bits(pt.y());
+        QCOMPARE(read.value("picture").toString(), job.picture);
+        QCOMPARE(read.value("relative").toString(), QStringLiteral("żółw.png"));
+        QCOMPARE(read.value("width").toString(), bits(job.width_mm));
+        QCOMPARE(read.value("job").toVariant().toStringList(), expected);
+        QCOMPARE(read.value("file").toVariant().toStringList(), expected);
     }
 
     void job_files_are_named_by_their_ending_data()
