@@ -1,6 +1,7 @@
 // velmora-trace at the size the file states: --width auto for pictures with a resolution, a PDF
 // page and DXF drawings in their units, a clear failure for a file without one, width_source in
-// --json, and --crop-to-design. Sizes are read back by ezdxf and from the SVG's own width.
+// --json, and --crop-to-design. Sizes are read back by ezdxf, from the SVG's own width and in
+// rsvg-convert's drawing of it.
 #include "cli/trace_cli.h"
 #include "cli_run.h"
 #include "pdf_fixture.h"
@@ -14,6 +15,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
@@ -139,6 +141,15 @@ private slots:
         const QSizeF drawn = svg_size(svg);
         QVERIFY2(near(drawn.width(), 30.0, 1e-3) && near(drawn.height(), 20.0, 1e-3),
                  qPrintable(QStringLiteral("%1 × %2").arg(drawn.width()).arg(drawn.height())));
+        // rsvg-convert draws the SVG at 254 dpi (10 px/mm): the plate's 30 × 20 mm are 300 × 200 px.
+        const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
+        QVERIFY2(!rsvg.isEmpty(), "rsvg-convert is needed to read the SVG back");
+        const QString png = dir.filePath(QStringLiteral("drawn.png"));
+        QProcess p;
+        p.start(rsvg, {"--dpi-x", "254", "--dpi-y", "254", "-f", "png", "-o", png, svg});
+        QVERIFY(p.waitForFinished(60000));
+        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+        QCOMPARE(QImage(png).size(), QSize(300, 200));
     }
 
     // Without --width the width is the one given (the default), whatever the file states.
