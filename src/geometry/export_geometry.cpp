@@ -8,6 +8,7 @@
 #include "geometry/open_paths.h"
 #include "geometry/edge_fit.h"
 #include "geometry/edge_samples.h"
+#include "geometry/kerf_offset.h"
 
 #include <algorithm>
 
@@ -40,11 +41,11 @@ QPointF potrace_to_mm(QPointF p, const ExportOrigin& o, int img_h)
     return {(p.x() / 10.0 - o.off_x) * o.scale, -(img_h - p.y() / 10.0 - o.off_y) * o.scale};
 }
 
-ExportGeometry build_export_geometry(int img_w, int img_h, double mm_width, PathMode path_mode,
-                                     const ContourList& contours, const std::optional<TraceGeometry>& geom,
-                                     const ExportOptions& options)
+namespace {
+
+ExportGeometry placed_outlines(int img_w, int img_h, double mm_width, PathMode path_mode, const ContourList& contours,
+                               const std::optional<TraceGeometry>& geom, const ExportOptions& options)
 {
-    if (path_mode == PathMode::Centerline) return centerline_geometry(img_w, img_h, mm_width, contours, options);
     const ExportOrigin o = export_origin(img_w, img_h, mm_width);
     ExportGeometry out;
     out.profile = options.profile;
@@ -135,6 +136,23 @@ ExportGeometry build_export_geometry(int img_w, int img_h, double mm_width, Path
         poly.reserve(static_cast<std::size_t>(c.size()));
         for (const QPointF& p : c) poly.push_back({(p.x() - o.off_x) * o.scale, -(p.y() - o.off_y) * o.scale, 0.0});
         out.polylines.push_back(std::move(poly));
+    }
+    return out;
+}
+
+}  // namespace
+
+ExportGeometry build_export_geometry(int img_w, int img_h, double mm_width, PathMode path_mode,
+                                     const ContourList& contours, const std::optional<TraceGeometry>& geom,
+                                     const ExportOptions& options)
+{
+    // Centre lines are where the tool runs, not edges of the material: never offset.
+    if (path_mode == PathMode::Centerline) return centerline_geometry(img_w, img_h, mm_width, contours, options);
+    ExportGeometry out = placed_outlines(img_w, img_h, mm_width, path_mode, contours, geom, options);
+    // Once, here, so that every writer and the checked export see the same offset curves.
+    if (options.kerf_mm > 0) {
+        out.kerf_mm = options.kerf_mm;
+        out.kerf_dropped = apply_kerf(out, options.kerf_mm, options.material_white).dropped;
     }
     return out;
 }

@@ -39,6 +39,10 @@ struct ExportOptions {
     // When above 0, a recognised circle's diameter is rounded to this step in millimetres (0.1 for
     // a drawing scanned from paper); its centre stays.
     double snap_diameter_mm = 0;
+    // The cut's width in millimetres: every closed outline moves half of it off the material
+    // (kerf_offset.h), black or white as material_white says. 0: the outlines as traced.
+    double kerf_mm = 0;
+    bool material_white = false;
 };
 // The steps a diameter may be rounded to (the window's field and --snap-diameter).
 inline constexpr double MIN_SNAP_DIAMETER_MM = 0.001;
@@ -64,6 +68,10 @@ struct ExportGeometry {
     std::vector<OutlineSource> sources;
     // Parallel to polylines, or empty when every outline is Closed.
     std::vector<OutlineShape> shapes;
+
+    // The kerf the outlines were offset by, and how many outlines vanished under it.
+    double kerf_mm = 0;
+    int kerf_dropped = 0;
 
     OutlineShape shape(std::size_t i) const { return i < shapes.size() ? shapes[i] : OutlineShape::Closed; }
 };
