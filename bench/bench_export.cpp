@@ -156,6 +156,27 @@ int main(int argc, char** argv)
                         info.key, one, all, default_jobs(), vertices(g), count_arcs(g), count_circles(g),
                         static_cast<double>(lines_at_0) / static_cast<double>(vertices(g)), all / run_ms);
             if (info.profile == ExportProfile::Refined) {
+                // Fitted to the picture's edge (above) against fitted to the curves alone (the
+                // mask let go), and with circles found.
+                std::optional<TraceGeometry> curves = out.geometry;
+                if (curves) curves->mask.release(), curves->grey.release();
+                ExportGeometry from_curves, with_circles;
+                const double curves_ms = best_of(rounds, [&] {
+                    from_curves = build_export_geometry(img.cols, img.rows, width, PathMode::Arcs, out.contours, curves,
+                                                        {info.profile, DEFAULT_CHORD_TOL_MM, default_jobs()});
+                });
+                ExportOptions circles{info.profile, DEFAULT_CHORD_TOL_MM, default_jobs()};
+                circles.circles = true;
+                const double circles_ms = best_of(rounds, [&] {
+                    with_circles = build_export_geometry(img.cols, img.rows, width, PathMode::Arcs, out.contours, out.geometry, circles);
+                });
+                const auto circle_count = [](const ExportGeometry& e) {
+                    return std::count(e.shapes.begin(), e.shapes.end(), OutlineShape::Circle);
+                };
+                std::printf("    from the curves alone %8.1f ms (%d); %zu vertices; geometry / run = %.3f\n", curves_ms,
+                            default_jobs(), vertices(from_curves), curves_ms / run_ms);
+                std::printf("    with circles          %8.1f ms (%d); %zu vertices, %td circles; geometry / run = %.3f\n",
+                            circles_ms, default_jobs(), vertices(with_circles), circle_count(with_circles), circles_ms / run_ms);
                 // The round shapes (outlines whose every edge is an arc), the three largest: how
                 // many arcs each, and how far their radii spread from the outline's mean.
                 std::vector<const BulgePolyline*> round;

@@ -14,6 +14,7 @@ constexpr double PI = std::numbers::pi;
 // Edge points in a first piece: short enough that few run round a corner, long enough to say which
 // way they run (8 is two pixels either way of a 45° edge).
 constexpr std::size_t FIRST_PIECE = 8;
+constexpr std::size_t MAX_FIT_POINTS = 8000;
 // How much worse than either piece alone a joined fit may be, as a share of the allowance.
 constexpr double JOIN_GROWTH = 0.25;
 // Edges that cross at less than this (the sine of 15°) are taken to run into each other where
@@ -91,7 +92,7 @@ std::optional<CircleFit> fit_circle(const QPointF* first, const QPointF* last)
         return s;
     };
     double current = cost(cx, cy, r);
-    for (int it = 0; it < 20; ++it) {
+    for (int it = 0; it < 10; ++it) {
         double m[3][3] = {}, g[3] = {};
         for (const QPointF* p = first; p != last; ++p) {
             const double dx = p->x() - cx, dy = p->y() - cy;
@@ -373,6 +374,9 @@ std::optional<FittedOutline> fit_outline_to_edge(const OutlineEdge& edge, const 
     if (n < 4) return std::nullopt;
     if (options.circles)
         if (auto c = fit_circle_to_edge(edge, options)) return c;
+    // Joining pieces costs by their number squared: a halftone page's few outlines of 50 000
+    // points and more took 2.6 s of its 3.2 s of fitting. Those keep their curves' outline.
+    if (n > MAX_FIT_POINTS) return std::nullopt;
 
     OutlineFitter f(p, options.allowance);
     // The curve's segments first, each run of points beside one in short pieces (halved where
