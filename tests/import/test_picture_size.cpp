@@ -212,6 +212,15 @@ private slots:
         QTest::newRow("WebP states no size") << qt_picture("webp", 10000) << 0.0 << "";
         QTest::newRow("no picture") << QByteArray("hello") << 0.0 << "";
         QTest::newRow("PNG cut short") << png.left(20) << 0.0 << "";
+        // Damaged headers state nothing, and are read no further than they reach.
+        QByteArray far_ifd = tiff_picture(40, 30, 254, 2);
+        qToLittleEndian(quint32(0x7fffffff), far_ifd.data() + 4);
+        QTest::newRow("TIFF table beyond the file") << far_ifd << 0.0 << "";
+        QByteArray many_entries = tiff_picture(40, 30, 254, 2);
+        qToLittleEndian(quint16(0xffff), many_entries.data() + 8 + 40 * 30);
+        QTest::newRow("TIFF claiming 65 535 entries, cut short") << many_entries.left(many_entries.size() - 30) << 0.0 << "";
+        QTest::newRow("JPEG segment of length 0") << QByteArray("\xFF\xD8\xFF\xE0\x00\x00JFIF", 10) << 0.0 << "";
+        QTest::newRow("JPEG of fill bytes only") << QByteArray("\xFF\xD8") + QByteArray(5000, '\xFF') << 0.0 << "";
     }
 
     void stated_resolution()
