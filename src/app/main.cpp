@@ -42,7 +42,7 @@ int main(int argc, char** argv)
     Velmora window;
     set_crash_window(&window);
     window.show();
-    import_startup_file(window.pictures(), app.arguments());  // velmora FILE, as a file manager opens it
+    import_startup_file(window.pictures(), app.arguments(), &window.jobs());  // velmora FILE, as a file manager opens it
     QTimer::singleShot(600, &window, &report_previous_crash);
     return app.exec();
 }

@@ -9,6 +9,7 @@
 #include "gui/file_dialogs.h"
 #include "gui/job_controller.h"
 #include "gui/message_box.h"
+#include "gui/startup_import.h"
 #include "gui/top_bar.h"
 #include "test_main.h"
 #include "window_parts.h"
@@ -243,6 +244,26 @@ private slots:
         QCOMPARE(w.session().cut(), job.cut);
         same_strokes(w.session().strokes(), STROKES);
         QVERIFY(asked.isEmpty());
+    }
+
+    // velmora JOB.velmora opens the job once the window runs.
+    void a_job_given_at_start_opens()
+    {
+        QTemporaryDir dir;
+        const QString picture = write_picture(dir.filePath(QStringLiteral("stencil.png")), stencil());
+        Job job;
+        job.picture = picture;
+        job.picture_sha256 = *file_sha256(picture);
+        job.picture_size = cv::Size(400, 300);
+        job.cut.crop = cv::Rect(50, 10, 250, 200);
+        const QString job_path = dir.filePath(QStringLiteral("start.velmora"));
+        QVERIFY(save_job_file(job_path, job));
+        Velmora w;
+        w.show();
+        import_startup_file(w.pictures(), {QStringLiteral("velmora"), job_path}, &w.jobs());
+        settle(w);
+        QTRY_VERIFY_WITH_TIMEOUT(message(w).endsWith(T("✔  Otwarto zadanie: {name}", {{"name", "start.velmora"}})), 15000);
+        QCOMPARE(w.session().cut(), job.cut);
     }
 
     void a_changed_picture_is_warned_of_and_opened()
