@@ -14,11 +14,16 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 
 namespace velmora {
+
+namespace {
+constexpr int BAR_ROW_HEIGHT = 44;
+}  // namespace
 
 double stored_bridge_width(const QVariant& stored)
 {
@@ -39,11 +44,19 @@ QString BridgeBar::px_text(double brush_px, bool have_scale)
 BridgeBar::BridgeBar(QSettings& store, QWidget* parent) : QFrame(parent), settings(store)
 {
     setObjectName(QStringLiteral("bridgebar"));
-    setFixedHeight(44);
+    setFixedHeight(BAR_ROW_HEIGHT);
     setStyleSheet(style::bridge_bar());
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 6, 10, 6);
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(10, 6, 10, 6);
+    rows->setSpacing(4);
+    auto* row = new QHBoxLayout;
     row->setSpacing(4);
+    rows->addLayout(row);
+    main_row = row;
+    second_row = new QHBoxLayout;
+    second_row->setSpacing(4);
+    second_row->addStretch(1);
+    rows->addLayout(second_row);
 
     btn_tool_bridge = _seg_btn(T("➕ Mostek"), T("Mostek — dorysowuje materiał (to, co zostaje po wycięciu).\nŁączy wyspę z resztą blachy."), this);
     btn_tool_cut = _seg_btn(T("✂ Wycięcie"),
@@ -110,13 +123,19 @@ BridgeBar::BridgeBar(QSettings& store, QWidget* parent) : QFrame(parent), settin
     row->addWidget(chk_islands);
     btn_bridge_propose = _seg_btn(T("Zaproponuj mostki"), T("Mostki dla każdej wyspy: najkrótsze przejście przez wycięcie, o szerokości z paska."), this);
     btn_bridge_propose->setCheckable(false);
-    row->addWidget(btn_bridge_propose);
-    btn_bridge_accept = new QPushButton(T("✔ Przyjmij mostki"), this);
+    proposal_box = new QWidget(this);
+    auto* proposal_row = new QHBoxLayout(proposal_box);
+    proposal_row->setContentsMargins(0, 0, 0, 0);
+    proposal_row->setSpacing(4);
+    btn_bridge_propose->setParent(proposal_box);
+    proposal_row->addWidget(btn_bridge_propose);
+    btn_bridge_accept = new QPushButton(T("✔ Przyjmij mostki"), proposal_box);
     btn_bridge_accept->setFixedHeight(30);
     btn_bridge_accept->setCursor(Qt::PointingHandCursor);
     btn_bridge_accept->setStyleSheet(style::bridge_apply_button());
     btn_bridge_accept->hide();
-    row->addWidget(btn_bridge_accept);
+    proposal_row->addWidget(btn_bridge_accept);
+    row->addWidget(proposal_box);
     row->addStretch(1);
 
     btn_bridge_apply = new QPushButton(T("✔ Przelicz"), this);
@@ -167,6 +186,39 @@ BridgeBar::BridgeBar(QSettings& store, QWidget* parent) : QFrame(parent), settin
     connect(btn_bridge_clear, &QPushButton::clicked, this, &BridgeBar::clear_clicked);
     connect(btn_bridge_propose, &QPushButton::clicked, this, &BridgeBar::propose_clicked);
     connect(btn_bridge_accept, &QPushButton::clicked, this, &BridgeBar::accept_clicked);
+}
+
+// One row while everything fits; on a narrow window (1280 px less the settings panel) the proposal
+// buttons move to a second row, so that every control stays on screen.
+QSize BridgeBar::minimumSizeHint() const
+{
+    const QMargins m = contentsMargins() + layout()->contentsMargins();
+    const int w = std::max(main_row_width(), proposal_box->minimumSizeHint().width()) + m.left() + m.right();
+    return {w, BAR_ROW_HEIGHT};
+}
+
+int BridgeBar::main_row_width() const
+{
+    const bool inside = main_row->indexOf(proposal_box) >= 0;
+    return main_row->minimumSize().width() - (inside ? proposal_box->minimumSizeHint().width() + main_row->spacing() : 0);
+}
+
+void BridgeBar::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    const QMargins m = contentsMargins() + layout()->contentsMargins();
+    const int one_row = main_row_width() + main_row->spacing() + proposal_box->sizeHint().width() + m.left() + m.right();
+    const bool fits = width() >= one_row;
+    if (fits == (main_row->indexOf(proposal_box) >= 0)) return;
+    if (fits) {
+        second_row->removeWidget(proposal_box);
+        // Where it stands in one row: after the islands switch, before the stretch.
+        main_row->insertWidget(main_row->indexOf(chk_islands) + 1, proposal_box);
+    } else {
+        main_row->removeWidget(proposal_box);
+        second_row->insertWidget(0, proposal_box);
+    }
+    setFixedHeight(fits ? BAR_ROW_HEIGHT : 2 * BAR_ROW_HEIGHT - 6 - 4);
 }
 
 StrokeTool BridgeBar::tool() const

@@ -8,6 +8,7 @@
 #include <QFrame>
 
 class QButtonGroup;
+class QHBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
@@ -39,6 +40,11 @@ public:
     // The read-out for a brush of brush_px pixels; empty when there is no scale.
     static QString px_text(double brush_px, bool have_scale);
 
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 signals:
     void tool_changed();
     void input_changed(bool freehand);
@@ -52,7 +58,12 @@ signals:
     void accept_clicked();
 
 private:
+    int main_row_width() const;
+
     QSettings& settings;
+    QHBoxLayout* main_row = nullptr;
+    QHBoxLayout* second_row = nullptr;
+    QWidget* proposal_box = nullptr;  // Propose and Accept, in the main row or the second
     QButtonGroup* grp_bridge_tool = nullptr;
     QButtonGroup* grp_bridge_draw = nullptr;
     QPushButton* btn_tool_bridge = nullptr;

@@ -188,6 +188,23 @@ private slots:
                     QVERIFY2(!r.intersects(QRect(d->mapTo(&w, QPoint(0, 0)), d->size())),
                              qPrintable(c->objectName() + QStringLiteral(" / ") + d->objectName()));
         }
+        if (bridge_mode) {
+            // The proposal buttons sit in a box of their own: nothing else of the bar lies under
+            // them, on one row when the window is wide and on a second one when it is not.
+            auto* propose = test::part<QPushButton>(w, "btn_bridge_propose");
+            auto* tool = test::part<QPushButton>(w, "btn_tool_bridge");
+            const auto rect_of = [&w](QWidget* c) { return QRect(c->mapTo(&w, QPoint(0, 0)), c->size()); };
+            for (QWidget* c : controls)
+                if (c->parentWidget() != propose->parentWidget())
+                    QVERIFY2(!rect_of(propose).intersects(rect_of(c)), qPrintable(c->objectName()));
+            QVERIFY(rect_of(propose).top() > rect_of(tool).bottom());
+            w.resize(1900, 720);
+            QTRY_COMPARE(w.width(), 1900);
+            QApplication::processEvents();
+            QCOMPARE(rect_of(propose).center().y(), rect_of(tool).center().y());
+            QVERIFY(rect_of(propose).left() > rect_of(test::part<QWidget>(w, "chk_islands")).right());
+            w.resize(1280, 720);
+        }
         // The settings pages scroll where they are taller than the room left for them.
         auto* tabs = test::part<QTabWidget>(w, "tabs");
         for (int tab = 0; tab < tabs->count(); ++tab) {
