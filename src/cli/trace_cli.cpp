@@ -273,8 +273,11 @@ int trace_input(const QString& input, const Run& given, QJsonObject& summary, in
     clock.restart();
     const ExportGeometry g = build_export_geometry(w, h, width->mm, run.params.path_mode, traced.contours, traced.geometry,
                                                    {o.profile, o.chord_tol_mm, o.jobs, o.circles || o.profile == ExportProfile::Refined,
-                                                    o.snap_diameter_mm});
+                                                    o.snap_diameter_mm, o.kerf_mm, rp.material_white});
     times.geometry_ms = elapsed_ms(clock);
+    if (g.kerf_dropped > 0)
+        err << "velmora-trace: warning: " << input << ": " << g.kerf_dropped << " outlines narrower than the kerf ("
+            << g.kerf_mm << " mm) vanished and were left out" << Qt::endl;
 
     const TracedPicture picture{w, h, width->mm, run.params.path_mode, traced.contours, traced.geometry};
     FilesReport files;
@@ -311,6 +314,8 @@ int trace_input(const QString& input, const Run& given, QJsonObject& summary, in
     if (o.json) {
         fill_json_summary(summary, o, g, islands, files, traced.timings, times);
         summary.insert(QStringLiteral("min_feature_mm"), rp.min_feature_mm);
+        summary.insert(QStringLiteral("kerf_mm"), o.kerf_mm);
+        summary.insert(QStringLiteral("kerf_dropped"), g.kerf_dropped);
         summary.insert(QStringLiteral("narrow"), narrow_places_json(traced.narrow, w, h, rp.mm_width));
         report_width(summary, width->mm, w, h, width->source);
     }
@@ -406,7 +411,7 @@ int run_trace_cli(const QStringList& args, QTextStream& out, QTextStream& err, c
     run.choices.hide_bg = true;
     run.choices.material_white = o.material_white;
     run.choices.find_islands = true;
-    run.choices.min_feature_mm = min_feature_width_mm(o.min_feature_mm, 0.0);  // no kerf option: 0
+    run.choices.min_feature_mm = min_feature_width_mm(o.min_feature_mm, o.kerf_mm);
     run.choices.preview_contours = run.params.path_mode == PathMode::Lines;  // arcs are fitted to potrace's curves, not to the sampled outlines
     run.choices.centerline = run.params.path_mode == PathMode::Centerline;
     run.choices.max_stroke_mm = o.max_stroke_mm;

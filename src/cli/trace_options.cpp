@@ -4,6 +4,7 @@
 #include "corrections/edit_strokes_file.h"
 #include "corrections/narrow_places.h"
 #include "export/export_formats.h"
+#include "geometry/kerf_offset.h"
 #include "session/design_crop.h"
 
 #include <QFile>
@@ -27,7 +28,7 @@ const char* const USAGE =
     "                     [--chord-tolerance MM] [--save-edits FILE.json] [--check] [--json]\n"
     "                     [--crop-to-design [MARGIN_MM]] [--quiet] [--circles] [--snap-diameter MM]\n"
     "                     [--auto-bridges [--bridge-width MM]]\n"
-    "                     [--min-feature MM]\n"
+    "                     [--min-feature MM] [--kerf MM]\n"
     "       velmora-trace INPUT... --out-dir DIR --format dxf[,svg,plt] [same options]\n"
     "       velmora-trace JOB.velmora -o OUT [same options]   (a job saved in the window)\n"
     "       velmora-trace --convert-splines IN.dxf -o OUT.dxf   (model-space splines become polylines)\n"
@@ -57,7 +58,11 @@ const char* const USAGE =
     "for a file that states none. --crop-to-design [MARGIN_MM]: the picture is cut to the box of its\n"
     "material plus the margin (default 2 mm), so that the width measures the design, not the paper.\n"
     "--min-feature MM: material or a gap between outlines narrower than this is reported as a narrow\n"
-    "place (a count, or each place under narrow in --json); 0, the default, looks for none.\n"
+    "place (a count, or each place under narrow in --json); 0 looks for none; the default is the kerf.\n"
+    "--kerf MM: the width the beam or bit removes (0 to 10, default 0): every closed outline is written\n"
+    "half of it off the material (parts grow, holes shrink; arcs stay concentric arcs, opening corners\n"
+    "are rounded), in every format and profile; centre lines stay. Outlines the kerf closes (a hole or\n"
+    "slit narrower than it) are left out with a warning; --json adds kerf_mm and kerf_dropped.\n"
     "--mode centerline: one path along the middle of every drawn line (engraving, pen plotters, marking),\n"
     "open where a line ends, closed for a ring, ordered and turned for short pen-up travel; areas wider\n"
     "than --max-stroke-width MM (default 5; 0: any) get none and a warning. --json adds paths,\n"
@@ -220,6 +225,11 @@ Outcome<TraceOptions> parse_args(const QStringList& args)
             if (!next(v) || (mm = v.toDouble(&ok), !ok) || !std::isfinite(mm) || mm < 0 || mm > MAX_MIN_FEATURE_MM)
                 return Failure{QStringLiteral("--min-feature needs millimetres between 0 and %1").arg(MAX_MIN_FEATURE_MM)};
             o.min_feature_mm = mm;
+        } else if (a == QLatin1String("--kerf")) {
+            bool ok = false;
+            if (!next(v) || (o.kerf_mm = v.toDouble(&ok), !ok) || !std::isfinite(o.kerf_mm) || o.kerf_mm < 0 ||
+                o.kerf_mm > MAX_KERF_MM)
+                return Failure{QStringLiteral("--kerf needs millimetres between 0 and %1").arg(MAX_KERF_MM)};
         } else if (a == QLatin1String("--check")) {
             o.check = true;
         } else if (a == QLatin1String("--json")) {

@@ -47,6 +47,8 @@ struct TraceOptions {
     // --min-feature: material or a gap narrower than this is reported; not given, min_feature_width_mm
     // decides (the kerf).
     std::optional<double> min_feature_mm;
+    // --kerf: every closed outline moves half of this off the material; 0 (the default) leaves them.
+    double kerf_mm = 0;
     bool circles = false;           // --circles: CIRCLE entities in the R12 profile too
     double snap_diameter_mm = 0;    // --snap-diameter: recognised circles' diameters rounded to this step
     bool check = false;
