@@ -184,6 +184,18 @@ private slots:
         }
     }
 
+    void every_type_of_our_mime_entry_is_offered()
+    {
+        // The DXF names, and the job files the window saves (velmora JOB.velmora opens one).
+        static const QRegularExpression declared(QStringLiteral("<mime-type type=\"([^\"]+)\""));
+        QStringList types;
+        for (auto it = declared.globalMatch(read_text(packaging(QStringLiteral("velmora-mime.xml")))); it.hasNext();)
+            types << it.next().captured(1);
+        QVERIFY(types.contains(QStringLiteral("application/x-velmora-job")));
+        for (const QString& type : types) QVERIFY2(desktop_mime_types().contains(type), qPrintable(type));
+        QVERIFY(read_text(packaging(QStringLiteral("velmora-mime.xml"))).contains(QStringLiteral("<glob pattern=\"*.velmora\"/>")));
+    }
+
     void icons_have_their_sizes_data()
     {
         QTest::addColumn<int>("size");
