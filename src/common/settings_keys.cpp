@@ -28,6 +28,7 @@ const std::vector<SettingKeyRow>& setting_key_table()
         {SettingKey::MinFeatureMm, "output/min_feature_mm", QVariant()},  // min_feature_width_mm decides
         {SettingKey::MaxStrokeMm, "output/max_stroke_mm", 5.0},  // DEFAULT_MAX_STROKE_MM; the keys' test holds them equal
         {SettingKey::DesignMarginMm, "crop/design_margin_mm", 2.0},  // DEFAULT_DESIGN_MARGIN_MM; the keys' test holds them equal
+        {SettingKey::KerfMm, "output/kerf_mm", 0.0},
     };
     return table;
 }

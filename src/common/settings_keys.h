@@ -33,6 +33,7 @@ enum class SettingKey {
     MinFeatureMm,         // the narrowest material or gap the cutter makes; absent: the kerf's width
     MaxStrokeMm,          // the widest drawn line a centre line follows; 0: any width
     DesignMarginMm,       // the margin kept around the design when the picture is cropped to it
+    KerfMm,               // the width the beam or bit removes; 0: the outlines are exported as traced
 };
 
 struct SettingKeyRow {

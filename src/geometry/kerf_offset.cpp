@@ -1,5 +1,7 @@
 #include "geometry/kerf_offset.h"
 
+#include "common/language.h"
+#include "common/polish_plural.h"
 #include "geometry/bulge_arc.h"
 
 #include <algorithm>
@@ -344,6 +346,61 @@ KerfResult apply_kerf(ExportGeometry& g, double kerf_mm, bool material_white)
     g.shapes = all_closed ? std::vector<OutlineShape>{} : std::move(shapes);
     g.sources.clear();
     return result;
+}
+
+CutPath kerf_cut_path(int img_w, int img_h, double mm_width, PathMode path_mode, const ContourList& contours,
+                      const std::optional<TraceGeometry>& geom, double kerf_mm, bool material_white)
+{
+    CutPath out;
+    if (!(kerf_mm > 0) || img_w <= 0 || img_h <= 0 || !(mm_width > 0)) return out;
+    ExportOptions options;
+    options.kerf_mm = kerf_mm;
+    options.material_white = material_white;
+    const ExportGeometry g = build_export_geometry(img_w, img_h, mm_width, path_mode, contours, geom, options);
+    out.dropped = g.kerf_dropped;
+    const ExportOrigin o = export_origin(img_w, img_h, mm_width);
+    const auto px = [&](double x, double y) { return QPointF(x / o.scale + o.off_x, -y / o.scale + o.off_y); };
+    const double max_error = 0.01 * o.scale;  // a hundredth of a pixel, in mm
+    for (std::size_t i = 0; i < g.polylines.size(); ++i) {
+        const BulgePolyline& poly = g.polylines[i];
+        if (poly.size() < 2) continue;
+        const bool closed = g.shape(i) != OutlineShape::Open;
+        out.path.moveTo(px(poly[0].x, poly[0].y));
+        const std::size_t edges = closed ? poly.size() : poly.size() - 1;
+        for (std::size_t k = 0; k < edges; ++k) {
+            const BulgeVertex& a = poly[k];
+            const BulgeVertex& b = poly[(k + 1) % poly.size()];
+            if (a.bulge != 0 && (a.x != b.x || a.y != b.y)) {
+                const CenterSweep cs = arc_center_sweep(a.x, a.y, b.x, b.y, a.bulge);
+                // Chords of an arc stand off it by r(1 − cos(step/2)).
+                const double step = 2.0 * std::acos(std::clamp(1.0 - max_error / cs.r, -1.0, 1.0));
+                const int n = std::clamp(static_cast<int>(std::ceil(std::abs(cs.sweep) / std::max(step, 1e-3))), 1, 720);
+                const double a0 = std::atan2(a.y - cs.cy, a.x - cs.cx);
+                for (int j = 1; j < n; ++j) {
+                    const double t = a0 + cs.sweep * j / n;
+                    out.path.lineTo(px(cs.cx + cs.r * std::cos(t), cs.cy + cs.r * std::sin(t)));
+                }
+            }
+            out.path.lineTo(px(b.x, b.y));
+        }
+        if (closed) out.path.closeSubpath();
+    }
+    return out;
+}
+
+QString kerf_dropped_summary(int n)
+{
+    if (n <= 0) return {};
+    const QString num = QString::number(n);
+    if (ui_lang() != QLatin1String("pl"))
+        return QStringLiteral("⚠ ") + (n == 1 ? QStringLiteral("1 outline narrower than the kerf left out")
+                                              : num + QStringLiteral(" outlines narrower than the kerf left out"));
+    switch (polish_plural_form(n)) {
+    case PolishPluralForm::One: return QStringLiteral("⚠ 1 kontur węższy niż cięcie pominięto");
+    case PolishPluralForm::Few: return QStringLiteral("⚠ ") + num + QStringLiteral(" kontury węższe niż cięcie pominięto");
+    case PolishPluralForm::Many: break;
+    }
+    return QStringLiteral("⚠ ") + num + QStringLiteral(" konturów węższych niż cięcie pominięto");
 }
 
 }  // namespace velmora

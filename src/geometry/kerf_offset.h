@@ -9,6 +9,9 @@
 #include "geometry/bulge_polyline.h"
 #include "geometry/export_geometry.h"
 
+#include <QPainterPath>
+#include <QString>
+
 #include <optional>
 
 namespace velmora {
@@ -33,5 +36,19 @@ struct KerfResult {
 // bounds black outside. Black material grows its black; white material (a stencil) the white.
 // The outlines' sources are cleared so that a check measures the file against the offset curves.
 KerfResult apply_kerf(ExportGeometry& g, double kerf_mm, bool material_white);
+
+// The cut path the export will write, for the preview: the outlines of a run placed and offset as
+// build_export_geometry does (standard profile), back in the working picture's pixels (y down),
+// arcs followed within a hundredth of a pixel; and how many outlines the kerf closed.
+struct CutPath {
+    QPainterPath path;
+    int dropped = 0;
+};
+CutPath kerf_cut_path(int img_w, int img_h, double mm_width, PathMode path_mode, const ContourList& contours,
+                      const std::optional<TraceGeometry>& geom, double kerf_mm, bool material_white);
+
+// "⚠ 2 kontury węższe niż cięcie pominięto" with the Polish forms / "⚠ 2 outlines narrower than
+// the kerf left out"; empty for none.
+QString kerf_dropped_summary(int n);
 
 }  // namespace velmora

@@ -11,6 +11,7 @@
 #include "export/export_confirmation.h"
 #include "export/export_formats.h"
 #include "export/export_job.h"
+#include "geometry/kerf_offset.h"
 #include "gui/file_dialogs.h"
 #include "gui/processing_cycle.h"
 #include "gui/settings_panel.h"
@@ -140,7 +141,7 @@ void ExportController::export_format(const ExportFormat& f)
     // The refined profile writes round outlines as circles; the window offers no circles in R12.
     const ExportProfile profile = _parts.settings_panel->export_profile();
     task->options = {profile, _parts.settings_panel->chord_tolerance_mm(), default_jobs(), profile == ExportProfile::Refined,
-                     _parts.settings_panel->snap_diameter_mm()};
+                     _parts.settings_panel->snap_diameter_mm(), _parts.settings_panel->kerf_mm(), _parts.material_white()};
     task->check = _parts.settings_panel->check_exports();
     auto result = std::make_shared<ExportTaskResult>();
     _parts.spinner->start(T("Trwa eksport..."));
@@ -176,9 +177,14 @@ void ExportController::finished(const ExportTask& task, const ExportTaskResult& 
         _session.exported(strokes_version);
         write_setting(*_parts.settings, SettingKey::LastExportDir, QFileInfo(task.path).absolutePath());
         const ExportGeometry& g = done.geometry;
-        emit message(export_confirmation(QString::fromLatin1(task.format->tag), get_strings().value(QStringLiteral("ok_saved")),
-                                         task.path, g, done.file.check),
-                     7000);
+        QString text = export_confirmation(QString::fromLatin1(task.format->tag), get_strings().value(QStringLiteral("ok_saved")),
+                                           task.path, g, done.file.check);
+        if (g.kerf_dropped > 0) {
+            log_line(QStringLiteral("Eksport: szerokość cięcia %1 mm zamknęła %2 konturów, pominięte")
+                         .arg(QString::number(g.kerf_mm), QString::number(g.kerf_dropped)));
+            text += QStringLiteral("  ") + kerf_dropped_summary(g.kerf_dropped);
+        }
+        emit message(text, g.kerf_dropped > 0 ? 12000 : 7000);
     }
     // A run asked for while the file was written starts now.
     if (std::exchange(_run_after_export, false)) _parts.cycle->request(_parts.cycle->fit_pending());

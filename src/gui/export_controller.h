@@ -43,6 +43,7 @@ public:
         // Pending corrections start a run first and bring the action back after it: true then.
         std::function<bool(const std::function<void()>& again)> corrections_first;
         std::function<QString()> import_folder;  // of the file the picture came from
+        std::function<bool()> material_white;    // which colour the kerf keeps whole
     };
     // contours and geometry: the last run's result as the window holds it; they outlive it.
     ExportController(WorkingSession& session, const ContourList& contours, const std::optional<TraceGeometry>& geometry,

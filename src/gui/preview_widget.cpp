@@ -24,6 +24,7 @@ const QColor CROP_BAND(251, 191, 36);
 const QColor ISLAND_RGB(220, 38, 38);
 const QColor PART_RGB(234, 179, 8);
 const QColor NARROW_RGB(219, 39, 119);  // apart from the islands' red, the parts' yellow and the tools
+const QColor CUT_PATH_RGB(16, 185, 129);  // beside the contours' blue: where the beam's centre runs
 constexpr std::size_t NARROW_MAX_DRAWN = 1000;
 const QColor HELP_BOX(26, 24, 20, 215);
 constexpr int REDRAW_PAUSE_MS = 120;  // contours are drawn anew once the view has been still this long
@@ -494,6 +495,7 @@ void PreviewWidget::paintEvent(QPaintEvent*)
         painter.drawPixmap(target, *_source_pixmap);
     }
     _paint_layers(painter);  // islands, stored strokes, contours
+    if (!_cut_path.isEmpty()) _paint_cut_path(painter);
     if (!_narrow.empty()) _paint_narrow(painter);
     if (!_proposals.empty()) _paint_proposals(painter);
     if (_draw_mode) _paint_draw_overlay(painter);
@@ -553,6 +555,26 @@ void PreviewWidget::set_narrow_places(std::vector<NarrowPlace> places)
     }
     _narrow = std::move(places);
     update();
+}
+
+void PreviewWidget::set_cut_path(QPainterPath path)
+{
+    _cut_path = std::move(path);
+    update();
+}
+
+void PreviewWidget::_paint_cut_path(QPainter& painter)
+{
+    // One screen pixel wide and dashed, so the traced contour under it stays readable.
+    painter.save();
+    painter.translate(_offset);
+    painter.scale(_zoom, _zoom);
+    painter.setBrush(Qt::NoBrush);
+    QPen pen(CUT_PATH_RGB, 1.5, Qt::DashLine);
+    pen.setCosmetic(true);
+    painter.setPen(pen);
+    painter.drawPath(_cut_path);
+    painter.restore();
 }
 
 void PreviewWidget::_paint_narrow(QPainter& painter)

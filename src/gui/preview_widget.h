@@ -64,6 +64,9 @@ public:
     // Places narrower than the minimum feature width (picture pixels), each marked by a ring.
     void set_narrow_places(std::vector<NarrowPlace> places);
     const std::vector<NarrowPlace>& narrow_places() const { return _narrow; }
+    // The path the cutter will follow (picture pixels), drawn over the contours; empty: none.
+    void set_cut_path(QPainterPath path);
+    const QPainterPath& cut_path() const { return _cut_path; }
     // The help text of draw mode, always whole; the box it is drawn in (wrapped between its
     // parts where the view is too narrow for one line), as drawn with it; and the brush circle's
     // radius in screen pixels.
@@ -113,6 +116,7 @@ private:
     void _paint_layers(QPainter& painter);
     void _paint_islands(QPainter& painter);
     void _paint_narrow(QPainter& painter);
+    void _paint_cut_path(QPainter& painter);
     void _paint_strokes(QPainter& painter);
     void _paint_draw_overlay(QPainter& painter);
     void _paint_proposals(QPainter& painter);
@@ -144,6 +148,7 @@ private:
     std::vector<ViewStroke> _proposals;
     std::vector<QPainterPath> _island_paths, _part_paths;
     std::vector<NarrowPlace> _narrow;
+    QPainterPath _cut_path;
     std::optional<QPointF> _line_start;              // source pixels
     std::optional<std::vector<QPointF>> _free_pts;   // source pixels
     std::optional<QPointF> _hover;                   // widget pixels

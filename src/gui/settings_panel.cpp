@@ -5,6 +5,7 @@
 #include "common/settings_keys.h"
 #include "common/texts.h"
 #include "corrections/narrow_places.h"
+#include "geometry/kerf_offset.h"
 #include "diagnostics/breadcrumbs.h"
 #include "diagnostics/log.h"
 #include "gui/controls.h"
@@ -29,6 +30,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSettings>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QTabBar>
 #include <QTabWidget>
@@ -212,10 +214,29 @@ double SettingsPanel::min_feature_mm() const
     return spin_min_feature->value();
 }
 
+double SettingsPanel::kerf_mm() const
+{
+    return spin_kerf->value();
+}
+
 void SettingsPanel::_build_cutting_section(QVBoxLayout* layout)
 {
     layout->addWidget(create_side_label(T("CIĘCIE"), this));
     layout->addSpacing(4);
+    auto* kerf_label = new QLabel(T("Szerokość cięcia (kerf) [mm]"), this);
+    kerf_label->setStyleSheet(style::chord_label());
+    layout->addWidget(kerf_label);
+    spin_kerf = new NoWheelDecimalSpinBox(this);
+    spin_kerf->setObjectName(QStringLiteral("spin_kerf"));
+    spin_kerf->setDecimals(2);
+    spin_kerf->setRange(0.0, MAX_KERF_MM);
+    spin_kerf->setSingleStep(0.05);
+    spin_kerf->setSpecialValueText(T("bez korekty"));
+    spin_kerf->setValue(read_setting(settings, SettingKey::KerfMm).toDouble());
+    spin_kerf->setToolTip(T("Tyle materiału zabiera wiązka lub frez (laser: zwykle 0,1–0,3 mm). Każdy zamknięty kontur\n"
+                            "eksportu leży o połowę tej szerokości poza materiałem: części rosną, otwory maleją, łuki\n"
+                            "zostają łukami. Kontury węższe niż cięcie są pomijane z ostrzeżeniem. 0 — bez korekty."));
+    layout->addWidget(spin_kerf);
     auto* label = new QLabel(T("Najwęższy detal [mm]"), this);
     label->setStyleSheet(style::chord_label());
     layout->addWidget(label);
@@ -226,7 +247,8 @@ void SettingsPanel::_build_cutting_section(QVBoxLayout* layout)
     spin_min_feature->setSingleStep(0.05);
     spin_min_feature->setSpecialValueText(T("bez sprawdzania"));
     const QVariant stored = read_setting(settings, SettingKey::MinFeatureMm);
-    spin_min_feature->setValue(min_feature_width_mm(stored.isValid() ? std::optional<double>(stored.toDouble()) : std::nullopt, 0.0));
+    spin_min_feature->setValue(
+        min_feature_width_mm(stored.isValid() ? std::optional<double>(stored.toDouble()) : std::nullopt, spin_kerf->value()));
     spin_min_feature->setToolTip(
         T("Materiał lub szczelina między konturami węższe niż ta szerokość przepalą się albo nie dadzą się\nwyciąć: na podglądzie "
           "zaznaczają je różowe kółka, a pasek stanu je liczy. 0 — bez sprawdzania."));
@@ -234,6 +256,16 @@ void SettingsPanel::_build_cutting_section(QVBoxLayout* layout)
     connect(spin_min_feature, &QDoubleSpinBox::valueChanged, this, [this](double v) {
         write_setting(settings, SettingKey::MinFeatureMm, v);
         _request_run();
+    });
+    // The narrowest feature follows the kerf until the user sets one; the cut path is drawn anew.
+    connect(spin_kerf, &QDoubleSpinBox::valueChanged, this, [this](double v) {
+        write_setting(settings, SettingKey::KerfMm, v);
+        if (!read_setting(settings, SettingKey::MinFeatureMm).isValid()) {
+            const QSignalBlocker quiet(spin_min_feature);
+            spin_min_feature->setValue(v);
+        }
+        emit kerf_changed(v);
+        if (!read_setting(settings, SettingKey::MinFeatureMm).isValid()) _request_run();
     });
 }
 

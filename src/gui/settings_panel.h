@@ -35,6 +35,9 @@ public:
     double chord_tolerance_mm() const;
     // The narrowest material or gap the cutter makes, in mm (stored); 0: no narrow places are looked for.
     double min_feature_mm() const;
+    // The width the beam or bit removes, in mm (stored); the export moves the outlines half of it
+    // off the material. 0: exported as traced.
+    double kerf_mm() const;
     // Shows a profile and its chord tolerance (a reopened job); both are stored as the user's own.
     void set_export_profile(ExportProfile profile, double chord_tol_mm);
     // The step recognised circles' diameters are rounded to, in mm; 0 leaves them as fitted.
@@ -53,6 +56,7 @@ signals:
     void run_requested();          // a change the picture must be traced again for
     void canny_toggled(bool on);   // before the run it requests
     void path_mode_changed(PathMode mode);
+    void kerf_changed(double mm);  // the cut path on the preview follows
     void denoise_clicked();
     void restore_clicked();
     void crop_design_clicked();
@@ -118,6 +122,7 @@ private:
     QLabel* lbl_chord = nullptr;
     QDoubleSpinBox* spin_chord = nullptr;
     QDoubleSpinBox* spin_min_feature = nullptr;
+    QDoubleSpinBox* spin_kerf = nullptr;
     QLabel* lbl_snap = nullptr;
     QDoubleSpinBox* spin_snap_diameter = nullptr;
     QCheckBox* chk_check_export = nullptr;

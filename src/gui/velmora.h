@@ -79,6 +79,9 @@ private:
     void _do_process();
     RunParams _collect_params() const;
     void _on_vectorization_done(const RunResult& result, bool fit);
+    // The kerf's cut path of the last result on the preview (none while the kerf is 0); the
+    // warning of the outlines it closed, or an empty text.
+    QString _show_cut_path();
     void _on_vectorization_error(const QString& message);
     void _update_dims_label();
     void _on_path_mode_changed(PathMode mode);

@@ -149,9 +149,12 @@ void Velmora::_connect_parts()
         _session, processed_contours, processed_geom,
         {settings.get(), top_bar, settings_panel, spinner, _cycle, this,
          [this](const std::function<void()>& again) { return _corrections->_bridge_flush(again); },
-         [this] { return _pictures->import_folder(); }},
+         [this] { return _pictures->import_folder(); }, [this] { return bridge_bar->material_white(); }},
         this);
     connect(_exports, &ExportController::controls_enabled, this, &Velmora::_set_controls_enabled);
+    connect(settings_panel, &SettingsPanel::kerf_changed, this, [this] {
+        if (const QString dropped = _show_cut_path(); !dropped.isEmpty()) statusBar()->showMessage(dropped, 7000);
+    });
     connect(_exports, &ExportController::message, this, show_message);
     connect(top_bar, &TopBar::export_clicked, _exports, &ExportController::export_format);
     connect(settings_panel, &SettingsPanel::convert_dxf_clicked, _exports, &ExportController::convert_dxf_splines);

@@ -6,6 +6,9 @@
 #include "common/texts.h"
 #include "corrections/narrow_places.h"
 #include "diagnostics/breadcrumbs.h"
+#include "diagnostics/log.h"
+#include "geometry/kerf_offset.h"
+#include "gui/bridge_bar.h"
 #include "gui/corrections_controller.h"
 #include "gui/export_controller.h"
 #include "gui/error_dialog.h"
@@ -69,6 +72,24 @@ void Velmora::_do_process()
     _cycle->start(_session.working(), params);
 }
 
+QString Velmora::_show_cut_path()
+{
+    // Offset on this thread: the halftone page's cut path takes some 0.3 s (bench_kerf), the text
+    // page's far less; centre lines are never offset.
+    const double kerf = settings_panel->kerf_mm();
+    if (kerf <= 0 || _session.empty() || processed_centerline) {
+        preview->set_cut_path({});
+        return {};
+    }
+    const CutPath cut = kerf_cut_path(_session.working().cols, _session.working().rows, top_bar->mm_width(),
+                                      settings_panel->path_mode(), processed_contours, processed_geom, kerf,
+                                      bridge_bar->material_white());
+    preview->set_cut_path(cut.path);
+    if (cut.dropped > 0)
+        log_line(QStringLiteral("Szerokość cięcia %1 mm zamyka %2 konturów").arg(QString::number(kerf), QString::number(cut.dropped)));
+    return kerf_dropped_summary(cut.dropped);
+}
+
 void Velmora::_on_vectorization_done(const RunResult& result, bool fit)
 {
     action_crumb("_on_vectorization_done",
@@ -87,12 +108,14 @@ void Velmora::_on_vectorization_done(const RunResult& result, bool fit)
                              "zaznaczają je różowe kółka.",
                              {{"mm", fixed_qtext(settings_panel->min_feature_mm(), 2)}}));
     lbl_narrow->setVisible(!narrow.isEmpty());
+    const QString kerf_dropped = _show_cut_path();
     lbl_dims->setText(dims_text(result.width, result.height, top_bar->mm_width(), contours_box(processed_contours).size()));
     // The zoom the view has now, after any fitting to the new picture.
     // After a DXF import, what it left out stands beside the first result's count.
     const QString notice = _pictures->take_import_notice();
     statusBar()->showMessage(count_text(static_cast<qsizetype>(processed_contours.size()), preview->zoom() * 100.0) +
-                             (notice.isEmpty() ? QString() : QStringLiteral("  |  ") + notice));
+                             (notice.isEmpty() ? QString() : QStringLiteral("  |  ") + notice) +
+                             (kerf_dropped.isEmpty() ? QString() : QStringLiteral("  |  ") + kerf_dropped));
     if (result.centerline)
         statusBar()->showMessage(statusBar()->currentMessage() + QStringLiteral("  |  ") +
                                  centerline_text(*result.centerline, top_bar->mm_width() / std::max(1, result.width),

@@ -51,6 +51,7 @@ private:
             {SettingKey::MinFeatureMm, "output/min_feature_mm", QVariant(), 0.2},
             {SettingKey::MaxStrokeMm, "output/max_stroke_mm", 5.0, 2.5},
             {SettingKey::DesignMarginMm, "crop/design_margin_mm", 2.0, 0.5},
+            {SettingKey::KerfMm, "output/kerf_mm", 0.0, 0.15},
         };
         return rows;
     }

@@ -3,6 +3,7 @@
 // crossing edges, and the features the kerf closes dropped and counted.
 #include "test_main.h"
 
+#include "common/language.h"
 #include "export/export_check.h"
 #include "geometry/biarc.h"
 #include "geometry/bulge_arc.h"
@@ -301,6 +302,32 @@ private slots:
         QCOMPARE(g.shape(1), OutlineShape::Open);
         QCOMPARE(g.polylines[1], open);
         QCOMPARE(g.shape(2), OutlineShape::Closed);
+    }
+
+    // The warning's count with its noun's form.
+    void dropped_summary_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << "pl" << 0 << QString();
+        QTest::newRow("pl 1") << "pl" << 1 << QStringLiteral("⚠ 1 kontur węższy niż cięcie pominięto");
+        QTest::newRow("pl 3") << "pl" << 3 << QStringLiteral("⚠ 3 kontury węższe niż cięcie pominięto");
+        QTest::newRow("pl 12") << "pl" << 12 << QStringLiteral("⚠ 12 konturów węższych niż cięcie pominięto");
+        QTest::newRow("pl 22") << "pl" << 22 << QStringLiteral("⚠ 22 kontury węższe niż cięcie pominięto");
+        QTest::newRow("en 1") << "en" << 1 << QStringLiteral("⚠ 1 outline narrower than the kerf left out");
+        QTest::newRow("en 5") << "en" << 5 << QStringLiteral("⚠ 5 outlines narrower than the kerf left out");
+    }
+    void dropped_summary()
+    {
+        QFETCH(QString, lang);
+        QFETCH(int, n);
+        QFETCH(QString, text);
+        const QString before = ui_lang();
+        set_ui_lang(lang);
+        const QString got = kerf_dropped_summary(n);
+        set_ui_lang(before);
+        QCOMPARE(got, text);
     }
 
     void no_kerf_changes_nothing()

@@ -1,0 +1,91 @@
+// The kerf in the window: the Output tab's width is stored, the narrowest feature follows it until
+// one is set, and the preview draws the cut path half the kerf outside the material.
+#include "common/settings_keys.h"
+#include "common/settings_store.h"
+#include "gui/message_box.h"
+#include "test_main.h"
+#include "window_parts.h"
+
+#include <QDoubleSpinBox>
+#include <QtTest>
+
+#include <opencv2/imgproc.hpp>
+
+using namespace velmora;
+
+namespace {
+// A black plate of 200 × 100 px at (100, 100) on 400 × 300 px; at a width of 40 mm, 10 px a mm.
+cv::Mat plate()
+{
+    cv::Mat img(300, 400, CV_8UC3, cv::Scalar(255, 255, 255));
+    img(cv::Rect(100, 100, 200, 100)).setTo(cv::Scalar(0, 0, 0));
+    return img;
+}
+
+QDoubleSpinBox* spin(Velmora& w, const char* name)
+{
+    return test::part<QDoubleSpinBox>(w, name);
+}
+}  // namespace
+
+class TestKerfWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        open_settings()->clear();
+        set_message_box_hook({});
+    }
+
+    void the_preview_draws_the_cut_path()
+    {
+        Velmora w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCOMPARE(spin(w, "spin_kerf")->value(), 0.0);
+        spin(w, "spin_val")->setValue(40.0);
+        w.pictures().load_picture(plate());
+        QTRY_VERIFY_WITH_TIMEOUT(test::idle(w) && !w.contours().empty(), 15000);
+        PreviewWidget* preview = test::preview_of(w);
+        QVERIFY(preview->cut_path().isEmpty());
+
+        // 1 mm: 5 px each side of the plate; the narrowest feature follows, unstored.
+        spin(w, "spin_kerf")->setValue(1.0);
+        QCOMPARE(read_setting(*open_settings(), SettingKey::KerfMm).toDouble(), 1.0);
+        QCOMPARE(spin(w, "spin_min_feature")->value(), 1.0);
+        QVERIFY(!read_setting(*open_settings(), SettingKey::MinFeatureMm).isValid());
+        QTRY_VERIFY_WITH_TIMEOUT(test::idle(w) && !preview->cut_path().isEmpty(), 15000);
+        const QRectF box = preview->cut_path().boundingRect();
+        QVERIFY2(std::abs(box.left() - 95) < 0.5 && std::abs(box.right() - 305) < 0.5 && std::abs(box.top() - 95) < 0.5 &&
+                     std::abs(box.bottom() - 205) < 0.5,
+                 qPrintable(QStringLiteral("%1, %2 – %3, %4").arg(box.left()).arg(box.top()).arg(box.right()).arg(box.bottom())));
+        // The path's corners are round: the box's corner itself lies outside it.
+        QVERIFY(!preview->cut_path().contains(QPointF(95.5, 95.5)));
+        QVERIFY(preview->cut_path().contains(QPointF(97, 150)));
+
+        // Back to 0: no cut path.
+        spin(w, "spin_kerf")->setValue(0.0);
+        QTRY_VERIFY_WITH_TIMEOUT(test::idle(w) && preview->cut_path().isEmpty(), 15000);
+    }
+
+    void a_set_minimum_stays()
+    {
+        write_setting(*open_settings(), SettingKey::MinFeatureMm, 0.5);
+        Velmora w;
+        spin(w, "spin_kerf")->setValue(0.2);
+        QCOMPARE(spin(w, "spin_min_feature")->value(), 0.5);
+        QCOMPARE(read_setting(*open_settings(), SettingKey::MinFeatureMm).toDouble(), 0.5);
+    }
+
+    void the_kerf_is_stored()
+    {
+        write_setting(*open_settings(), SettingKey::KerfMm, 0.15);
+        Velmora w;
+        QCOMPARE(spin(w, "spin_kerf")->value(), 0.15);
+        // Unset, the narrowest feature is the kerf.
+        QCOMPARE(spin(w, "spin_min_feature")->value(), 0.15);
+    }
+};
+
+VELMORA_TEST_MAIN(TestKerfWindow)
+#include "test_kerf_window.moc"
