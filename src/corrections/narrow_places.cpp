@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <limits>
 #include <thread>
+#include <utility>
+
+#include <opencv2/imgproc.hpp>
 
 namespace velmora {
 
@@ -35,7 +38,7 @@ struct Site {
 struct Chord {
     float width;
     float mx, my;  // midpoint, pixel-square coordinates
-    int px, py;    // the pixel whose pair found it
+    int ax, ay, bx, by;  // the two sites it joins
     NarrowKind kind;
 };
 
@@ -156,7 +159,7 @@ public:
 
     // The chord between the sites a and b across the region of colour `region_white`, when the
     // region goes on past it along the axis on both sides.
-    std::optional<Chord> across(Site a, Site b, long long len2, bool region_white, int px, int py) const
+    std::optional<Chord> across(Site a, Site b, long long len2, bool region_white) const
     {
         // Sites touching at a corner, the most common offer along a staircase edge: across only
         // where the other two pixels of their square are the region's.
@@ -184,7 +187,7 @@ public:
             }
         }
         const NarrowKind kind = region_white == _material_white ? NarrowKind::Material : NarrowKind::Gap;
-        return Chord{static_cast<float>(width), static_cast<float>(mx), static_cast<float>(my), px, py, kind};
+        return Chord{static_cast<float>(width), static_cast<float>(mx), static_cast<float>(my), a.x, a.y, b.x, b.y, kind};
     }
 
 private:
@@ -254,7 +257,7 @@ std::vector<Chord> chords_in_rows(const cv::Mat& white, const cv::Mat& offsets, 
             for (int i = 0; i < n_found; ++i) {
                 const Candidate& f = found[i];
                 if (kept[f.region_white]) continue;
-                if (std::optional<Chord> chord = test.across(f.a, f.b, f.len2, f.region_white, x, y)) {
+                if (std::optional<Chord> chord = test.across(f.a, f.b, f.len2, f.region_white)) {
                     out.push_back(*chord);
                     kept[f.region_white] = true;
                 }
@@ -265,59 +268,47 @@ std::vector<Chord> chords_in_rows(const cv::Mat& white, const cv::Mat& offsets, 
     return out;
 }
 
-int find_root(std::vector<int>& parent, int i)
-{
-    while (parent[static_cast<std::size_t>(i)] != i) {
-        parent[static_cast<std::size_t>(i)] = parent[static_cast<std::size_t>(parent[static_cast<std::size_t>(i)])];
-        i = parent[static_cast<std::size_t>(i)];
-    }
-    return i;
-}
+// Chords of one kind belong to one place when the too-narrow region they cross is connected: each
+// chord is drawn across its region, the drawing is grown by JOIN_PX (a chord along a thin slanted or
+// curved stroke with ragged edges is often turned down by the reach test, and a stretch of such
+// chords must not split the stroke: a 3 px anti-aliased line at 37° gave 78 places when only chords
+// whose pixels lay 2 px apart were joined), and its 8-connected parts are the places. Returns each
+// chord's place number and the number of places.
+constexpr int JOIN_PX = 3;
 
-// Chords of one kind found by pixels at most two apart (in both axes) belong to one place. The
-// chords come in row order, so the last three rows of each kind are enough to look back on.
-std::vector<int> group_chords(const std::vector<Chord>& chords, int width)
+std::pair<std::vector<int>, int> group_chords(const std::vector<Chord>& chords, cv::Size size)
 {
-    const int n = static_cast<int>(chords.size());
-    std::vector<int> parent(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) parent[static_cast<std::size_t>(i)] = i;
-    // recent[kind][row % 3][x + 2]: the last chord found at that pixel, or -1
-    std::vector<int> recent[2][3];
-    std::vector<int> touched[2][3];
-    int slot_row[2][3];
-    for (int k = 0; k < 2; ++k)
-        for (int r = 0; r < 3; ++r) {
-            recent[k][r].assign(static_cast<std::size_t>(width) + 4, -1);
-            slot_row[k][r] = -1;
+    std::vector<int> group(chords.size(), -1);
+    int places = 0;
+    for (const NarrowKind kind : {NarrowKind::Material, NarrowKind::Gap}) {
+        int x0 = std::numeric_limits<int>::max(), y0 = x0, x1 = std::numeric_limits<int>::min(), y1 = x1;
+        for (const Chord& c : chords) {
+            if (c.kind != kind) continue;
+            x0 = std::min({x0, c.ax, c.bx});
+            y0 = std::min({y0, c.ay, c.by});
+            x1 = std::max({x1, c.ax, c.bx});
+            y1 = std::max({y1, c.ay, c.by});
         }
-    for (int i = 0; i < n; ++i) {
-        const Chord& c = chords[static_cast<std::size_t>(i)];
-        const int k = c.kind == NarrowKind::Material ? 0 : 1;
-        const int r = c.py % 3;
-        if (slot_row[k][r] != c.py) {  // a row slot taken over by a new row
-            for (const int x : touched[k][r]) recent[k][r][static_cast<std::size_t>(x)] = -1;
-            touched[k][r].clear();
-            slot_row[k][r] = c.py;
+        if (x0 > x1) continue;
+        // Only the chords' bounding box, with room for the growth.
+        const cv::Rect box = cv::Rect(x0 - JOIN_PX, y0 - JOIN_PX, x1 - x0 + 1 + 2 * JOIN_PX, y1 - y0 + 1 + 2 * JOIN_PX) &
+                             cv::Rect(-JOIN_PX, -JOIN_PX, size.width + 2 * JOIN_PX, size.height + 2 * JOIN_PX);
+        cv::Mat drawn(box.size(), CV_8UC1, cv::Scalar(0));
+        for (const Chord& c : chords)
+            if (c.kind == kind) cv::line(drawn, {c.ax - box.x, c.ay - box.y}, {c.bx - box.x, c.by - box.y}, 255, 1, cv::LINE_8);
+        cv::dilate(drawn, drawn, cv::getStructuringElement(cv::MORPH_RECT, {2 * JOIN_PX + 1, 2 * JOIN_PX + 1}));
+        cv::Mat labels;
+        const int n = cv::connectedComponents(drawn, labels, 8, CV_32S);
+        for (std::size_t i = 0; i < chords.size(); ++i) {
+            const Chord& c = chords[i];
+            if (c.kind != kind) continue;
+            const int cx = std::clamp(static_cast<int>(std::floor(c.mx)) - box.x, 0, box.width - 1);
+            const int cy = std::clamp(static_cast<int>(std::floor(c.my)) - box.y, 0, box.height - 1);
+            group[i] = places + labels.at<int>(cy, cx) - 1;
         }
-        for (int dy = 0; dy <= 2; ++dy) {
-            const int row = c.py - dy;
-            const int rr = ((row % 3) + 3) % 3;
-            if (row < 0 || slot_row[k][rr] != row) continue;
-            for (int dx = -2; dx <= 2; ++dx) {
-                const int sx = c.px + dx + 2;
-                if (sx < 0 || sx >= width + 4) continue;
-                const int j = recent[k][rr][static_cast<std::size_t>(sx)];
-                if (j < 0) continue;
-                const int a = find_root(parent, i), b = find_root(parent, j);
-                if (a != b) parent[static_cast<std::size_t>(std::max(a, b))] = std::min(a, b);
-            }
-        }
-        const std::size_t sx = static_cast<std::size_t>(c.px) + 2;
-        if (recent[k][r][sx] < 0) touched[k][r].push_back(static_cast<int>(sx));
-        recent[k][r][sx] = i;
+        places += n - 1;
     }
-    for (int i = 0; i < n; ++i) parent[static_cast<std::size_t>(i)] = find_root(parent, i);
-    return parent;
+    return {std::move(group), places};
 }
 
 }  // namespace
@@ -348,8 +339,7 @@ std::vector<NarrowPlace> find_narrow_places(const cv::Mat& mask, bool material_w
     for (std::vector<Chord>& p : parts) chords.insert(chords.end(), p.begin(), p.end());
     if (chords.empty()) return {};
 
-    std::vector<int> group = group_chords(chords, mask.cols);
-    // Each group's root (its first chord) becomes a place number.
+    auto [group, n_places] = group_chords(chords, mask.size());
     struct Acc {
         double min_width = std::numeric_limits<double>::infinity();
         double sx = 0, sy = 0;
@@ -357,15 +347,7 @@ std::vector<NarrowPlace> find_narrow_places(const cv::Mat& mask, bool material_w
         int best = -1;
         double best_d2 = std::numeric_limits<double>::infinity();
     };
-    std::vector<Acc> acc;
-    for (std::size_t i = 0; i < chords.size(); ++i) {
-        if (group[i] == static_cast<int>(i)) {
-            group[i] = static_cast<int>(acc.size());
-            acc.emplace_back();
-        } else {
-            group[i] = group[static_cast<std::size_t>(group[i])];
-        }
-    }
+    std::vector<Acc> acc(static_cast<std::size_t>(n_places));
     // Per place: the narrowest width, then the chords alike to it, their middle and the chord
     // nearest to it.
     for (std::size_t i = 0; i < chords.size(); ++i) {
@@ -393,6 +375,7 @@ std::vector<NarrowPlace> find_narrow_places(const cv::Mat& mask, bool material_w
     std::vector<NarrowPlace> places;
     places.reserve(acc.size());
     for (const Acc& a : acc) {
+        if (a.best < 0) continue;
         const Chord& c = chords[static_cast<std::size_t>(a.best)];
         places.push_back({c.mx, c.my, c.width, c.kind});
     }

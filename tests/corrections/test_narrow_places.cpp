@@ -245,6 +245,41 @@ private slots:
         QVERIFY(places[0].x > 60 && places[0].x < 160);
     }
 
+    void a_thin_stroke_is_one_place_data()
+    {
+        QTest::addColumn<Scene>("scene");
+        QTest::addColumn<double>("min_width");
+        QTest::addColumn<double>("width");
+        // Strokes placed to a sixteenth of a pixel, as a scan's are: their ragged edges turn down
+        // many of the chords along them.
+        const auto slanted = [](float thickness) {
+            return Scene([thickness](cv::Mat& m) {
+                cv::Point2f c[4];
+                cv::RotatedRect({200, 150}, {442, thickness}, static_cast<float>(std::atan2(260.0, 360.0) * 180 / CV_PI)).points(c);
+                std::vector<cv::Point> pts;
+                for (const cv::Point2f& p : c) pts.emplace_back(cvRound(p.x * 16), cvRound(p.y * 16));
+                cv::fillConvexPoly(m, pts, 0, cv::LINE_8, 4);
+            });
+        };
+        QTest::newRow("slanted 2.5 px stroke") << slanted(2.5f) << 6.0 << 2.5;
+        QTest::newRow("slanted 3.5 px stroke") << slanted(3.5f) << 6.0 << 3.5;
+        QTest::newRow("2 px ring") << Scene([](cv::Mat& m) { cv::circle(m, {200 * 16, 150 * 16}, 90 * 16, 0, 2, cv::LINE_8, 4); }) << 8.0 << 2.0;
+        QTest::newRow("3 px ring") << Scene([](cv::Mat& m) { cv::circle(m, {200 * 16, 150 * 16}, 120 * 16, 0, 3, cv::LINE_8, 4); }) << 6.0 << 3.0;
+    }
+    void a_thin_stroke_is_one_place()
+    {
+        QFETCH(Scene, scene);
+        QFETCH(double, min_width);
+        QFETCH(double, width);
+        for (const bool white : {false, true}) {
+            const cv::Mat m = white ? inverted(drawn(scene, 400, 300)) : drawn(scene, 400, 300);
+            const std::vector<NarrowPlace> places = find_narrow_places(m, white, min_width);
+            QCOMPARE(places.size(), std::size_t(1));
+            QCOMPARE(places[0].kind, NarrowKind::Material);
+            QVERIFY2(std::abs(places[0].width - width) <= 1.5, qPrintable(QStringLiteral("width %1").arg(places[0].width)));
+        }
+    }
+
     void the_minimum_follows_the_kerf_until_one_is_stored_data()
     {
         QTest::addColumn<std::optional<double>>("stored");
