@@ -206,6 +206,11 @@ int BridgeBar::main_row_width() const
 void BridgeBar::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);
+    fit_rows();
+}
+
+void BridgeBar::fit_rows()
+{
     const QMargins m = contentsMargins() + layout()->contentsMargins();
     const int one_row = main_row_width() + main_row->spacing() + proposal_box->sizeHint().width() + m.left() + m.right();
     const bool fits = width() >= one_row;
@@ -265,6 +270,9 @@ void BridgeBar::show_state(const QString& px, int strokes, bool pending)
 void BridgeBar::show_proposals(int proposals)
 {
     btn_bridge_accept->setVisible(proposals > 0);
+    // Accept widens the proposal box: it may no longer fit beside the other controls.
+    proposal_box->layout()->invalidate();
+    fit_rows();
 }
 
 }  // namespace velmora

@@ -59,6 +59,7 @@ signals:
 
 private:
     int main_row_width() const;
+    void fit_rows();
 
     QSettings& settings;
     QHBoxLayout* main_row = nullptr;

@@ -7,6 +7,7 @@
 #include "gui/styles.h"
 #include "gui/update_controls.h"
 #include "https_test_server.h"
+#include "gui/bridge_bar.h"
 #include "gui/velmora.h"
 #include "diagnostics/breadcrumbs.h"
 #include "gui/preview_widget.h"
@@ -203,6 +204,22 @@ private slots:
             QApplication::processEvents();
             QCOMPARE(rect_of(propose).center().y(), rect_of(tool).center().y());
             QVERIFY(rect_of(propose).left() > rect_of(test::part<QWidget>(w, "chk_islands")).right());
+            // With Accept shown as well, at widths around where one row stops being enough: no
+            // button of the bar is ever narrower than its text.
+            auto* bar = test::part<BridgeBar>(w, "bridgebar");
+            for (const bool proposals : {false, true}) {
+                bar->show_proposals(proposals ? 3 : 0);
+                for (const int width : {1280, 1340, 1380, 1420, 1460, 1500, 1900}) {
+                    w.resize(width, 720);
+                    QTRY_COMPARE(w.width(), width);
+                    QApplication::processEvents();
+                    for (QPushButton* b : bar->findChildren<QPushButton*>())
+                        if (b->isVisible())
+                            QVERIFY2(b->width() >= b->sizeHint().width(),
+                                     qPrintable(QStringLiteral("%1 at %2 px").arg(b->objectName()).arg(width)));
+                }
+            }
+            bar->show_proposals(0);
             w.resize(1280, 720);
         }
         // The settings pages scroll where they are taller than the room left for them.
