@@ -227,23 +227,34 @@ int trace_input(const QString& input, const Run& given, QJsonObject& summary, in
         decoded->bgr = std::move(*cut);
         corner = QPoint(job->cut.crop.x, job->cut.crop.y);
     }
+    // At a given width, the export width of the design's part (less than given where an edge of
+    // the picture cut a margin short); 0: as given.
+    double cropped_mm = 0;
     if (o.crop_margin_mm) {
         const double px_per_mm = o.width_auto && decoded->scale ? decoded->scale->px_per_mm : 0.0;
-        const Outcome<cv::Rect> part = design_crop(decoded->bgr, run.params, o.material_white, *o.crop_margin_mm, px_per_mm, o.width);
-        if (part) {
-            decoded->bgr = decoded->bgr(*part).clone();
-            corner += QPoint(part->x, part->y);
+        // The design is what will be cut: what the strokes erase is not in it.
+        const Outcome<DesignCrop> crop = design_crop(decoded->bgr, run.params, o.material_white, *o.crop_margin_mm, px_per_mm,
+                                                     o.width, {o.edits, corner});
+        if (crop) {
+            decoded->bgr = decoded->bgr(crop->part).clone();
+            corner += QPoint(crop->part.x, crop->part.y);
+            if (!o.width_auto) cropped_mm = crop->mm_width;
+            if (cropped_mm > 0 && cropped_mm != o.width)
+                err << "velmora-trace: warning: " << input << ": the picture's edge leaves less than " << *o.crop_margin_mm
+                    << " mm around the design; the design keeps its " << o.width - 2 * *o.crop_margin_mm << " mm, the whole is "
+                    << cropped_mm << " mm wide" << Qt::endl;
         } else {
-            err << "velmora-trace: " << input << ": not cropped to the design: " << part.error() << Qt::endl;
+            err << "velmora-trace: " << input << ": not cropped to the design: " << crop.error() << Qt::endl;
         }
     }
     const int w = decoded->bgr.cols, h = decoded->bgr.rows;
-    const Outcome<ExportWidth> width = export_width(o, decoded->scale, w);
+    Outcome<ExportWidth> width = export_width(o, decoded->scale, w);
     if (!width) {
         err << "velmora-trace: " << input << ": " << width.error() << Qt::endl;
         summary.insert(QStringLiteral("error"), QStringLiteral("size: ") + width.error());
         return TRACE_LOAD;
     }
+    if (cropped_mm > 0) width->mm = cropped_mm;
     RunChoices choices = run.choices;
     choices.mm_width = width->mm;
     // Every stroke this run uses, in full-picture pixels: --save-edits writes them.

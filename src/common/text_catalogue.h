@@ -177,6 +177,8 @@ inline constexpr TextPair EN_TEXT_PAIRS[] = {
     {"Przytnij do motywu: najpierw wczytaj grafikę (📂 Importuj).", "Crop to design: load an image first (📂 Import)."},
     {"Przytnij do motywu: {why}", "Crop to design: {why}"},
     {"✂  Przycięto do motywu: {w} × {h} px", "✂  Cropped to the design: {w} × {h} px"},
+    {"✂  Przycięto do motywu: {w} × {h} px; brzeg obrazu skrócił margines, szerokość to teraz {mm} mm",
+     "✂  Cropped to the design: {w} × {h} px; the picture's edge cut the margin short, the width is now {mm} mm"},
     {"Eksportuj jako DXF (laser CO2/fiber, CNC)", "Export as DXF (CO2/fiber laser, CNC)"},
     {"Eksportuj jako SVG (LightBurn, Inkscape, web)", "Export as SVG (LightBurn, Inkscape, web)"},
     {"Eksportuj jako PLT/HPGL (plotery, plazmówki)", "Export as PLT/HPGL (plotters, plasma cutters)"},

@@ -1,6 +1,7 @@
 #include "gui/picture_controller.h"
 
 #include "common/language.h"
+#include "common/number_text.h"
 #include "common/settings_keys.h"
 #include "common/texts.h"
 #include "diagnostics/breadcrumbs.h"
@@ -262,18 +263,28 @@ void PictureController::crop_to_design(const RasterParams& settings, bool materi
     // design and both margins.
     const std::optional<PictureScale>& scale = _session.picture_scale();
     const double px_per_mm = _parts.top_bar->real_size() && scale ? scale->px_per_mm : 0.0;
-    const Outcome<cv::Rect> part =
-        design_crop(_session.working(), settings, material_white, margin_mm, px_per_mm, _parts.top_bar->mm_width());
-    if (!part) {
-        emit message(T("Przytnij do motywu: {why}", {{"why", part.error()}}), 6000);
+    // What the strokes erased is not cut, so it does not hold the box open.
+    const Outcome<DesignCrop> crop = design_crop(_session.working(), settings, material_white, margin_mm, px_per_mm,
+                                                 _parts.top_bar->mm_width(), {_session.strokes(), _session.offset()});
+    if (!crop) {
+        emit message(T("Przytnij do motywu: {why}", {{"why", crop.error()}}), 6000);
         return;
     }
-    if (!_session.crop_to(*part)) return;
+    if (!_session.crop_to(crop->part)) return;
+    // An edge of the picture cut a margin short: the width follows the part so that the design
+    // keeps the width asked.
+    const bool narrowed = crop->mm_width > 0 && std::abs(crop->mm_width - _parts.top_bar->mm_width()) > 1e-9;
+    if (narrowed) _parts.top_bar->set_mm_width(crop->mm_width);
     _parts.preview->cancel_drawing();
     _parts.preview->forget_fit();
     emit picture_changed();
     emit run_requested(true);
-    emit message(T("✂  Przycięto do motywu: {w} × {h} px", {{"w", part->width}, {"h", part->height}}), 3000);
+    if (narrowed)
+        emit message(T("✂  Przycięto do motywu: {w} × {h} px; brzeg obrazu skrócił margines, szerokość to teraz {mm} mm",
+                       {{"w", crop->part.width}, {"h", crop->part.height}, {"mm", fixed_qtext(crop->mm_width, 2)}}),
+                     6000);
+    else
+        emit message(T("✂  Przycięto do motywu: {w} × {h} px", {{"w", crop->part.width}, {"h", crop->part.height}}), 3000);
 }
 
 QString size_source_text(SizeSource source)

@@ -253,6 +253,9 @@ private slots:
         QTest::newRow("given 104, margin 2") << QStringList{"--width", "104", "--crop-to-design", "2"} << 104.0 << 100.0;
         // A margin larger than the paper around the plate (25 px above it) ends at the paper's edge.
         QTest::newRow("auto, margin 5 ends at the edge") << QStringList{"--width", "auto", "--crop-to-design", "5"} << 40.0 << 30.0;
+        // 42 mm with 6 mm each side: the plate is 30 mm at 10 px/mm, yet the paper has 5 mm
+        // each side of it; the design keeps its 30 mm and the whole is 40 mm.
+        QTest::newRow("given 42, margin 6 ends at the edges") << QStringList{"--width", "42", "--crop-to-design", "6"} << 40.0 << 30.0;
     }
 
     void crop_to_design()
@@ -270,6 +273,51 @@ private slots:
         // Within the file's last decimal (2/3 of 100 mm is written as 66.6667).
         QVERIFY2(near(cut.width(), design_mm, 1e-4) && near(cut.height(), design_mm * 2 / 3, 1e-4),
                  qPrintable(QStringLiteral("%1 × %2").arg(cut.width()).arg(cut.height())));
+        // A given width the whole no longer has is said.
+        const qsizetype given = options.indexOf(QStringLiteral("--width")) + 1;
+        const bool narrowed = options.at(given) != QStringLiteral("auto") && options.at(given).toDouble() != width_mm;
+        QCOMPARE(r.err.contains(QStringLiteral("leaves less than")), narrowed);
+    }
+
+    // The design is what will be cut: a speck the strokes erase does not widen the crop. The
+    // plate of 30 × 20 mm at 10 px/mm, a 1 mm speck 2 mm right of it and 1 mm from the top.
+    void an_erased_speck_is_not_in_the_design_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("erased");
+        QTest::addColumn<double>("width_mm");  // the picture's, in the summary
+        QTest::addColumn<double>("plate_mm");  // the plate's width in the export
+        // Kept, the speck widens the box to 33 mm, and the margins make 37 mm.
+        QTest::newRow("auto, kept") << QStringList{"--width", "auto", "--crop-to-design", "2"} << false << 37.0 << 30.0;
+        QTest::newRow("auto, erased") << QStringList{"--width", "auto", "--crop-to-design", "2"} << true << 34.0 << 30.0;
+        QTest::newRow("given 34, erased") << QStringList{"--width", "34", "--crop-to-design", "2"} << true << 34.0 << 30.0;
+        QTest::newRow("given 64, erased") << QStringList{"--width", "64", "--crop-to-design", "2"} << true << 64.0 << 60.0;
+    }
+
+    void an_erased_speck_is_not_in_the_design()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(bool, erased);
+        QFETCH(double, width_mm);
+        QFETCH(double, plate_mm);
+        QTemporaryDir dir;
+        QImage img = QImage::fromData(plate_picture("png"));
+        for (int y = 5; y < 15; ++y)
+            for (int x = 370; x < 380; ++x) img.setPixel(x, y, qRgb(0, 0, 0));
+        const QString in = dir.filePath(QStringLiteral("speck.png"));
+        QVERIFY(img.save(in));
+        QStringList args{in, "-o", dir.filePath(QStringLiteral("speck.dxf")), "--json"};
+        if (erased)
+            args << "--edits"
+                 << file_in(dir, QStringLiteral("erase.json"), R"([{"tool": "erase", "pts": [[375, 10]], "w_mm": 4}])");
+        const CliResult r = trace(args + options);
+        QVERIFY2(r.status == TRACE_OK, qPrintable(r.err));
+        const QJsonObject summary = summary_of(r);
+        QVERIFY2(near(summary.value("width_mm").toDouble(), width_mm, 1e-9), qPrintable(r.out));
+        QCOMPARE(summary.value("outlines").toInt(), erased ? 1 : 2);
+        // The plate is the outline to the left; ezdxf measures all, so only the erased runs are
+        // read back whole.
+        if (erased) QVERIFY2(near(ezdxf_extents(dir.filePath(QStringLiteral("speck.dxf"))).width(), plate_mm, 1e-4), qPrintable(r.out));
     }
 
     // A blank picture has nothing to crop to: it is traced whole, with a warning.

@@ -1,6 +1,7 @@
 // The window at the size a file states: the 1:1 choice beside the width (offered only with a size,
 // followed across crops, given up by a typed width), cropping to the design from the Image tab,
 // and the dimension read-out with the design's size.
+#include "gui/corrections_controller.h"
 #include "gui/picture_controller.h"
 #include "gui/top_bar.h"
 #include "gui/velmora.h"
@@ -143,6 +144,53 @@ private slots:
         QCOMPARE(w.session().working().cols, 312);
         QCOMPARE(width_box(w)->value(), 104.0);
         QVERIFY2(dims(w).endsWith(QStringLiteral("motyw 100.0 × 66.7 mm")), qPrintable(dims(w)));
+    }
+
+    // The design is what will be cut: an erased speck (1 mm, 2 mm right of the plate) does not
+    // widen the crop; a margin the picture's edges cut short leaves the design the width asked,
+    // and the width box then holds the whole part's.
+    void crop_to_design_follows_the_strokes_data()
+    {
+        QTest::addColumn<bool>("real_size");  // else the width below
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("margin");
+        QTest::addColumn<bool>("erased");
+        QTest::addColumn<int>("cols");
+        QTest::addColumn<double>("width_after");
+        QTest::addColumn<QString>("design");  // the read-out's end
+        const QString plate = QStringLiteral("motyw 30.0 × 20.0 mm");
+        QTest::newRow("1:1, speck kept") << true << 0.0 << 2.0 << false << 370 << 37.0 << QStringLiteral("motyw 33.0 × 22.0 mm");
+        QTest::newRow("1:1, speck erased") << true << 0.0 << 2.0 << true << 340 << 34.0 << plate;
+        QTest::newRow("given 34, speck erased") << false << 34.0 << 2.0 << true << 340 << 34.0 << plate;
+        // 6 mm each side of the plate's 30 mm at 10 px/mm; the paper has 5 mm.
+        QTest::newRow("given 42, margins cut short") << false << 42.0 << 6.0 << true << 400 << 40.0 << plate;
+    }
+
+    void crop_to_design_follows_the_strokes()
+    {
+        QFETCH(bool, real_size);
+        QFETCH(double, width);
+        QFETCH(double, margin);
+        QFETCH(bool, erased);
+        QFETCH(int, cols);
+        QFETCH(double, width_after);
+        QFETCH(QString, design);
+        Velmora w;
+        cv::Mat picture = plate();
+        cv::rectangle(picture, cv::Rect(370, 5, 10, 10), cv::Scalar::all(0), cv::FILLED);
+        loaded(w, picture, TEN_PX_PER_MM);
+        if (real_size)
+            one_to_one(w)->click();
+        else
+            width_box(w)->setValue(width);
+        if (erased) w.corrections().set_strokes({{StrokeTool::Erase, {{375, 10}}, 4.0}});
+        QTRY_VERIFY_WITH_TIMEOUT(test::idle(w), 15000);
+        test::part<QDoubleSpinBox>(w, "spin_design_margin")->setValue(margin);
+        test::part<QPushButton>(w, "btn_crop_design")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(test::idle(w), 15000);
+        QCOMPARE(w.session().working().cols, cols);
+        QCOMPARE(width_box(w)->value(), width_after);
+        QVERIFY2(dims(w).endsWith(design), qPrintable(dims(w)));
     }
 
     void a_blank_picture_is_not_cropped()

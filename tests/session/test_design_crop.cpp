@@ -9,6 +9,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <cmath>
 #include <optional>
 
 using namespace velmora;
@@ -112,13 +113,14 @@ private slots:
     void a_crop_at_a_known_scale_adds_two_margins()
     {
         const cv::Mat picture = picture_with({cv::Rect(60, 50, 120, 80)});
-        const Outcome<cv::Rect> part = design_crop(picture, RasterParams{}, false, 2.0, 10.0, 0.0);
-        QVERIFY(part);
-        QCOMPARE(*part, cv::Rect(40, 30, 160, 120));
+        const Outcome<DesignCrop> crop = velmora::design_crop(picture, RasterParams{}, false, 2.0, 10.0, 0.0);
+        QVERIFY(crop);
+        QCOMPARE(crop->part, cv::Rect(40, 30, 160, 120));
+        QCOMPARE(crop->mm_width, 0.0);
         WorkingSession s;
         s.load(picture, PictureScale{10.0, SizeSource::Png});
         QCOMPARE(*s.real_width_mm(), 30.0);
-        QVERIFY(s.crop_to(*part));
+        QVERIFY(s.crop_to(crop->part));
         QCOMPARE(s.offset(), QPoint(40, 30));
         QCOMPARE(*s.real_width_mm(), 12.0 + 2 * 2.0);
         // Restoring the whole picture brings the whole width back.
@@ -126,12 +128,61 @@ private slots:
         QCOMPARE(*s.real_width_mm(), 30.0);
     }
 
+    // The box is that of the mask the run traces: an erased speck does not hold it open, wherever
+    // the working picture lies in the full one (strokes are kept in full-picture pixels). At a
+    // given width the part keeps the design mm_width − 2 × margin wide, also where an edge of
+    // the picture cuts a margin short (the whole is then narrower).
+    void design_crop_data()
+    {
+        QTest::addColumn<cv::Rect>("plate");
+        QTest::addColumn<QPoint>("offset");        // of the working picture in the full one
+        QTest::addColumn<QPointF>("erased");       // centre of an erasing stroke, full-picture pixels
+        QTest::addColumn<double>("px_per_mm");     // 0: at the given width
+        QTest::addColumn<double>("mm_width");
+        QTest::addColumn<cv::Rect>("part");
+        QTest::addColumn<double>("part_mm");
+        const cv::Rect plate(60, 50, 120, 80);  // a 10 × 10 speck lies at (250, 10)
+        const QPointF none(-1000, -1000);
+        QTest::newRow("speck kept") << plate << QPoint(0, 0) << none << 10.0 << 0.0 << cv::Rect(40, 0, 240, 150) << 0.0;
+        QTest::newRow("speck erased") << plate << QPoint(0, 0) << QPointF(255, 15) << 10.0 << 0.0 << cv::Rect(40, 30, 160, 120) << 0.0;
+        QTest::newRow("speck erased, picture cropped before") << plate << QPoint(20, 30) << QPointF(275, 45) << 10.0 << 0.0
+                                                              << cv::Rect(40, 30, 160, 120) << 0.0;
+        QTest::newRow("stroke elsewhere in the full picture") << plate << QPoint(20, 30) << QPointF(255, 15) << 10.0 << 0.0
+                                                              << cv::Rect(40, 0, 240, 150) << 0.0;
+        // 16 mm with 2 mm each side leaves 12 mm for 120 px: 10 px/mm, margins of 20 px.
+        QTest::newRow("speck erased, given width") << plate << QPoint(0, 0) << QPointF(255, 15) << 0.0 << 16.0
+                                                   << cv::Rect(40, 30, 160, 120) << 16.0;
+        // 10 px left of the plate: the whole is 150 px at 10 px/mm.
+        QTest::newRow("left margin cut short, given width") << cv::Rect(10, 50, 120, 80) << QPoint(0, 0) << QPointF(255, 15) << 0.0
+                                                            << 16.0 << cv::Rect(0, 30, 150, 120) << 15.0;
+        QTest::newRow("left margin cut short, known scale") << cv::Rect(10, 50, 120, 80) << QPoint(0, 0) << QPointF(255, 15) << 10.0
+                                                            << 0.0 << cv::Rect(0, 30, 150, 120) << 0.0;
+    }
+
+    void design_crop()
+    {
+        QFETCH(cv::Rect, plate);
+        QFETCH(QPoint, offset);
+        QFETCH(QPointF, erased);
+        QFETCH(double, px_per_mm);
+        QFETCH(double, mm_width);
+        QFETCH(cv::Rect, part);
+        QFETCH(double, part_mm);
+        const cv::Mat picture = picture_with({plate, cv::Rect(250, 10, 10, 10)});
+        // 2 mm wide: 20 px at 10 px/mm covers the speck from its centre.
+        const DesignStrokes strokes{{EditStroke{StrokeTool::Erase, {erased}, 2.0}}, offset};
+        const Outcome<DesignCrop> crop = velmora::design_crop(picture, RasterParams{}, false, 2.0, px_per_mm, mm_width, strokes);
+        QVERIFY(crop);
+        QCOMPARE(crop->part, part);
+        QVERIFY2(std::abs(crop->mm_width - part_mm) < 1e-9, qPrintable(QString::number(crop->mm_width, 'g', 17)));
+    }
+
     void a_crop_says_why_it_cannot_be_made()
     {
-        const Outcome<cv::Rect> blank = design_crop(picture_with({}), RasterParams{}, false, 2.0, 10.0, 0.0);
+        const Outcome<DesignCrop> blank = velmora::design_crop(picture_with({}), RasterParams{}, false, 2.0, 10.0, 0.0);
         QVERIFY(!blank);
         QVERIFY(!blank.error().isEmpty());
-        const Outcome<cv::Rect> narrow = design_crop(picture_with({cv::Rect(60, 50, 120, 80)}), RasterParams{}, false, 2.0, 0.0, 4.0);
+        const Outcome<DesignCrop> narrow = velmora::design_crop(picture_with({cv::Rect(60, 50, 120, 80)}), RasterParams{}, false, 2.0, 0.0, 4.0);
         QVERIFY(!narrow);
         QVERIFY2(narrow.error().contains(QStringLiteral("4 mm")), qPrintable(narrow.error()));
     }
