@@ -318,10 +318,15 @@ QString narrow_kind_key(NarrowKind kind)
     return kind == NarrowKind::Material ? QStringLiteral("material") : QStringLiteral("gap");
 }
 
-std::vector<NarrowPlace> find_narrow_places(const cv::Mat& mask, bool material_white, double min_width_px)
+std::vector<NarrowPlace> find_narrow_places(const cv::Mat& picture_mask, bool material_white, double min_width_px)
 {
-    if (mask.empty() || !(min_width_px > 0)) return {};
-    CV_Assert(mask.type() == CV_8UC1);
+    if (picture_mask.empty() || !(min_width_px > 0)) return {};
+    CV_Assert(picture_mask.type() == CV_8UC1);
+    // One pixel of background all round: material against the picture's edge (a scanner's dark
+    // edge) ends there, as its outline does. Past the pad the background goes on, so the open
+    // background beside the border still makes no gap.
+    cv::Mat mask;
+    cv::copyMakeBorder(picture_mask, mask, 1, 1, 1, 1, cv::BORDER_CONSTANT, cv::Scalar(material_white ? 0 : 255));
     const int reach = static_cast<int>(std::min<double>(MAX_REACH, std::ceil(min_width_px / 2.0 + 2.0)));
     const int jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
 
@@ -377,7 +382,7 @@ std::vector<NarrowPlace> find_narrow_places(const cv::Mat& mask, bool material_w
     for (const Acc& a : acc) {
         if (a.best < 0) continue;
         const Chord& c = chords[static_cast<std::size_t>(a.best)];
-        places.push_back({c.mx, c.my, c.width, c.kind});
+        places.push_back({c.mx - 1.0, c.my - 1.0, c.width, c.kind});
     }
     std::sort(places.begin(), places.end(), [](const NarrowPlace& a, const NarrowPlace& b) {
         return a.y != b.y ? a.y < b.y : a.x != b.x ? a.x < b.x : a.kind < b.kind;

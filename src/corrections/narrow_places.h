@@ -41,9 +41,9 @@ struct NarrowPlace {
 // region. A chord counts when the region goes on past it along the axis for at least the chord's
 // length on both sides (the background through pixel sides, material also across a corner, as the
 // islands join it): that keeps corners (down to about 50°), the round ends of strokes and
-// one-pixel bumps out, while a neck, a slit or a gap between two outlines stays in. The picture's
-// border is no outline: the open background beside it is never a gap. Connected runs of counted
-// chords are one place.
+// one-pixel bumps out, while a neck, a slit or a gap between two outlines stays in. Past the picture's
+// border lies background: a thin strip of material against it is narrow, the open background
+// beside it is never a gap. Chords across one connected too-narrow region are one place.
 std::vector<NarrowPlace> find_narrow_places(const cv::Mat& mask, bool material_white, double min_width_px);
 
 // The minimum feature width a run checks, in millimetres: the stored one when there is one, else

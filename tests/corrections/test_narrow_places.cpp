@@ -90,6 +90,7 @@ QString kind_name(NarrowKind k)
 }  // namespace
 
 Q_DECLARE_METATYPE(Scene)
+Q_DECLARE_METATYPE(cv::Rect)
 Q_DECLARE_METATYPE(std::optional<double>)
 
 class TestNarrowPlaces : public QObject {
@@ -277,6 +278,35 @@ private slots:
             QCOMPARE(places.size(), std::size_t(1));
             QCOMPARE(places[0].kind, NarrowKind::Material);
             QVERIFY2(std::abs(places[0].width - width) <= 1.5, qPrintable(QStringLiteral("width %1").arg(places[0].width)));
+        }
+    }
+
+    void a_strip_against_the_border_is_a_narrow_place_data()
+    {
+        // A dark scanner edge: two columns or rows of material against the picture's edge, beside a
+        // wide plate.
+        QTest::addColumn<cv::Rect>("strip");
+        QTest::newRow("left") << cv::Rect(0, 0, 2, 200);
+        QTest::newRow("right") << cv::Rect(218, 0, 2, 200);
+        QTest::newRow("top") << cv::Rect(0, 0, 220, 2);
+        QTest::newRow("bottom, away from the corners") << cv::Rect(30, 198, 160, 2);
+    }
+    void a_strip_against_the_border_is_a_narrow_place()
+    {
+        QFETCH(cv::Rect, strip);
+        const Scene scene = [strip](cv::Mat& m) {
+            m(cv::Rect(60, 50, 100, 100)).setTo(0);
+            m(strip).setTo(0);
+        };
+        for (const bool white : {false, true}) {
+            const cv::Mat m = white ? inverted(drawn(scene)) : drawn(scene);
+            const std::vector<NarrowPlace> places = find_narrow_places(m, white, 6.0);
+            QCOMPARE(places.size(), std::size_t(1));
+            QCOMPARE(places[0].kind, NarrowKind::Material);
+            QVERIFY2(std::abs(places[0].width - 2.0) <= 1.0, qPrintable(QStringLiteral("width %1").arg(places[0].width)));
+            // On the strip.
+            QVERIFY(places[0].x >= strip.x - 1 && places[0].x <= strip.br().x + 1 && places[0].y >= strip.y - 1 &&
+                    places[0].y <= strip.br().y + 1);
         }
     }
 
