@@ -152,7 +152,7 @@ ExportGeometry build_export_geometry(int img_w, int img_h, double mm_width, Path
     // Once, here, so that every writer and the checked export see the same offset curves.
     if (options.kerf_mm > 0) {
         out.kerf_mm = options.kerf_mm;
-        out.kerf_dropped = apply_kerf(out, options.kerf_mm, options.material_white).dropped;
+        out.kerf_dropped = apply_kerf(out, options.kerf_mm, options.material_white, options.jobs).dropped;
     }
     return out;
 }

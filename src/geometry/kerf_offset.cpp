@@ -1,6 +1,7 @@
 #include "geometry/kerf_offset.h"
 
 #include "common/language.h"
+#include "common/parallel_chunks.h"
 #include "common/polish_plural.h"
 #include "geometry/bulge_arc.h"
 
@@ -12,6 +13,8 @@ namespace velmora {
 namespace {
 
 constexpr double TWO_PI = 2.0 * std::numbers::pi;
+// Fewer outlines than this are offset on one thread (as the geometry is converted).
+constexpr std::size_t KERF_MIN_CHUNK = 2000;
 // Millimetres below which two points are one: far under any format's resolution (0.0001 mm),
 // far over the rounding of the sums that make them.
 constexpr double SAME_POINT_MM = 1e-9;
@@ -36,6 +39,7 @@ struct Edge {
     P c;                // an arc's centre
     double r = 0;       // its radius after the offset
     double sweep = 0;   // its signed sweep before any cut
+    double bulge = 0;   // and its bulge
     bool alive = true;
     Join join = Join::Meet;  // how it meets the next edge
 };
@@ -54,6 +58,18 @@ double sweep_between(P a, P b, P c, double sign)
         while (sw <= -TWO_PI) sw += TWO_PI;
     }
     return sw;
+}
+
+// The bulge of the round join from u to w about their common centre, turning the way of `sign`:
+// tan(θ/4) from the half-angle formulas, no trigonometry; a join turns less than half a circle
+// but for a path that doubles back on itself (θ = π).
+double join_bulge(P u, P w, double sign)
+{
+    const double r2 = dot(u, u);
+    const double c = dot(u, w) / r2, s = sign * cross(u, w) / r2;  // cos θ, sin θ of the sweep its way
+    if (1.0 + c < 1e-12) return sign;  // half a circle
+    const double t2 = s / (1.0 + c);   // tan(θ/2)
+    return sign * t2 / (1.0 + std::sqrt(1.0 + t2 * t2));
 }
 
 P tangent_at(const Edge& g, P p)
@@ -160,6 +176,7 @@ std::vector<Edge> raw_offset(const BulgePolyline& poly, double d)
             g.c = {cs.cx, cs.cy};
             g.r = r;
             g.sweep = cs.sweep;
+            g.bulge = a.bulge;
             g.s = g.c + (v0 - g.c) * (r / cs.r);
             g.e = g.c + (v1 - g.c) * (r / cs.r);
         }
@@ -256,11 +273,12 @@ std::optional<BulgePolyline> offset_outline(const BulgePolyline& poly, double d)
     for (std::size_t k = 0; k < live.size(); ++k) {
         const Edge& a = edges[live[k]];
         const Edge& b = edges[live[(k + 1) % live.size()]];
-        const double bulge = a.arc ? std::tan(sweep_between(a.ts, a.te, a.c, a.sweep) / 4.0) : 0.0;
+        // An arc left whole keeps its bulge: most are (atan2 and tan were a third of the time).
+        const bool whole = a.ts.x == a.s.x && a.ts.y == a.s.y && a.te.x == a.e.x && a.te.y == a.e.y;
+        const double bulge = !a.arc ? 0.0 : whole ? a.bulge : std::tan(sweep_between(a.ts, a.te, a.c, a.sweep) / 4.0);
         out.push_back({a.ts.x, a.ts.y, bulge});
         if (a.join == Join::Round) {
-            const double sw = sweep_between(a.te, b.ts, a.v1, join_sign);
-            out.push_back({a.te.x, a.te.y, std::tan(sw / 4.0)});
+            out.push_back({a.te.x, a.te.y, join_bulge(a.te - a.v1, b.ts - a.v1, join_sign)});
         } else if (a.join == Join::Straight) {
             out.push_back({a.te.x, a.te.y, 0.0});
         }
@@ -301,45 +319,64 @@ std::optional<BulgePolyline> offset_circle(const BulgePolyline& poly, double d)
 
 }  // namespace
 
-KerfResult apply_kerf(ExportGeometry& g, double kerf_mm, bool material_white)
+KerfResult apply_kerf(ExportGeometry& g, double kerf_mm, bool material_white, int jobs)
 {
     KerfResult result;
     if (!(kerf_mm > 0) || g.polylines.empty()) return result;
     const double half = kerf_mm / 2.0;
-    std::vector<double> areas(g.polylines.size(), 0.0);
+    const std::size_t n = g.polylines.size();
+    std::vector<double> areas(n, 0.0);
+    in_chunks(n, jobs, KERF_MIN_CHUNK, [&](std::size_t b, std::size_t e) {
+        for (std::size_t i = b; i < e; ++i)
+            if (g.shape(i) != OutlineShape::Open) areas[i] = signed_area(g.polylines[i]);
+        return 0;
+    });
     double largest = 0, outer_sign = 1;
-    for (std::size_t i = 0; i < g.polylines.size(); ++i) {
-        if (g.shape(i) == OutlineShape::Open) continue;
-        areas[i] = signed_area(g.polylines[i]);
+    for (std::size_t i = 0; i < n; ++i)
         if (std::abs(areas[i]) > largest) {
             largest = std::abs(areas[i]);
             outer_sign = areas[i] > 0 ? 1.0 : -1.0;
         }
-    }
+    struct Part {
+        std::vector<BulgePolyline> polylines;
+        std::vector<OutlineShape> shapes;
+        int dropped = 0;
+    };
+    auto parts = in_chunks(n, jobs, KERF_MIN_CHUNK, [&](std::size_t b, std::size_t e) {
+        Part part;
+        for (std::size_t i = b; i < e; ++i) {
+            const OutlineShape shape = g.shape(i);
+            if (shape == OutlineShape::Open) {
+                part.polylines.push_back(std::move(g.polylines[i]));
+                part.shapes.push_back(shape);
+                continue;
+            }
+            const double sign = areas[i] > 0 ? 1.0 : -1.0;
+            const bool black_inside = sign == outer_sign;
+            // Black material grows the black, white material grows the white: the path goes off
+            // the material's side. Outward from a counterclockwise outline is its right.
+            const bool outward = black_inside != material_white;
+            const double d = outward ? -sign * half : sign * half;
+            std::optional<BulgePolyline> moved =
+                shape == OutlineShape::Circle ? offset_circle(g.polylines[i], d) : offset_outline(g.polylines[i], d);
+            if (!moved) {
+                ++part.dropped;
+                continue;
+            }
+            part.polylines.push_back(std::move(*moved));
+            part.shapes.push_back(shape);
+        }
+        return part;
+    });
     std::vector<BulgePolyline> polylines;
     std::vector<OutlineShape> shapes;
-    polylines.reserve(g.polylines.size());
-    for (std::size_t i = 0; i < g.polylines.size(); ++i) {
-        const OutlineShape shape = g.shape(i);
-        if (shape == OutlineShape::Open) {
-            polylines.push_back(std::move(g.polylines[i]));
-            shapes.push_back(shape);
-            continue;
-        }
-        const double sign = areas[i] > 0 ? 1.0 : -1.0;
-        const bool black_inside = sign == outer_sign;
-        // Black material grows the black, white material grows the white: the path goes off the
-        // material's side. Outward from a counterclockwise outline is its right.
-        const bool outward = black_inside != material_white;
-        const double d = outward ? -sign * half : sign * half;
-        const std::optional<BulgePolyline> moved =
-            shape == OutlineShape::Circle ? offset_circle(g.polylines[i], d) : offset_outline(g.polylines[i], d);
-        if (!moved) {
-            ++result.dropped;
-            continue;
-        }
-        polylines.push_back(std::move(*moved));
-        shapes.push_back(shape);
+    polylines.reserve(n);
+    shapes.reserve(n);
+    for (Part& part : parts) {
+        polylines.insert(polylines.end(), std::make_move_iterator(part.polylines.begin()),
+                         std::make_move_iterator(part.polylines.end()));
+        shapes.insert(shapes.end(), part.shapes.begin(), part.shapes.end());
+        result.dropped += part.dropped;
     }
     g.polylines = std::move(polylines);
     const bool all_closed = std::all_of(shapes.begin(), shapes.end(), [](OutlineShape s) { return s == OutlineShape::Closed; });
@@ -349,16 +386,19 @@ KerfResult apply_kerf(ExportGeometry& g, double kerf_mm, bool material_white)
 }
 
 CutPath kerf_cut_path(int img_w, int img_h, double mm_width, PathMode path_mode, const ContourList& contours,
-                      const std::optional<TraceGeometry>& geom, double kerf_mm, bool material_white)
+                      const std::optional<TraceGeometry>& geom, double kerf_mm, bool material_white, int jobs)
 {
     CutPath out;
     if (!(kerf_mm > 0) || img_w <= 0 || img_h <= 0 || !(mm_width > 0)) return out;
+    const ExportOrigin o = export_origin(img_w, img_h, mm_width);
     ExportOptions options;
+    options.profile = ExportProfile::Lines;
+    options.chord_tol_mm = std::clamp(0.1 * o.scale, MIN_CHORD_TOL_MM, MAX_CHORD_TOL_MM);
+    options.jobs = jobs;
     options.kerf_mm = kerf_mm;
     options.material_white = material_white;
     const ExportGeometry g = build_export_geometry(img_w, img_h, mm_width, path_mode, contours, geom, options);
     out.dropped = g.kerf_dropped;
-    const ExportOrigin o = export_origin(img_w, img_h, mm_width);
     const auto px = [&](double x, double y) { return QPointF(x / o.scale + o.off_x, -y / o.scale + o.off_y); };
     const double max_error = 0.01 * o.scale;  // a hundredth of a pixel, in mm
     for (std::size_t i = 0; i < g.polylines.size(); ++i) {

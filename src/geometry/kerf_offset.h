@@ -35,17 +35,19 @@ struct KerfResult {
 // the outermost black, every outline turning its way bounds black on its inside, every other one
 // bounds black outside. Black material grows its black; white material (a stencil) the white.
 // The outlines' sources are cleared so that a check measures the file against the offset curves.
-KerfResult apply_kerf(ExportGeometry& g, double kerf_mm, bool material_white);
+// Outlines are offset on up to `jobs` threads; the result is the same for any number.
+KerfResult apply_kerf(ExportGeometry& g, double kerf_mm, bool material_white, int jobs = 1);
 
 // The cut path the export will write, for the preview: the outlines of a run placed and offset as
-// build_export_geometry does (standard profile), back in the working picture's pixels (y down),
-// arcs followed within a hundredth of a pixel; and how many outlines the kerf closed.
+// build_export_geometry does, back in the working picture's pixels (y down); the curves cut into
+// chords within a tenth of a pixel (the lines profile: a third of the standard one's time on the
+// halftone page), on up to `jobs` threads; and how many outlines the kerf closed.
 struct CutPath {
     QPainterPath path;
     int dropped = 0;
 };
 CutPath kerf_cut_path(int img_w, int img_h, double mm_width, PathMode path_mode, const ContourList& contours,
-                      const std::optional<TraceGeometry>& geom, double kerf_mm, bool material_white);
+                      const std::optional<TraceGeometry>& geom, double kerf_mm, bool material_white, int jobs = 1);
 
 // "⚠ 2 kontury węższe niż cięcie pominięto" with the Polish forms / "⚠ 2 outlines narrower than
 // the kerf left out"; empty for none.

@@ -19,6 +19,7 @@
 #include "gui/spinner_overlay.h"
 #include "gui/status_texts.h"
 #include "gui/top_bar.h"
+#include "vectorize/potrace_runner.h"
 
 #include <QLabel>
 #include <QStatusBar>
@@ -74,8 +75,8 @@ void Velmora::_do_process()
 
 QString Velmora::_show_cut_path()
 {
-    // Offset on this thread: the halftone page's cut path takes some 0.3 s (bench_kerf), the text
-    // page's far less; centre lines are never offset.
+    // Made on this thread: bench_kerf measured 0.85 s for the halftone page's 177 000 outlines on
+    // two busy cores and 5 ms for the text page; centre lines are never offset.
     const double kerf = settings_panel->kerf_mm();
     if (kerf <= 0 || _session.empty() || processed_centerline) {
         preview->set_cut_path({});
@@ -83,7 +84,7 @@ QString Velmora::_show_cut_path()
     }
     const CutPath cut = kerf_cut_path(_session.working().cols, _session.working().rows, top_bar->mm_width(),
                                       settings_panel->path_mode(), processed_contours, processed_geom, kerf,
-                                      bridge_bar->material_white());
+                                      bridge_bar->material_white(), default_jobs());
     preview->set_cut_path(cut.path);
     if (cut.dropped > 0)
         log_line(QStringLiteral("Szerokość cięcia %1 mm zamyka %2 konturów").arg(QString::number(kerf), QString::number(cut.dropped)));
