@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <unordered_map>
 #include <vector>
 
@@ -94,7 +96,8 @@ public:
     // Thins in place; returns the skeleton's pixels. Each pass visits only the pixels next to one
     // removed in the pass before: on the text page 1.4 M visits instead of 17 passes over 8.7 M
     // pixels (OpenCV's ximgproc::thinning, which scans the whole picture every pass, took 17 s there).
-    std::vector<int> thin()
+    template <class Aborted>
+    std::vector<int> thin(const Aborted& aborted)
     {
         static const auto table = zhang_suen_table();
         std::vector<uint8_t> queued(px_.size(), 0);
@@ -110,6 +113,7 @@ public:
         std::vector<int> gone, next;
         bool changed = true;
         while (changed) {
+            if (aborted()) return {};
             changed = false;
             for (int sub = 0; sub < 2; ++sub) {
                 gone.clear();
@@ -154,6 +158,10 @@ private:
     std::vector<uint8_t> px_;
     std::array<int, 8> off_{};
 };
+
+constexpr double DOT_MIN_WIDTH = 2.0;   // px; a part of the drawing narrower is a speck
+constexpr double DOT_MIN_RADIUS = 0.5;  // px
+constexpr int DOT_POINTS = 8;
 
 constexpr double SPUR_SHORT = 0.5;  // any end branch shorter than this share of the junction's width
 constexpr double SPUR_LONG = 1.2;   // one up to this share narrower halfway than SPUR_MIDDLE of it
@@ -366,17 +374,12 @@ std::vector<QPointF> outward(const Edge& e, int side)
 // the point nearest (least squares) to all branch lines; the branches that continue each other (more
 // than 120° apart) are paired so that the path runs straight through.
 template <class Depth>
-void correct_junction(Graph& g, int node, std::vector<int>& partner, const Depth& depth)
+void correct_junction(Graph& g, int node, const std::vector<int>& ends_here, std::vector<int>& partner, const Depth& depth)
 {
     const Node& n = g.nodes[static_cast<std::size_t>(node)];
     const double reach = std::max(1.5, n.width);
     std::vector<EndAt> ends;
-    for (std::size_t i = 0; i < g.edges.size(); ++i) {
-        const Edge& e = g.edges[i];
-        if (!e.alive || e.ring) continue;
-        for (int side = 0; side < 2; ++side)
-            if ((side == 0 ? e.a : e.b) == node) ends.push_back({static_cast<int>(i), side, {}});
-    }
+    for (int end : ends_here) ends.push_back({end / 2, end % 2, {}});
     if (ends.size() < 3) return;
     struct Cut {
         std::size_t keep_from;  // index into the outward points
@@ -553,13 +556,15 @@ bool is_ring(const Contour& path)
     return path.size() > 2 && path.front() == path.back();
 }
 
-CenterLines trace_centerlines(const cv::Mat& mask, double max_width_px)
+CenterLines trace_centerlines(const cv::Mat& mask, double max_width_px, const std::atomic<bool>* abort)
 {
     CV_Assert(mask.type() == CV_8UC1);
     CenterLines out;
     if (mask.empty()) return out;
+    const auto aborted = [abort] { return abort && abort->load(std::memory_order_relaxed); };
     Skeleton sk(mask);
-    std::vector<int> pixels = sk.thin();
+    std::vector<int> pixels = sk.thin(aborted);
+    if (aborted()) return {};
     const int w = sk.width();
     const auto point_of = [w](int i) { return QPointF(i % w - 0.5, i / w - 0.5); };
 
@@ -720,14 +725,53 @@ CenterLines trace_centerlines(const cv::Mat& mask, double max_width_px)
         g.edges.push_back(std::move(e));
     }
 
+    // Which drawn part each branch belongs to, and each part's middle and width: a dot (the dot of
+    // an "i", a full stop) thins to a pixel or a knot of junction pixels and gives no branch, or
+    // only spurs that pruning takes away; it gets a path of its own below.
+    std::vector<int> part(g.nodes.size());
+    for (std::size_t n = 0; n < part.size(); ++n) part[n] = static_cast<int>(n);
+    const auto root = [&part](int n) {
+        while (part[static_cast<std::size_t>(n)] != n) n = part[static_cast<std::size_t>(n)] = part[static_cast<std::size_t>(part[static_cast<std::size_t>(n)])];
+        return n;
+    };
+    for (const Edge& e : g.edges)
+        if (!e.ring) part[static_cast<std::size_t>(root(e.a))] = root(e.b);
+    std::vector<int> part_of_edge(g.edges.size(), -1);
+    for (std::size_t i = 0; i < g.edges.size(); ++i)
+        if (!g.edges[i].ring) part_of_edge[i] = root(g.edges[i].a);
+    struct Blob {
+        QPointF sum;
+        int count = 0;
+        double width = 0;
+        bool traced = false;
+    };
+    std::vector<Blob> blobs(g.nodes.size());
+    for (std::size_t n = 0; n < g.nodes.size(); ++n) {
+        Blob& b = blobs[static_cast<std::size_t>(root(static_cast<int>(n)))];
+        b.sum += g.nodes[n].centre;
+        ++b.count;
+        b.width = std::max(b.width, g.nodes[n].width);
+    }
+
     g.merge_through();
     for (int round = 0; round < 3 && g.prune(depth_at); ++round) {
     }
     g.count_degrees();
 
+    // The branch ends at each node (edge·2 + side), listed once: looking them up among all the
+    // branches for every junction took 188 s on the halftone page (345 k branches).
+    std::vector<std::vector<int>> ends_at(g.nodes.size());
+    for (std::size_t i = 0; i < g.edges.size(); ++i) {
+        const Edge& e = g.edges[i];
+        if (!e.alive || e.ring) continue;
+        ends_at[static_cast<std::size_t>(e.a)].push_back(static_cast<int>(i) * 2);
+        ends_at[static_cast<std::size_t>(e.b)].push_back(static_cast<int>(i) * 2 + 1);
+    }
     std::vector<int> partner(g.edges.size() * 2, -1);
-    for (std::size_t n = 0; n < g.nodes.size(); ++n)
-        if (g.degree(static_cast<int>(n)) >= 3) correct_junction(g, static_cast<int>(n), partner, depth_at);
+    for (std::size_t n = 0; n < g.nodes.size(); ++n) {
+        if (aborted()) return {};
+        if (g.degree(static_cast<int>(n)) >= 3) correct_junction(g, static_cast<int>(n), ends_at[n], partner, depth_at);
+    }
 
     // Paths: from every branch end without a partner through the paired ends; what is left over are
     // closed chains of pairs.
@@ -754,6 +798,7 @@ CenterLines trace_centerlines(const cv::Mat& mask, double max_width_px)
             s = next % 2;
         }
         if (pts.size() < 2) return;
+        if (part_of_edge[static_cast<std::size_t>(edge)] >= 0) blobs[static_cast<std::size_t>(part_of_edge[static_cast<std::size_t>(edge)])].traced = true;
         if (closed) {
             if (pts.front() != pts.back()) pts.push_back(pts.front());
             fixed.resize(pts.size(), 0);
@@ -780,6 +825,22 @@ CenterLines trace_centerlines(const cv::Mat& mask, double max_width_px)
         const Edge& e = g.edges[i];
         if (!e.alive || done[i]) continue;
         walk(static_cast<int>(i), 0, true);
+    }
+    // A dot becomes a small ring round its middle, a quarter of its width across: a pen plotter
+    // lowered there draws the dot with that short move, a laser marks it, and no writer or CAM
+    // program drops it as a zero-length stroke would be. Specks under 2 px across stay out (noise).
+    for (std::size_t n = 0; n < blobs.size(); ++n) {
+        const Blob& b = blobs[n];
+        if (b.count == 0 || b.traced || b.width < DOT_MIN_WIDTH) continue;
+        const QPointF c = b.sum / static_cast<double>(b.count);
+        const double r = std::max(DOT_MIN_RADIUS, b.width / 4);
+        Contour ring;
+        for (int k = 0; k < DOT_POINTS; ++k) {
+            const double a = 2 * std::numbers::pi * k / DOT_POINTS;
+            ring.append(QPointF(c.x() + r * std::cos(a), c.y() + r * std::sin(a)));
+        }
+        ring.append(ring.front());
+        out.paths.push_back(ring);
     }
     return out;
 }

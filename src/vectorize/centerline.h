@@ -6,6 +6,8 @@
 
 #include <opencv2/core.hpp>
 
+#include <atomic>
+
 namespace velmora {
 
 // The drawn strokes' width from the distance transform along their centre lines, in pixels. The
@@ -34,7 +36,7 @@ bool is_ring(const Contour& path);
 // ends, junctions and branches, spurs shorter than the local stroke width pruned, junctions moved to
 // where the branches' directions meet, branches that continue each other through a junction
 // joined, and the paths smoothed. Parts of the drawing wider than max_width_px (0 = no limit) give no
-// centre line; they are counted in wide_areas.
-CenterLines trace_centerlines(const cv::Mat& mask, double max_width_px);
+// centre line; they are counted in wide_areas. Gives nothing once `abort` is set.
+CenterLines trace_centerlines(const cv::Mat& mask, double max_width_px, const std::atomic<bool>* abort = nullptr);
 
 }  // namespace velmora

@@ -173,7 +173,7 @@ std::optional<RunResult> vectorize_picture(cv::Mat picture, const RunParams& p, 
     if (p.centerline) {
         stage.restart();
         const double mm_per_px = p.mm_width / std::max(1, mask.cols);
-        CenterLines lines = trace_centerlines(mask, p.max_stroke_mm > 0 ? p.max_stroke_mm / mm_per_px : 0.0);
+        CenterLines lines = trace_centerlines(mask, p.max_stroke_mm > 0 ? p.max_stroke_mm / mm_per_px : 0.0, abort);
         out.contours = std::move(lines.paths);
         out.centerline = CenterlineReport{lines.widths, lines.wide_areas};
         timings.sampling_ms = ms_since(stage);

@@ -13,6 +13,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <atomic>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -278,6 +279,59 @@ private slots:
             for (int x = 0; x < w; ++x)
                 if (ink.at<uchar>(y, x) && again.constScanLine(y)[x] < 128) ++covered;
         QVERIFY2(covered >= 0.9 * ink_area, qPrintable(QStringLiteral("%1 of %2 ink pixels covered").arg(covered).arg(ink_area)));
+    }
+
+    // A dot (the dot of an "i", a full stop) thins to a pixel or a knot without branches: it still
+    // gets one small closed path round its middle, inside the ink. A stroke beside it keeps its
+    // own path.
+    void dots_data()
+    {
+        QTest::addColumn<int>("shape");  // 0: square, 1: disc
+        QTest::addColumn<double>("size");  // square's side or disc's diameter, px
+        QTest::newRow("square 8 px") << 0 << 8.0;
+        QTest::newRow("square 4 px") << 0 << 4.0;
+        QTest::newRow("square 5 px") << 0 << 5.0;
+        QTest::newRow("disc r 5") << 1 << 10.0;
+        QTest::newRow("disc r 3") << 1 << 6.0;
+    }
+
+    void dots()
+    {
+        QFETCH(int, shape);
+        QFETCH(double, size);
+        cv::Mat mask = draw({{{20, 100}, {100, 100}}}, 6, 160, 160);
+        const QPointF centre(120, 40);
+        if (shape == 0) {
+            const int s = static_cast<int>(size);
+            cv::rectangle(mask, cv::Rect(120 - s / 2, 40 - s / 2, s, s), cv::Scalar(0), cv::FILLED);
+        } else {
+            cv::circle(mask, cv::Point(120, 40), static_cast<int>(size / 2), cv::Scalar(0), cv::FILLED);
+        }
+        const CenterLines out = trace_centerlines(mask, 0);
+        QCOMPARE(static_cast<int>(out.paths.size()), 2);
+        int dots = 0;
+        for (const Contour& c : out.paths) {
+            QPointF mean(0, 0);
+            for (QPointF q : c) mean += q;
+            mean /= c.size();
+            if (std::hypot(mean.x() - centre.x(), mean.y() - centre.y()) > 20) continue;
+            ++dots;
+            QVERIFY2(is_ring(c), "a dot is a closed path");
+            QVERIFY2(std::hypot(mean.x() - centre.x(), mean.y() - centre.y()) <= 1.0,
+                     qPrintable(QStringLiteral("middle %1, %2").arg(mean.x()).arg(mean.y())));
+            QVERIFY(length_of(c) > 1.0);
+            for (QPointF q : c) QVERIFY2(std::hypot(q.x() - centre.x(), q.y() - centre.y()) <= size / 2, "inside the dot");
+        }
+        QCOMPARE(dots, 1);
+    }
+
+    // A run asked to stop gives nothing.
+    void abort_gives_nothing()
+    {
+        const cv::Mat mask = draw({sine(30, 270, 120, 40, 160)}, 8);
+        QVERIFY(!trace_centerlines(mask, 0).paths.empty());
+        const std::atomic<bool> stop{true};
+        QVERIFY(trace_centerlines(mask, 0, &stop).paths.empty());
     }
 
     void empty_mask()
