@@ -290,6 +290,11 @@ int trace_input(const QString& input, const Run& given, QJsonObject& summary, in
         err << "velmora-trace: warning: " << input << ": " << g.kerf_dropped << " outlines narrower than the kerf ("
             << g.kerf_mm << " mm) vanished and were left out" << Qt::endl;
 
+    // Edge mode's mask holds edges, not material: there is nothing to measure, and an empty list
+    // would read as nothing found.
+    if (rp.canny && rp.min_feature_mm > 0)
+        err << "velmora-trace: warning: " << input << ": narrow places are not searched in edge mode (canny)" << Qt::endl;
+
     const TracedPicture picture{w, h, width->mm, run.params.path_mode, traced.contours, traced.geometry};
     FilesReport files;
     clock.restart();
@@ -327,7 +332,7 @@ int trace_input(const QString& input, const Run& given, QJsonObject& summary, in
         summary.insert(QStringLiteral("min_feature_mm"), rp.min_feature_mm);
         summary.insert(QStringLiteral("kerf_mm"), o.kerf_mm);
         summary.insert(QStringLiteral("kerf_dropped"), g.kerf_dropped);
-        summary.insert(QStringLiteral("narrow"), narrow_places_json(traced.narrow, w, h, rp.mm_width));
+        if (!rp.canny) summary.insert(QStringLiteral("narrow"), narrow_places_json(traced.narrow, w, h, rp.mm_width));
         report_width(summary, width->mm, w, h, width->source);
     }
     if (traced.centerline) report_centerline(o, input, g, traced, w, h, rp, summary, err);

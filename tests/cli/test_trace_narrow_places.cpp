@@ -1,6 +1,7 @@
 // velmora-trace --min-feature: a drawn part's neck and slot are listed under "narrow" in the
 // export frame (the millimetres and zero point of the exported outlines), counted in the plain
-// read-out, absent without a minimum; and the option's usage errors.
+// read-out, absent without a minimum; edge mode says it searched nothing; and the option's usage
+// errors.
 #include "cli_run.h"
 #include "corrections/narrow_places.h"
 #include "test_main.h"
@@ -87,6 +88,24 @@ private slots:
         const QJsonObject s = summary_of(trace(args + QStringList{QStringLiteral("--json")}));
         QCOMPARE(s.value(QStringLiteral("narrow")).toArray().size(), 0);
         QCOMPARE(s.value(QStringLiteral("min_feature_mm")).toDouble(), 0.0);
+    }
+
+    void edge_mode_says_it_does_not_search()
+    {
+        // Edge mode's mask is edges, not material: no "narrow" list that would read as none found,
+        // and a warning when a minimum was asked for.
+        QTemporaryDir dir;
+        const QString picture = draw_part(dir.path());
+        const QStringList args{picture, QStringLiteral("-o"), dir.filePath(QStringLiteral("part.dxf")), QStringLiteral("--width"),
+                               QStringLiteral("22"), QStringLiteral("--set"), QStringLiteral("canny=true"), QStringLiteral("--json")};
+        const CliResult asked = trace(args + QStringList{QStringLiteral("--min-feature"), QStringLiteral("0.8")});
+        QCOMPARE(asked.status, 0);
+        QVERIFY2(!summary_of(asked).contains(QStringLiteral("narrow")), qPrintable(asked.out));
+        QVERIFY2(asked.err.contains(QStringLiteral("narrow places are not searched in edge mode")), qPrintable(asked.err));
+        const CliResult not_asked = trace(args);
+        QCOMPARE(not_asked.status, 0);
+        QVERIFY(!summary_of(not_asked).contains(QStringLiteral("narrow")));
+        QVERIFY2(!not_asked.err.contains(QStringLiteral("narrow")), qPrintable(not_asked.err));
     }
 
     void usage_errors_data()
