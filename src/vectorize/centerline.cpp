@@ -343,6 +343,96 @@ public:
         }
     }
 
+    // Lines crossing at a slant thin into two junctions joined by a short bridge; corrected one
+    // at a time, each paired the bridge with one branch, and a 30° cross came out as a V and two
+    // stubs. Junctions a bridge shorter than their stroke apart become one junction, where every
+    // branch is cut back and paired with the one it runs on into.
+    void merge_close_junctions()
+    {
+        count_degrees();
+        std::vector<int> root(nodes.size());
+        for (std::size_t n = 0; n < root.size(); ++n) root[n] = static_cast<int>(n);
+        const auto find = [&](int n) {
+            while (root[static_cast<std::size_t>(n)] != n) n = root[static_cast<std::size_t>(n)] = root[static_cast<std::size_t>(root[static_cast<std::size_t>(n)])];
+            return n;
+        };
+        std::vector<std::vector<int>> at(nodes.size());
+        for (std::size_t i = 0; i < edges.size(); ++i) {
+            const Edge& e = edges[i];
+            if (!e.alive || e.ring) continue;
+            at[static_cast<std::size_t>(e.a)].push_back(static_cast<int>(i) * 2);
+            at[static_cast<std::size_t>(e.b)].push_back(static_cast<int>(i) * 2 + 1);
+        }
+        // A longer bridge (1.9 stroke widths at 30°) joins them only where all the other branches'
+        // lines run through one point: two tees a short bar apart (an "H") have two lines a bar apart.
+        const auto lines_meet = [&](int bridge, double width) {
+            double sxx = 0, sxy = 0, syy = 0, bx = 0, by = 0;
+            std::vector<std::pair<QPointF, QPointF>> lines;
+            for (int node : {edges[static_cast<std::size_t>(bridge)].a, edges[static_cast<std::size_t>(bridge)].b})
+                for (int end : at[static_cast<std::size_t>(node)]) {
+                    if (end / 2 == bridge || !edges[static_cast<std::size_t>(end / 2)].alive) continue;
+                    std::vector<QPointF> p = edges[static_cast<std::size_t>(end / 2)].pts;
+                    if (end % 2 == 1) std::reverse(p.begin(), p.end());
+                    // From one to two widths out, past thinning's bend.
+                    std::size_t i = 0;
+                    double run = 0;
+                    while (i + 1 < p.size() && run < width) run += std::hypot(p[i + 1].x() - p[i].x(), p[i + 1].y() - p[i].y()), ++i;
+                    std::size_t j = i;
+                    while (j + 1 < p.size() && run < 2 * width) run += std::hypot(p[j + 1].x() - p[j].x(), p[j + 1].y() - p[j].y()), ++j;
+                    QPointF t = p[j] - p[i];
+                    const double l = std::hypot(t.x(), t.y());
+                    if (l < 1e-9 || run < 2 * width) return false;
+                    t /= l;
+                    lines.push_back({p[i], t});
+                    const double m11 = 1 - t.x() * t.x(), m12 = -t.x() * t.y(), m22 = 1 - t.y() * t.y();
+                    sxx += m11;
+                    sxy += m12;
+                    syy += m22;
+                    bx += m11 * p[i].x() + m12 * p[i].y();
+                    by += m12 * p[i].x() + m22 * p[i].y();
+                }
+            const double det = sxx * syy - sxy * sxy;
+            if (det < 1e-3 * static_cast<double>(lines.size() * lines.size())) return false;
+            const QPointF x((syy * bx - sxy * by) / det, (sxx * by - sxy * bx) / det);
+            for (const auto& [a, t] : lines) {
+                const QPointF d = x - a;
+                if (std::abs(d.x() * t.y() - d.y() * t.x()) > 0.25 * width + 1) return false;
+            }
+            return true;
+        };
+        bool any = false;
+        for (std::size_t i = 0; i < edges.size(); ++i) {
+            Edge& e = edges[i];
+            if (!e.alive || e.ring || e.a == e.b || degree(e.a) < 3 || degree(e.b) < 3) continue;
+            const double width = std::max(nodes[static_cast<std::size_t>(e.a)].width, nodes[static_cast<std::size_t>(e.b)].width);
+            const double len = length_of(e.pts);
+            if (len >= 3 * width || (len >= width && !lines_meet(static_cast<int>(i), width))) continue;
+            e.alive = false;
+            root[static_cast<std::size_t>(find(e.b))] = find(e.a);
+            any = true;
+        }
+        if (!any) return;
+        std::vector<QPointF> sum(nodes.size(), QPointF(0, 0));
+        std::vector<int> count(nodes.size(), 0);
+        std::vector<double> width(nodes.size(), 0);
+        for (std::size_t n = 0; n < nodes.size(); ++n) {
+            const auto r = static_cast<std::size_t>(find(static_cast<int>(n)));
+            sum[r] += nodes[n].centre;
+            ++count[r];
+            width[r] = std::max(width[r], nodes[n].width);
+        }
+        for (std::size_t n = 0; n < nodes.size(); ++n)
+            if (count[n] > 1) nodes[n] = {sum[n] / static_cast<double>(count[n]), width[n]};
+        for (Edge& e : edges) {
+            if (!e.alive || e.ring) continue;
+            e.a = find(e.a);
+            e.b = find(e.b);
+            // A second bridge between the same two junctions is a thinning left-over.
+            if (e.a == e.b && length_of(e.pts) < 2 * nodes[static_cast<std::size_t>(e.a)].width) e.alive = false;
+        }
+        count_degrees();
+    }
+
     static void reverse(Edge& e)
     {
         std::reverse(e.pts.begin(), e.pts.end());
@@ -756,6 +846,7 @@ CenterLines trace_centerlines(const cv::Mat& mask, double max_width_px, const st
     g.merge_through();
     for (int round = 0; round < 3 && g.prune(depth_at); ++round) {
     }
+    g.merge_close_junctions();
     g.count_degrees();
 
     // The branch ends at each node (edge·2 + side), listed once: looking them up among all the

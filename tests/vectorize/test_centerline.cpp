@@ -149,6 +149,32 @@ private slots:
         QTest::newRow("ring 20 px") << Case{{circle({150, 120}, 80)}, 20, {}, 1, 1};
         QTest::newRow("sine 3 px") << Case{{sine(30, 270, 120, 50, 120)}, 3, {{30, 120}, {270, 120}}, 1, 0};
         QTest::newRow("sine 8 px") << Case{{sine(30, 270, 120, 50, 120)}, 8, {{30, 120}, {270, 120}}, 1, 0};
+        // Lines crossing at a slant: thinning leaves two junctions a short bridge apart.
+        const auto slanted_cross = [](double half_height, double width) {
+            const QPointF a(40, 120 - half_height), b(260, 120 + half_height), c(40, 120 + half_height), d(260, 120 - half_height);
+            return Case{{{a, b}, {c, d}}, width, {a, b, c, d}, 2, 0};
+        };
+        QTest::newRow("cross at 30° 8 px") << slanted_cross(29.5, 8);
+        QTest::newRow("cross at 30° 20 px") << slanted_cross(29.5, 20);
+        QTest::newRow("cross at 60° 8 px") << slanted_cross(63.5, 8);
+        QTest::newRow("cross at 72° 8 px") << slanted_cross(80, 8);
+        const auto star = [](double width) {
+            Lines lines;
+            std::vector<QPointF> ends;
+            for (int k = 0; k < 3; ++k) {
+                const double a = std::numbers::pi * (k / 3.0 + 0.1);
+                const QPointF r(95 * std::cos(a), 95 * std::sin(a));
+                lines.push_back({QPointF(150, 120) - r, QPointF(150, 120) + r});
+                ends.push_back(lines.back().front());
+                ends.push_back(lines.back().back());
+            }
+            return Case{lines, width, ends, 3, 0};
+        };
+        QTest::newRow("star of three 8 px") << star(8);
+        QTest::newRow("star of three 20 px") << star(20);
+        // Two tees a bar of two widths apart stay two junctions.
+        QTest::newRow("H with a short bar 20 px") << Case{{{{60, 30}, {60, 210}}, {{100, 30}, {100, 210}}, {{60, 120}, {100, 120}}}, 20,
+                                                          {{60, 30}, {60, 210}, {100, 30}, {100, 210}}, 3, 0};
     }
 
     // Every point of the paths within 1.5 px of the true line (junctions included); the true line
