@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <cmath>
 
 namespace velmora {
 
@@ -107,8 +108,12 @@ void fill_json_summary(QJsonObject& summary, const TraceOptions& o, const Export
 
 void report_width(QJsonObject& summary, double width_mm, int w, int h, const QString& source)
 {
-    summary.insert(QStringLiteral("width_mm"), width_mm);
-    summary.insert(QStringLiteral("height_mm"), w == 0 ? 0.0 : static_cast<double>(h) / w * width_mm);
+    // A report, read by people and scripts: to 1e-9 mm, so that a PDF page of 360 pt says 127
+    // and not 126.99999999999997, while a width the file's units set (a DXF's 2048/1968 of its
+    // extents) keeps nine decimals (the files keep their own numbers).
+    const auto reported = [](double mm) { return std::round(mm * 1e9) / 1e9; };
+    summary.insert(QStringLiteral("width_mm"), reported(width_mm));
+    summary.insert(QStringLiteral("height_mm"), reported(w == 0 ? 0.0 : static_cast<double>(h) / w * width_mm));
     summary.insert(QStringLiteral("width_source"), source);
 }
 

@@ -200,6 +200,9 @@ private slots:
         QCOMPARE(s.value("width_source").toString(), QStringLiteral("pdf"));
         QVERIFY(near(s.value("width_mm").toDouble(), 127.0, 1e-9));
         QVERIFY(near(s.value("height_mm").toDouble(), 76.2, 1e-9));
+        // The report is rounded: 360 pt over 72 × 25.4 is not written 126.99999999999997.
+        QVERIFY2(r.out.contains(QStringLiteral("\"width_mm\":127,")) && r.out.contains(QStringLiteral("\"height_mm\":76.2,")),
+                 qPrintable(r.out));
         const QSizeF cut = ezdxf_extents(dxf);
         // Within a pixel at 300 dpi (0.085 mm): the square's edges fall on whole pixels.
         QVERIFY2(near(cut.width(), 25.4, 0.085) && near(cut.height(), 25.4, 0.085),
