@@ -159,6 +159,7 @@ private:
     std::array<int, 8> off_{};
 };
 
+constexpr double WIDE_PERCENTILE = 0.75;
 constexpr double DOT_MIN_WIDTH = 2.0;   // px; a part of the drawing narrower is a speck
 constexpr double DOT_MIN_RADIUS = 0.5;  // px
 constexpr int DOT_POINTS = 8;
@@ -672,29 +673,40 @@ CenterLines trace_centerlines(const cv::Mat& mask, double max_width_px, const st
         return static_cast<double>(dist.at<float>(y, x));
     };
 
-    // Too wide to be a stroke: its skeleton goes, and each such area is counted once.
+    // Too wide to be a stroke: a connected part of the skeleton whose stroke width (the 75th
+    // percentile along its branches, junction pixels left out) is over the limit goes whole, and
+    // counts once. Pixel by pixel, the corner of an L or the middle of a tee drawn just under the
+    // limit was wide (an 18 px L's corner reads 25 px) and split the stroke there.
     if (max_width_px > 0) {
-        std::vector<int> wide, kept;
-        for (int i : pixels) (width_of(i) > max_width_px ? wide : kept).push_back(i);
-        for (int i : wide) sk.at(i) = 0;
-        for (int i : wide) sk.at(i) = 2;
-        for (int i : wide) {
-            if (sk.at(i) != 2) continue;
-            ++out.wide_areas;
-            std::vector<int> stack{i};
-            sk.at(i) = 0;
-            while (!stack.empty()) {
-                const int c = stack.back();
-                stack.pop_back();
+        std::vector<int> kept, part;
+        for (int i : pixels) {
+            if (sk.at(i) != 1) continue;
+            part.assign(1, i);
+            sk.at(i) = 3;
+            for (std::size_t m = 0; m < part.size(); ++m)
                 for (int k = 0; k < 8; ++k) {
-                    const int j = c + sk.offset(k);
-                    if (sk.at(j) == 2) {
-                        sk.at(j) = 0;
-                        stack.push_back(j);
+                    const int j = part[m] + sk.offset(k);
+                    if (sk.at(j) == 1) {
+                        sk.at(j) = 3;
+                        part.push_back(j);
                     }
                 }
+            std::vector<double> along, all;
+            for (int c : part) {
+                int n = 0;
+                for (int k = 0; k < 8; ++k) n += sk.at(c + sk.offset(k)) != 0;
+                (n == 2 ? along : all).push_back(width_of(c));
+            }
+            if (along.empty()) along.swap(all);
+            const bool wide = percentile(along, WIDE_PERCENTILE) > max_width_px;
+            out.wide_areas += wide;
+            for (int c : part) {
+                if (wide) sk.at(c) = 4;
+                else kept.push_back(c);
             }
         }
+        for (int i : pixels) sk.at(i) = sk.at(i) == 4 ? 0 : 1;
+        std::sort(kept.begin(), kept.end());
         pixels.swap(kept);
     }
     if (pixels.empty()) return out;

@@ -115,6 +115,7 @@ Line sine(double x0, double x1, double y, double amplitude, double period)
 }  // namespace
 
 Q_DECLARE_METATYPE(Case)
+Q_DECLARE_METATYPE(Lines)
 
 class TestCenterline : public QObject {
     Q_OBJECT
@@ -305,6 +306,29 @@ private slots:
             for (int x = 0; x < w; ++x)
                 if (ink.at<uchar>(y, x) && again.constScanLine(y)[x] < 128) ++covered;
         QVERIFY2(covered >= 0.9 * ink_area, qPrintable(QStringLiteral("%1 of %2 ink pixels covered").arg(covered).arg(ink_area)));
+    }
+
+    // Strokes just narrower than the widest allowed stay whole: their corners and junctions read
+    // wider than the stroke but do not make it a filled area.
+    void under_width_limit_data()
+    {
+        QTest::addColumn<Lines>("lines");
+        QTest::addColumn<int>("paths");
+        QTest::newRow("L 18 px") << Lines{{{60, 40}, {60, 200}, {240, 200}}} << 1;
+        QTest::newRow("tee 18 px") << Lines{{{40, 50}, {260, 50}}, {{150, 50}, {150, 210}}} << 2;
+        QTest::newRow("cross 18 px") << Lines{{{40, 120}, {260, 120}}, {{150, 20}, {150, 220}}} << 2;
+        QTest::newRow("square ring 18 px") << Lines{{{60, 40}, {240, 40}, {240, 200}, {60, 200}, {60, 40}}} << 1;
+    }
+
+    void under_width_limit()
+    {
+        QFETCH(Lines, lines);
+        QFETCH(int, paths);
+        const cv::Mat mask = draw(lines, 18);
+        const CenterLines out = trace_centerlines(mask, 20);
+        QCOMPARE(out.wide_areas, 0);
+        QCOMPARE(static_cast<int>(out.paths.size()), paths);
+        QCOMPARE(trace_centerlines(mask, 14).wide_areas, 1);
     }
 
     // A dot (the dot of an "i", a full stop) thins to a pixel or a knot without branches: it still
