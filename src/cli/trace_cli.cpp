@@ -255,6 +255,10 @@ int trace_input(const QString& input, const Run& given, QJsonObject& summary, in
         return TRACE_LOAD;
     }
     if (cropped_mm > 0) width->mm = cropped_mm;
+    if (const std::optional<int> dpi = o.width_auto && decoded->scale ? placeholder_dpi(*decoded->scale) : std::nullopt)
+        err << "velmora-trace: warning: " << input << ": the picture states " << *dpi
+            << " dpi, often a default of cameras and programs rather than its real resolution; check the size (" << width->mm
+            << " mm wide) or give --width in millimetres" << Qt::endl;
     RunChoices choices = run.choices;
     choices.mm_width = width->mm;
     // Every stroke this run uses, in full-picture pixels: --save-edits writes them.

@@ -161,6 +161,10 @@ inline constexpr TextPair EN_TEXT_PAIRS[] = {
      "1:1 unavailable: the file states no size (no image resolution, PDF page size or DXF drawing units).\nType the "
      "width in millimetres."},
     {"rozdzielczość obrazu", "image resolution"},
+    {"Uwaga: {dpi} dpi to często wartość domyślna aparatu, telefonu lub programu, a nie prawdziwa "
+     "rozdzielczość — sprawdź wymiar.",
+     "Note: {dpi} dpi is often a default of the camera, phone or program rather than the real resolution — check "
+     "the size."},
     {"rozmiar strony PDF", "PDF page size"},
     {"jednostki rysunku DXF", "DXF drawing units"},
     {"  ·  motyw {w} × {h} mm", "  ·  design {w} × {h} mm"},

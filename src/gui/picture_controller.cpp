@@ -92,7 +92,9 @@ PictureController::PictureController(WorkingSession& session, Parts parts, QObje
     // the strokes are then shown at that width.
     connect(this, &PictureController::picture_changed, this, [this] {
         const std::optional<PictureScale>& scale = _session.picture_scale();
-        _parts.top_bar->set_real_width(_session.real_width_mm(), scale ? size_source_text(scale->source) : QString());
+        const std::optional<int> placeholder = scale ? placeholder_dpi(*scale) : std::nullopt;
+        _parts.top_bar->set_real_width(_session.real_width_mm(), scale ? size_source_text(scale->source) : QString(),
+                                       placeholder ? placeholder_text(*placeholder) : QString());
     });
 }
 
@@ -285,6 +287,13 @@ void PictureController::crop_to_design(const RasterParams& settings, bool materi
                      6000);
     else
         emit message(T("✂  Przycięto do motywu: {w} × {h} px", {{"w", crop->part.width}, {"h", crop->part.height}}), 3000);
+}
+
+QString placeholder_text(int dpi)
+{
+    return T("Uwaga: {dpi} dpi to często wartość domyślna aparatu, telefonu lub programu, a nie prawdziwa "
+             "rozdzielczość — sprawdź wymiar.",
+             {{"dpi", dpi}});
 }
 
 QString size_source_text(SizeSource source)

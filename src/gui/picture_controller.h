@@ -40,6 +40,8 @@ bool importable_file_name(const QString& path);
 QString import_filter();
 // Where a picture's real size comes from, for the 1:1 tooltip.
 QString size_source_text(SizeSource source);
+// The 1:1 tooltip's note on a resolution that is often a placeholder (72 or 96 dpi).
+QString placeholder_text(int dpi);
 
 class PictureController : public QObject {
     Q_OBJECT

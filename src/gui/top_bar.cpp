@@ -223,7 +223,7 @@ void TopBar::set_mm_width(double mm)
     spin_val->setValue(mm);
 }
 
-void TopBar::set_real_width(std::optional<double> mm, const QString& from)
+void TopBar::set_real_width(std::optional<double> mm, const QString& from, const QString& note)
 {
     const bool usable = mm && *mm >= MIN_MM_WIDTH && *mm <= MAX_MM_WIDTH;
     _real_width = usable ? mm : std::nullopt;
@@ -235,7 +235,9 @@ void TopBar::set_real_width(std::optional<double> mm, const QString& from)
     } else if (mm) {
         btn_real_size->setToolTip(T("1:1 niedostępne: rozmiar z pliku ({mm} mm) jest poza zakresem szerokości.",
                                     {{"mm", fixed_qtext(*mm, 2)}}));
-    } else {
+    }
+    if (mm && !note.isEmpty()) btn_real_size->setToolTip(btn_real_size->toolTip() + u'\n' + note);
+    if (!mm) {
         btn_real_size->setToolTip(T("1:1 niedostępne: plik nie podaje rozmiaru (rozdzielczości obrazu, rozmiaru strony PDF "
                                     "ani jednostek rysunku DXF).\nWpisz szerokość w milimetrach."));
     }

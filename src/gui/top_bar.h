@@ -24,9 +24,10 @@ public:
     // A width set from outside (a preset, a stored session): 1:1 is given up, as by typing one.
     void set_mm_width(double mm);
     // The width the working picture has at its file's own size, and where that size comes from
-    // (shown in the tooltip); nothing when the file states none. 1:1 is offered only with one;
-    // while it is chosen the width follows it (a crop, a new picture), with width_changed.
-    void set_real_width(std::optional<double> mm, const QString& from = {});
+    // (shown in the tooltip, with `note` below when there is one); nothing when the file states
+    // none. 1:1 is offered only with one; while it is chosen the width follows it (a crop, a new
+    // picture), with width_changed.
+    void set_real_width(std::optional<double> mm, const QString& from = {}, const QString& note = {});
     bool real_size() const;  // 1:1 is chosen
     bool bridge_mode() const;
     void set_bridge_mode(bool on);  // without a bridge_toggled signal

@@ -206,4 +206,14 @@ std::optional<double> dxf_unit_mm(std::optional<int> code)
     }
 }
 
+std::optional<int> placeholder_dpi(const PictureScale& scale)
+{
+    if (scale.source == SizeSource::Pdf || scale.source == SizeSource::Dxf) return std::nullopt;
+    // A PNG or BMP stores whole pixels per metre: 72 dpi is kept as 2835, read back as 72.009.
+    const double dpi = scale.px_per_mm * 25.4;
+    for (const int placeholder : {72, 96})
+        if (std::abs(dpi - placeholder) < 0.5) return placeholder;
+    return std::nullopt;
+}
+
 }  // namespace velmora

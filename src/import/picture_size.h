@@ -41,6 +41,12 @@ struct PictureScale {
 std::optional<PictureScale> stored_resolution(QIODevice& file);
 std::optional<PictureScale> stored_resolution(const QByteArray& bytes);
 
+// 72 or 96 when a picture's file states (to within half a dpi) one of these resolutions, which
+// cameras, phones and drawing programs write whatever the picture's size: the value is used, yet
+// it is often a placeholder (4032 px at 72 dpi would be 1422 mm). Nothing for other resolutions,
+// and for a PDF page or a DXF drawing, whose sizes are their own.
+std::optional<int> placeholder_dpi(const PictureScale& scale);
+
 // Millimetres a unit of a DXF drawing whose $INSUNITS is `code`: unitless (0) and an absent
 // header variable count as millimetres; nothing for a code that names no length.
 std::optional<double> dxf_unit_mm(std::optional<int> code);

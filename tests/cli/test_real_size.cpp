@@ -188,6 +188,32 @@ private slots:
         QVERIFY(!QFileInfo::exists(dxf));
     }
 
+    // 72 and 96 dpi are often placeholders: --width auto uses them and says so; a given width
+    // or another resolution says nothing.
+    void a_placeholder_resolution_is_said_data()
+    {
+        QTest::addColumn<int>("dots_per_metre");
+        QTest::addColumn<QString>("width");
+        QTest::addColumn<QString>("said");  // empty: no warning
+        QTest::newRow("72 dpi") << 2835 << "auto" << "states 72 dpi";
+        QTest::newRow("96 dpi") << 3780 << "auto" << "states 96 dpi";
+        QTest::newRow("254 dpi") << 10000 << "auto" << "";
+        QTest::newRow("72 dpi, width given") << 2835 << "50" << "";
+    }
+
+    void a_placeholder_resolution_is_said()
+    {
+        QFETCH(int, dots_per_metre);
+        QFETCH(QString, width);
+        QFETCH(QString, said);
+        QTemporaryDir dir;
+        const QString in = file_in(dir, QStringLiteral("plate.png"), plate_picture("png", dots_per_metre));
+        const CliResult r = trace({in, "-o", dir.filePath(QStringLiteral("plate.dxf")), "--width", width});
+        QVERIFY2(r.status == TRACE_OK, qPrintable(r.err));
+        QCOMPARE(r.err.contains(QStringLiteral("dpi, often a default")), !said.isEmpty());
+        if (!said.isEmpty()) QVERIFY2(r.err.contains(said), qPrintable(r.err));
+    }
+
     // A page of 360 × 216 pt (127 × 76.2 mm) with a square of 72 pt (25.4 mm) at (72, 72).
     void auto_width_from_a_pdf_page()
     {

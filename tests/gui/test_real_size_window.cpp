@@ -193,6 +193,28 @@ private slots:
         QVERIFY2(dims(w).endsWith(design), qPrintable(dims(w)));
     }
 
+    // 72 and 96 dpi are offered at 1:1 with a note that they are often placeholders.
+    void a_placeholder_resolution_is_noted_data()
+    {
+        QTest::addColumn<double>("dpi");
+        QTest::addColumn<bool>("noted");
+        QTest::newRow("72 dpi") << 72.0 << true;
+        QTest::newRow("96 dpi") << 96.0 << true;
+        QTest::newRow("254 dpi") << 254.0 << false;
+    }
+
+    void a_placeholder_resolution_is_noted()
+    {
+        QFETCH(double, dpi);
+        QFETCH(bool, noted);
+        Velmora w;
+        loaded(w, plate(), PictureScale{dpi / 25.4, SizeSource::Jpeg});
+        QVERIFY(one_to_one(w)->isEnabled());
+        const QString tip = one_to_one(w)->toolTip();
+        QVERIFY2(tip.startsWith(QStringLiteral("1:1 — ")), qPrintable(tip));
+        QCOMPARE(tip.contains(QStringLiteral("%1 dpi to często wartość domyślna").arg(dpi)), noted);
+    }
+
     void a_blank_picture_is_not_cropped()
     {
         Velmora w;

@@ -322,6 +322,35 @@ private slots:
         // The drawing's 100 units span 1968 px: 100 units' length at this scale.
         QVERIFY(qAbs(1968 / d->scale->px_per_mm - 100 * unit_mm) < 1e-9 * unit_mm);
     }
+
+    // 72 and 96 dpi are often what a camera or program writes whatever the picture: said, not
+    // refused. A PNG keeps whole pixels per metre (72 dpi: 2835).
+    void placeholder_resolutions_data()
+    {
+        QTest::addColumn<double>("dpi");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<std::optional<int>>("placeholder");
+        QTest::newRow("72 dpi, JPEG EXIF") << 72.0 << "jpeg" << std::optional<int>(72);
+        QTest::newRow("72 dpi kept as 2835 px/m") << 2835 * 0.0254 << "png" << std::optional<int>(72);
+        QTest::newRow("96 dpi kept as 3780 px/m") << 3780 * 0.0254 << "bmp" << std::optional<int>(96);
+        QTest::newRow("96 dpi, TIFF") << 96.0 << "tiff" << std::optional<int>(96);
+        QTest::newRow("73 dpi") << 73.0 << "jpeg" << std::optional<int>();
+        QTest::newRow("300 dpi") << 300.0 << "png" << std::optional<int>();
+        QTest::newRow("254 dpi") << 254.0 << "png" << std::optional<int>();
+        // A PDF page drawn at 72 dpi would be its own size.
+        QTest::newRow("PDF") << 72.0 << "pdf" << std::optional<int>();
+        QTest::newRow("DXF") << 96.0 << "dxf" << std::optional<int>();
+    }
+
+    void placeholder_resolutions()
+    {
+        QFETCH(double, dpi);
+        QFETCH(QString, source);
+        QFETCH(std::optional<int>, placeholder);
+        const std::optional<SizeSource> from = value_of_key(SIZE_SOURCE_KEYS, source);
+        QVERIFY(from);
+        QCOMPARE(placeholder_dpi(PictureScale{dpi / 25.4, *from}), placeholder);
+    }
 };
 
 VELMORA_TEST_MAIN(TestPictureSize)
