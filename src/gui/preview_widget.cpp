@@ -24,6 +24,8 @@ const QColor CROP_BAND(251, 191, 36);
 const QColor ISLAND_RGB(220, 38, 38);
 const QColor PART_RGB(234, 179, 8);
 const QColor NARROW_RGB(219, 39, 119);  // apart from the islands' red, the parts' yellow and the tools
+// Gaps apart from material: another hue and a dashed ring, which tells them apart without colour too.
+const QColor NARROW_GAP_RGB(124, 58, 237);
 const QColor CUT_PATH_RGB(16, 185, 129);  // beside the contours' blue: where the beam's centre runs
 constexpr std::size_t NARROW_MAX_DRAWN = 1000;
 const QColor HELP_BOX(26, 24, 20, 215);
@@ -580,15 +582,18 @@ void PreviewWidget::_paint_cut_path(QPainter& painter)
 void PreviewWidget::_paint_narrow(QPainter& painter)
 {
     // A ring around each place in screen pixels, as wide as the place when zoomed in and never
-    // smaller than can be seen; a white halo keeps it visible on dark and light alike.
+    // smaller than can be seen; a white halo keeps it visible on dark and light alike. Material
+    // rings are solid, gap rings dashed in another colour.
     painter.save();
     painter.setBrush(Qt::NoBrush);
-    QPen halo(QColor(255, 255, 255, 230), 4.0);
-    QPen ring(NARROW_RGB, 2.0);
+    const QPen halo(QColor(255, 255, 255, 230), 4.0);
+    const QPen material_ring(NARROW_RGB, 2.0);
+    QPen gap_ring(NARROW_GAP_RGB, 2.0);
+    gap_ring.setDashPattern({3.0, 2.0});
     const QRectF view = QRectF(rect()).adjusted(-40, -40, 40, 40);
-    for (const QPen& pen : {halo, ring}) {
-        painter.setPen(pen);
+    for (const bool halos : {true, false}) {
         for (const NarrowPlace& n : _narrow) {
+            painter.setPen(halos ? halo : n.kind == NarrowKind::Gap ? gap_ring : material_ring);
             const QPointF c(_offset.x() + n.x * _zoom, _offset.y() + n.y * _zoom);
             if (!view.contains(c)) continue;
             const double r = std::max(7.0, n.width * _zoom / 2.0 + 4.0);

@@ -61,7 +61,8 @@ public:
     const std::vector<ViewStroke>& strokes() const { return _strokes; }
     int island_path_count() const { return static_cast<int>(_island_paths.size()); }
     int part_path_count() const { return static_cast<int>(_part_paths.size()); }
-    // Places narrower than the minimum feature width (picture pixels), each marked by a ring.
+    // Places narrower than the minimum feature width (picture pixels), each marked by a ring: solid
+    // for material, dashed in another colour for a gap.
     void set_narrow_places(std::vector<NarrowPlace> places);
     const std::vector<NarrowPlace>& narrow_places() const { return _narrow; }
     // The path the cutter will follow (picture pixels), drawn over the contours; empty: none.

@@ -111,6 +111,44 @@ private slots:
         QVERIFY(!pinkish(c));
     }
 
+    void material_and_gap_rings_differ_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("material") << int(NarrowKind::Material);
+        QTest::newRow("gap") << int(NarrowKind::Gap);
+    }
+    void material_and_gap_rings_differ()
+    {
+        QFETCH(int, kind);
+        PreviewWidget p;
+        p.resize(300, 300);
+        QPixmap white(100, 100);
+        white.fill(Qt::white);
+        p.set_image_size(100, 100);
+        p.set_source_pixmap(white, true);
+        p.set_narrow_places({{50.5, 50.5, 3.0, NarrowKind(kind)}});
+        const QImage shot = p.grab().toImage();
+        const QPointF c = p.offset() + QPointF(50.5, 50.5) * p.zoom();
+        const double r = std::max(7.0, 3.0 * p.zoom() / 2.0 + 4.0);
+        // Walk the ring: count its pixels of the material's pink, of the gap's violet, and those left
+        // white (a dashed ring's breaks).
+        int pink = 0, violet = 0, white_px = 0;
+        const int steps = 180;
+        for (int i = 0; i < steps; ++i) {
+            const double a = 2 * M_PI * i / steps;
+            const QColor px = shot.pixelColor((c + QPointF(std::cos(a), std::sin(a)) * r).toPoint());
+            if (px.red() > 170 && px.green() < 110 && px.blue() > 70 && px.blue() < 170) ++pink;
+            else if (px.red() < 170 && px.green() < 110 && px.blue() > 180) ++violet;
+            else if (px.red() > 240 && px.green() > 240 && px.blue() > 240) ++white_px;
+        }
+        const QString counts = QStringLiteral("pink %1, violet %2, white %3").arg(pink).arg(violet).arg(white_px);
+        if (NarrowKind(kind) == NarrowKind::Material) {
+            QVERIFY2(pink > steps / 2 && violet == 0 && white_px < steps / 20, qPrintable(counts));
+        } else {
+            QVERIFY2(violet > steps / 4 && pink == 0 && white_px >= steps / 20, qPrintable(counts));
+        }
+    }
+
     void the_preview_draws_the_narrowest_thousand()
     {
         PreviewWidget p;
