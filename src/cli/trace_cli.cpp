@@ -163,6 +163,10 @@ Outcome<JobInput> job_input(const QString& path, const Run& run)
     if (!o.material_given) in.options.material_white = job.material_white;
     if (!o.profile_given) in.options.profile = job.profile;
     if (!o.chord_tol_given) in.options.chord_tol_mm = job.chord_tol_mm;
+    if (!o.kerf_given) {
+        in.options.kerf_mm = job.kerf_mm;
+        in.choices.min_feature_mm = min_feature_width_mm(o.min_feature_mm, job.kerf_mm);
+    }
     if (!o.edits_given) in.options.edits = std::move(job.strokes);
     if (o.preset_name.isEmpty()) {
         QJsonObject merged = params_json(job.params);

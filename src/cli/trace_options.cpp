@@ -230,6 +230,7 @@ Outcome<TraceOptions> parse_args(const QStringList& args)
             if (!next(v) || (o.kerf_mm = v.toDouble(&ok), !ok) || !std::isfinite(o.kerf_mm) || o.kerf_mm < 0 ||
                 o.kerf_mm > MAX_KERF_MM)
                 return Failure{QStringLiteral("--kerf needs millimetres between 0 and %1").arg(MAX_KERF_MM)};
+            o.kerf_given = true;
         } else if (a == QLatin1String("--check")) {
             o.check = true;
         } else if (a == QLatin1String("--json")) {

@@ -49,6 +49,7 @@ struct TraceOptions {
     std::optional<double> min_feature_mm;
     // --kerf: every closed outline moves half of this off the material; 0 (the default) leaves them.
     double kerf_mm = 0;
+    bool kerf_given = false;  // a job's kerf holds unless --kerf is given
     bool circles = false;           // --circles: CIRCLE entities in the R12 profile too
     double snap_diameter_mm = 0;    // --snap-diameter: recognised circles' diameters rounded to this step
     bool check = false;

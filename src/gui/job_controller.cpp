@@ -65,6 +65,7 @@ std::optional<Job> JobController::current_job() const
     job.material_white = _parts.bridge_bar->material_white();
     job.profile = _parts.settings_panel->export_profile();
     job.chord_tol_mm = _parts.settings_panel->chord_tolerance_mm();
+    job.kerf_mm = _parts.settings_panel->kerf_mm();
     job.strokes = _session.strokes();
     return job;
 }
@@ -147,6 +148,7 @@ void JobController::_apply_job(const Job& job, const QString& job_path)
     _parts.presets->_select_preset_if_match(_parts.presets->current_key());
     _parts.bridge_bar->set_material_white(job.material_white);
     _parts.settings_panel->set_export_profile(job.profile, job.chord_tol_mm);
+    _parts.settings_panel->set_kerf_mm(job.kerf_mm);
     _parts.corrections->set_strokes(job.strokes);
     _parts.corrections->show_strokes();
     _session.exported(_session.strokes_version());

@@ -219,6 +219,11 @@ double SettingsPanel::kerf_mm() const
     return spin_kerf->value();
 }
 
+void SettingsPanel::set_kerf_mm(double mm)
+{
+    spin_kerf->setValue(mm);
+}
+
 void SettingsPanel::_build_cutting_section(QVBoxLayout* layout)
 {
     layout->addWidget(create_side_label(T("CIĘCIE"), this));

@@ -38,6 +38,7 @@ public:
     // The width the beam or bit removes, in mm (stored); the export moves the outlines half of it
     // off the material. 0: exported as traced.
     double kerf_mm() const;
+    void set_kerf_mm(double mm);  // a reopened job's kerf
     // Shows a profile and its chord tolerance (a reopened job); both are stored as the user's own.
     void set_export_profile(ExportProfile profile, double chord_tol_mm);
     // The step recognised circles' diameters are rounded to, in mm; 0 leaves them as fitted.

@@ -4,6 +4,7 @@
 #include "common/safe_save.h"
 #include "common/texts.h"
 #include "corrections/edit_strokes_file.h"
+#include "geometry/kerf_offset.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -157,6 +158,7 @@ QByteArray job_text(const Job& job, const QString& job_path)
     member("material", job.material_white ? "\"white\"" : "\"black\"");
     member("profile", compact(export_profile_key(job.profile)));
     member("chord_tolerance_mm", number_text(job.chord_tol_mm));
+    member("kerf_mm", number_text(job.kerf_mm));
     member("strokes", strokes, true);
     t += "}\n";
     return t;
@@ -246,6 +248,12 @@ Outcome<Job> parse_job(const QByteArray& text, const QString& job_path)
         const Outcome<double> tol = number_field(c, "chord_tolerance_mm", MIN_CHORD_TOL_MM, MAX_CHORD_TOL_MM);
         if (!tol) return Failure{tol.error()};
         job.chord_tol_mm = *tol;
+    }
+    // Jobs saved before the kerf was kept have none: 0, as they were cut.
+    if (const QJsonValue k = o.value(QLatin1String("kerf_mm")); !k.isUndefined()) {
+        const Outcome<double> kerf = number_field(k, "kerf_mm", 0, MAX_KERF_MM);
+        if (!kerf) return Failure{kerf.error()};
+        job.kerf_mm = *kerf;
     }
 
     const Outcome<QJsonValue> strokes = required(o, "strokes");

@@ -8,7 +8,7 @@
 //    "picture_sha256": "64 hex digits", "picture_size": [w, h],
 //    "crop": [x, y, w, h], "denoised": [[x, y, w, h], ...],   full-picture pixels (PictureCut)
 //    "params": {the 16 settings}, "width_mm": 500, "material": "black" | "white",
-//    "profile": "standard" | "r12" | "lines" | "refined", "chord_tolerance_mm": 0.01,
+//    "profile": "standard" | "r12" | "lines" | "refined", "chord_tolerance_mm": 0.01, "kerf_mm": 0.2,
 //    "strokes": [as the --edits file]}
 // The relative path comes first because a job is usually moved or copied with its picture (a
 // folder of work sent to a colleague); the absolute one finds the picture of a job file moved alone.
@@ -48,6 +48,7 @@ struct Job {
     bool material_white = false;
     ExportProfile profile = ExportProfile::Standard;
     double chord_tol_mm = DEFAULT_CHORD_TOL_MM;
+    double kerf_mm = 0;  // what the beam removes: the cut parts' size depends on it as on the width
     std::vector<EditStroke> strokes;  // full-picture pixels
 };
 

@@ -174,6 +174,7 @@ private slots:
         QTest::newRow("a setting given") << QStringList{"--set", "min_area=0", "--mode", "arcs"} << false;
         QTest::newRow("preset given") << QStringList{"--preset", "Logo / tekst"} << false;
         QTest::newRow("strokes given") << QStringList() << true;
+        QTest::newRow("kerf given") << QStringList{"--kerf", "0.1"} << false;
     }
     void a_job_runs_as_its_working_picture()
     {
@@ -192,6 +193,7 @@ private slots:
         job.material_white = true;
         job.profile = ExportProfile::Lines;
         job.chord_tol_mm = 0.05;
+        job.kerf_mm = 0.3;
         job.strokes = sample_strokes();
         const QString job_path = dir.filePath(QStringLiteral("work.velmora"));
         QVERIFY(save_job_file(job_path, job));
@@ -207,7 +209,7 @@ private slots:
         std::vector<EditStroke> replacing{{StrokeTool::Cut, {QPointF(200.5, 30), QPointF(200.5, 170)}, 3.0}};
         const std::vector<EditStroke>& used = other_strokes ? replacing : job.strokes;
         QStringList by_hand{working, "--params", params, "--width", QString::number(job.width_mm, 'g', 17), "--material", "white",
-                            "--profile", "lines", "--chord-tolerance", "0.05", "--edits",
+                            "--profile", "lines", "--chord-tolerance", "0.05", "--kerf", "0.3", "--edits",
                             strokes_file(dir.filePath(QStringLiteral("moved.json")), moved(used, corner)), "-o",
                             dir.filePath(QStringLiteral("by_hand.dxf")), "-o", dir.filePath(QStringLiteral("by_hand.svg"))};
         QStringList from_job{job_path, "-o", dir.filePath(QStringLiteral("job.dxf")), "-o", dir.filePath(QStringLiteral("job.svg"))};
@@ -225,6 +227,7 @@ private slots:
         const QJsonObject summary = QJsonDocument::fromJson(b.out.trimmed().toUtf8()).object();
         QCOMPARE(summary.value("picture_changed").toBool(true), false);
         QCOMPARE(summary.value("picture").toString(), job.picture);
+        QCOMPARE(summary.value("kerf_mm").toDouble(), extra.contains(QStringLiteral("--kerf")) ? 0.1 : 0.3);
     }
 
     // The job and its picture moved together to another folder: the picture is found beside it.

@@ -4,6 +4,7 @@
 
 #include "common/texts.h"
 #include "corrections/edit_strokes_file.h"
+#include "geometry/kerf_offset.h"
 #include "test_main.h"
 
 #include <QtTest>
@@ -29,6 +30,7 @@ Job sample_job(const QString& picture)
     job.material_white = true;
     job.profile = ExportProfile::Lines;
     job.chord_tol_mm = 0.025;
+    job.kerf_mm = 0.15;
     job.strokes = {{StrokeTool::Bridge, {QPointF(1.0 / 3, 2.5), QPointF(40, 50)}, 1.5},
                    {StrokeTool::Erase, {QPointF(7, 8)}, 0.1}};
     return job;
@@ -80,6 +82,7 @@ private slots:
         QCOMPARE(read->material_white, true);
         QCOMPARE(read->profile, ExportProfile::Lines);
         QVERIFY(read->chord_tol_mm == job.chord_tol_mm);
+        QVERIFY(read->kerf_mm == job.kerf_mm);
         QCOMPARE(read->strokes.size(), job.strokes.size());
         for (std::size_t i = 0; i < job.strokes.size(); ++i) {
             QCOMPARE(read->strokes[i].tool, job.strokes[i].tool);
@@ -170,6 +173,8 @@ private slots:
         QTest::newRow("chord tolerance huge") << with_member("chord_tolerance_mm", 5)
                                               << field("chord_tolerance_mm", T("oczekiwano liczby od {min} do {max}",
                                                                                {{"min", MIN_CHORD_TOL_MM}, {"max", MAX_CHORD_TOL_MM}}));
+        QTest::newRow("kerf negative") << with_member("kerf_mm", -0.1)
+                                       << field("kerf_mm", T("oczekiwano liczby od {min} do {max}", {{"min", 0.0}, {"max", MAX_KERF_MM}}));
         QTest::newRow("no strokes") << with_member("strokes", QJsonValue::Undefined) << T("brak pola „{key}”", {{"key", "strokes"}});
         QTest::newRow("stroke too wide") << with_member("strokes", QJsonArray{QJsonObject{{"tool", "cut"}, {"pts", QJsonArray{QJsonArray{1, 2}}}, {"w_mm", 500}}})
                                          << field("strokes", QStringLiteral("stroke 1: w_mm must be a number from 0.1 to 50"));
@@ -198,6 +203,7 @@ private slots:
         QJsonObject o = QJsonDocument::fromJson(with_member("material", QJsonValue::Undefined)).object();
         o.remove(QStringLiteral("profile"));
         o.remove(QStringLiteral("chord_tolerance_mm"));
+        o.remove(QStringLiteral("kerf_mm"));
         o.remove(QStringLiteral("denoised"));
         o.remove(QStringLiteral("picture_absolute"));
         o.insert(QStringLiteral("crop"), QJsonArray{0, 0, 400, 300});
@@ -206,6 +212,7 @@ private slots:
         QCOMPARE(job->material_white, false);
         QCOMPARE(job->profile, ExportProfile::Standard);
         QCOMPARE(job->chord_tol_mm, DEFAULT_CHORD_TOL_MM);
+        QCOMPARE(job->kerf_mm, 0.0);
         QVERIFY(job->cut.denoised.empty());
         QVERIFY(job->picture_elsewhere.isEmpty());
     }
