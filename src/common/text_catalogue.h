@@ -234,10 +234,10 @@ inline constexpr TextPair EN_TEXT_PAIRS[] = {
     {"PROFIL EKSPORTU", "EXPORT PROFILE"},
     {"Standardowy: łuki lub odcinki, jak wybrano wyżej; DXF R2000.\nDXF R12: te same kontury w pliku R12 "
      "(POLYLINE/VERTEX) dla starszych sterowników.\nTylko odcinki: żadnych łuków w żadnym formacie, odchyłka "
-     "cięciwy w milimetrach.\nScalone łuki: najmniej łuków i odcinków — okrąg to kilka łuków o prawdziwym promieniu.",
+     "cięciwy w milimetrach.\nScalone łuki: najmniej łuków i odcinków, dopasowanych do krawędzi rysunku — okrągłe kształty jako okręgi.",
      "Standard: arcs or segments as chosen above; DXF R2000.\nDXF R12: the same contours in an R12 file "
      "(POLYLINE/VERTEX) for older controllers.\nLines only: no arcs in any format, chord deviation in "
-     "millimetres.\nRefined arcs: the fewest arcs and segments — a circle is a few arcs of its true radius."},
+     "millimetres.\nRefined arcs: the fewest arcs and segments, fitted to the drawing's edge — round shapes as circles."},
     {"Odchyłka cięciwy [mm]", "Chord deviation [mm]"},
     {"Jak daleko odcinek może odejść od krzywej w profilu „Tylko odcinki”.",
      "How far a segment may stand off the curve in the “Lines only” profile."},

@@ -286,7 +286,7 @@ void SettingsPanel::_build_profile_section(QVBoxLayout* layout)
     combo_profile->setToolTip(
         T("Standardowy: łuki lub odcinki, jak wybrano wyżej; DXF R2000.\nDXF R12: te same kontury w pliku R12 "
           "(POLYLINE/VERTEX) dla starszych sterowników.\nTylko odcinki: żadnych łuków w żadnym formacie, odchyłka "
-          "cięciwy w milimetrach.\nScalone łuki: najmniej łuków i odcinków — okrąg to kilka łuków o prawdziwym promieniu."));
+          "cięciwy w milimetrach.\nScalone łuki: najmniej łuków i odcinków, dopasowanych do krawędzi rysunku — okrągłe kształty jako okręgi."));
     const int stored = combo_profile->findData(read_setting(settings, SettingKey::ExportProfile).toString());
     combo_profile->setCurrentIndex(std::max(0, stored));
     layout->addWidget(combo_profile);
