@@ -23,6 +23,8 @@ struct Candidate {
     // Settled when first needed: -1 unknown, 0 not allowed, 1 allowed.
     signed char allowed = -1;
     bool thin = false;  // lands on material thinner than half the bridge
+    float unbacked = 0;  // the bridge's width not landing on material at its ends, in pixels
+    float score() const { return length + unbacked; }
 };
 
 struct Pieces {
@@ -232,6 +234,21 @@ private:
             }
         }
         c.allowed = ok ? 1 : 0;
+        // The bridge's full width should land on the island and on the target: one pixel behind
+        // each end, across the width, count the pixels that are not theirs.
+        if (ok && len2 > 1e-12) {
+            const double l = std::sqrt(len2), ux = dx / l, uy = dy / l;
+            int missing = 0, samples = 0;
+            for (double s = -_w / 2 + 0.5; s <= _w / 2 - 0.5 + 1e-9; s += 1.0, samples += 2) {
+                const auto piece = [&](double px, double py) {
+                    const int x = static_cast<int>(std::floor(px)), y = static_cast<int>(std::floor(py));
+                    return x < 0 || y < 0 || x >= _material.cols || y >= _material.rows ? 0 : _p.material_labels.at<int>(y, x);
+                };
+                missing += piece(a.x() - ux - s * uy, a.y() - uy + s * ux) != island;
+                missing += piece(b.x() + ux - s * uy, b.y() + uy + s * ux) != c.target;
+            }
+            if (samples > 0) c.unbacked = static_cast<float>(_w * missing / samples);
+        }
         // A landing holds when the target fills a good part of the disc of the bridge's width
         // around it: about half on a straight edge, a quarter on a square corner, 2 / (π r) on a
         // hairline of one pixel. Below a quarter it is thin.
@@ -251,7 +268,7 @@ private:
         return ok;
     }
 
-    static bool better(const Candidate& p, const Candidate& q) { return std::tie(p.thin, p.length) < std::tie(q.thin, q.length); }
+    static bool better(const Candidate& p, const Candidate& q) { return std::pair(p.thin, p.score()) < std::pair(q.thin, q.score()); }
 
     // The best allowed crossing from island k to a piece outside its group, or null.
     Candidate* best_out_of_group(int k, std::vector<int>& parent, int group)
@@ -259,12 +276,59 @@ private:
         Candidate* best = nullptr;
         const int island = _islands[static_cast<std::size_t>(k)];
         for (Candidate& c : _candidates[static_cast<std::size_t>(k)]) {
-            if (best && !best->thin) break;  // sorted by length: nothing later beats a clean one
+            if (best && !best->thin && c.length > best->score()) break;  // sorted by length: nothing later beats it
             if (find_root(parent, node_of(c.target)) == group) continue;
             if (!allowed(c, island)) continue;
             if (!best || better(c, *best)) best = &c;
         }
-        return best;
+        return best ? middle_of_run(k, *best, [](const Candidate&) { return true; }) : nullptr;
+    }
+
+    // Between parallel edges many crossings are equally short (within a pixel), and the first in
+    // raster order sits at the island's corner, half the bridge off the island (a square in a
+    // square hole: at its top-left pixel). Take the middle of the run of such crossings instead:
+    // the allowed ones to the same piece, about as long, in about the same direction, whose island
+    // ends join up along the edge with best's.
+    template <class Keep>
+    Candidate* middle_of_run(int k, Candidate& best, Keep keep)
+    {
+        const int island = _islands[static_cast<std::size_t>(k)];
+        const double dx = best.b.x - best.a.x, dy = best.b.y - best.a.y;
+        const double dl = std::hypot(dx, dy);
+        if (dl < 1e-9) return &best;
+        std::vector<Candidate*> near;
+        for (Candidate& c : _candidates[static_cast<std::size_t>(k)]) {
+            if (c.length > best.score() + 1.0f) break;
+            if (c.target != best.target || c.band != best.band || !keep(c)) continue;
+            const double ex = c.b.x - c.a.x, ey = c.b.y - c.a.y, el = std::hypot(ex, ey);
+            if (el < 1e-9 || (ex * dx + ey * dy) < 0.97 * el * dl) continue;  // within 14°
+            if (!allowed(c, island) || c.thin != best.thin || c.score() > best.score() + 1.0f) continue;
+            near.push_back(&c);
+        }
+        // Grow the run from best through island ends at most 2 px apart.
+        std::vector<char> in_run(near.size(), 0);
+        std::vector<cv::Point> frontier{best.a};
+        std::vector<Candidate*> run;
+        while (!frontier.empty()) {
+            const cv::Point p = frontier.back();
+            frontier.pop_back();
+            for (std::size_t i = 0; i < near.size(); ++i) {
+                if (in_run[i] || std::abs(near[i]->a.x - p.x) > 2 || std::abs(near[i]->a.y - p.y) > 2) continue;
+                in_run[i] = 1;
+                run.push_back(near[i]);
+                frontier.push_back(near[i]->a);
+            }
+        }
+        if (run.empty()) return &best;
+        // Place along the edge: across best's direction.
+        const auto along = [&](const Candidate* c) { return ((c->a.x - best.a.x) * -dy + (c->a.y - best.a.y) * dx) / dl; };
+        double lo = along(run.front()), hi = lo;
+        for (const Candidate* c : run) lo = std::min(lo, along(c)), hi = std::max(hi, along(c));
+        const double mid = (lo + hi) / 2;
+        Candidate* pick = run.front();
+        for (Candidate* c : run)
+            if (std::pair(std::abs(along(c) - mid), c->length) < std::pair(std::abs(along(pick) - mid), pick->length)) pick = c;
+        return pick;
     }
 
     // Top-level pieces are all one node, the root; each island is its own.
@@ -325,12 +389,14 @@ private:
             const double apart = longest / 2.0;
             Candidate* best = nullptr;
             for (Candidate& c : _candidates[k]) {
-                if (best && !best->thin) break;
+                if (best && !best->thin && c.length > best->score()) break;
                 if (std::hypot(c.a.x - first.x, c.a.y - first.y) < apart) continue;
                 if (!allowed(c, island)) continue;
                 if (!best || better(c, *best)) best = &c;
             }
-            if (best) out.bridges.push_back({centre(best->a), centre(best->b)});
+            if (!best) continue;
+            best = middle_of_run(static_cast<int>(k), *best, [&](const Candidate& c) { return std::hypot(c.a.x - first.x, c.a.y - first.y) >= apart; });
+            out.bridges.push_back({centre(best->a), centre(best->b)});
         }
     }
 

@@ -10,6 +10,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -209,6 +210,75 @@ private slots:
             QCOMPARE(pieces_touched(mask, b, w_px, material_white).size(), std::size_t(2));
         }
         QCOMPARE(find_islands(with_bridges(mask, p.bridges, w_px, material_white), material_white, 0).count, 0);
+    }
+
+    // Rectangular islands between straight edges: equally short crossings run the whole edge, and
+    // the bridge takes its middle, its full width on the island and on what it ties it to.
+    void bridges_sit_on_the_middle_of_straight_edges_data()
+    {
+        QTest::addColumn<cv::Mat>("mask");
+        QTest::addColumn<double>("w_px");
+        QTest::addColumn<QList<QRect>>("islands");
+        {
+            cv::Mat m = sheet(300, 300);
+            m(cv::Rect(50, 50, 200, 200)).setTo(CUT);
+            m(cv::Rect(80, 80, 140, 140)).setTo(SHEET);
+            QTest::newRow("square island in a square hole") << m << 6.0 << QList<QRect>{QRect(80, 80, 140, 140)};
+            QTest::newRow("square island, thin bridge") << m << 2.0 << QList<QRect>{QRect(80, 80, 140, 140)};
+        }
+        {
+            cv::Mat m = sheet(300, 200);
+            m(cv::Rect(20, 20, 260, 160)).setTo(CUT);
+            const QList<QRect> r{QRect(40, 40, 100, 120), QRect(150, 40, 100, 120)};  // 10 px apart
+            for (const QRect& q : r) m(cv::Rect(q.x(), q.y(), q.width(), q.height())).setTo(SHEET);
+            QTest::newRow("two close rectangles") << m << 6.0 << r;
+        }
+        QTest::newRow("long bar") << long_bar().mask << 4.0 << QList<QRect>{QRect(50, 45, 260, 10)};
+        {
+            cv::Mat m = sheet(330, 330);
+            m(cv::Rect(20, 20, 290, 290)).setTo(CUT);
+            QList<QRect> r;
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j) r.push_back(QRect(40 + 90 * i, 40 + 90 * j, 70, 70));  // 20 px apart
+            for (const QRect& q : r) m(cv::Rect(q.x(), q.y(), q.width(), q.height())).setTo(SHEET);
+            QTest::newRow("3 x 3 grid") << m << 6.0 << r;
+        }
+    }
+    void bridges_sit_on_the_middle_of_straight_edges()
+    {
+        QFETCH(cv::Mat, mask);
+        QFETCH(double, w_px);
+        QFETCH(QList<QRect>, islands);
+        const BridgeProposals p = propose_bridges(mask, false, w_px);
+        QCOMPARE(p.untied, 0);
+        QVERIFY(!p.bridges.empty());
+        for (const BridgeProposal& b : p.bridges) {
+            const QPointF d = b.other - b.island;
+            const double len = std::hypot(d.x(), d.y());
+            QVERIFY(len > 0);
+            const QPointF u = d / len, across(-u.y(), u.x());
+            const QString where = QStringLiteral("(%1,%2)-(%3,%4)").arg(b.island.x()).arg(b.island.y()).arg(b.other.x()).arg(b.other.y());
+            // Both ends: a bridge width from every corner of an island they land on, and the whole
+            // width backed by material one pixel behind the end.
+            for (const auto& [end, inward] : {std::pair{b.island, -u}, std::pair{b.other, u}}) {
+                for (const QRect& r : islands) {
+                    if (!QRectF(r).contains(end)) continue;
+                    for (const QPointF corner : {QPointF(r.left(), r.top()), QPointF(r.right() + 1, r.top()), QPointF(r.left(), r.bottom() + 1),
+                                                 QPointF(r.right() + 1, r.bottom() + 1)}) {
+                        // Distance from the corner to the bridge's axis.
+                        const QPointF q = corner - b.island;
+                        const double t = std::clamp((q.x() * d.x() + q.y() * d.y()) / (len * len), 0.0, 1.0);
+                        const QPointF e = q - t * d;
+                        QVERIFY2(std::hypot(e.x(), e.y()) >= w_px, qPrintable(where));
+                    }
+                }
+                for (double s = -w_px / 2 + 0.5; s <= w_px / 2 - 0.5 + 1e-9; s += 1.0) {
+                    const QPointF q = end + inward + s * across;
+                    QCOMPARE(int(mask.at<uchar>(int(std::floor(q.y())), int(std::floor(q.x())))), SHEET);
+                }
+            }
+        }
+        QCOMPARE(find_islands(with_bridges(mask, p.bridges, w_px, false), false, 0).count, 0);
     }
 
     void ring_bridges_run_along_the_radius()
