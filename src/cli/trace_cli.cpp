@@ -320,11 +320,12 @@ int trace_input(const QString& input, const Run& given, QJsonObject& summary, in
         files.written << target;
         if (file->check) files.add_check(target, profile_for_format(o.profile, format), *file->check, file->check_ms, err);
         if (!o.json && !o.quiet)
-            out << export_confirmation(QString::fromLatin1(format.tag), run.saved, target, g, file->check)
+            out << export_confirmation(QString::fromLatin1(format.tag), run.saved, target, g, file->check,
+                                       traced.centerline.has_value())
                 << Qt::endl;
     }
     const IslandReport islands = traced.islands.value_or(IslandReport{});
-    if (!o.quiet) report_islands(o, islands, out);
+    if (!o.quiet && !traced.centerline) report_islands(o, islands, out);  // parts of centre lines mean nothing
     if (!o.quiet) report_narrow_places(o, traced.narrow, out);
     if (!o.save_edits.isEmpty()) {
         if (const Outcome<void> saved = save_edit_strokes_file(o.save_edits, strokes); !saved)
@@ -343,7 +344,7 @@ int trace_input(const QString& input, const Run& given, QJsonObject& summary, in
         if (!rp.canny) summary.insert(QStringLiteral("narrow"), narrow_places_json(traced.narrow, w, h, rp.mm_width));
         report_width(summary, width->mm, w, h, width->source);
     }
-    if (traced.centerline) report_centerline(o, input, g, traced, w, h, rp, summary, err);
+    if (traced.centerline) report_centerline(o, input, g, traced, w, h, rp, summary, out, err);
     return files.write_errors.isEmpty() ? TRACE_OK : TRACE_WRITE;
 }
 

@@ -303,7 +303,7 @@ void write_trace_help(QTextStream& out)
 {
     out << USAGE << "Settings for --set KEY=VALUE:\n";
     for (const SettingRange& r : SETTING_RANGES) out << "  " << r.key << "  " << r.min << " … " << r.max << "\n";
-    out << "  adaptive, canny, invert  true or false\n  path_mode  arcs or lines" << Qt::endl;
+    out << "  adaptive, canny, invert  true or false\n  path_mode  arcs, lines or centerline" << Qt::endl;
 }
 
 }  // namespace velmora

@@ -138,7 +138,7 @@ void report_conversion(const QString& in, const QString& target, int converted, 
 }
 
 void report_centerline(const TraceOptions& o, const QString& input, const ExportGeometry& g, const RunResult& traced,
-                       int img_w, int img_h, const RunParams& p, QJsonObject& summary, QTextStream& err)
+                       int img_w, int img_h, const RunParams& p, QJsonObject& summary, QTextStream& out, QTextStream& err)
 {
     const CenterlineReport& c = *traced.centerline;
     const double mm_per_px = img_w > 0 ? p.mm_width / img_w : 0.0;
@@ -146,7 +146,15 @@ void report_centerline(const TraceOptions& o, const QString& input, const Export
         err << "velmora-trace: " << input << ": "
             << T("⚠  Obszary szersze niż {mm} mm bez linii środkowej: {n}", {{"mm", p.max_stroke_mm}, {"n", c.wide_areas}})
             << Qt::endl;
-    if (!o.json) return;
+    if (!o.json) {
+        if (!o.quiet && !traced.contours.empty())
+            out << T("Szerokość kreski: mediana {median} mm, od {min} do {max} mm",
+                     {{"median", fixed_qtext(c.widths.median * mm_per_px, 2)},
+                      {"min", fixed_qtext(c.widths.min * mm_per_px, 2)},
+                      {"max", fixed_qtext(c.widths.max * mm_per_px, 2)}})
+                << Qt::endl;
+        return;
+    }
     summary.insert(QStringLiteral("mode"), path_mode_key(PathMode::Centerline));
     summary.insert(QStringLiteral("paths"), static_cast<qint64>(g.polylines.size()));
     summary.insert(QStringLiteral("cut_length_mm"), cut_length(g));

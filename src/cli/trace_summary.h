@@ -72,9 +72,10 @@ void report_folder_failure(const TraceOptions& options, const QString& why, QTex
 // A centre-line run's figures: under --json paths, cut_length_mm, travel_mm_before and
 // travel_mm_after (pen-up travel in the traced order and in the cut order), stroke_width_mm
 // {median, min, max}, wide_areas and max_stroke_mm; a warning on err for areas too wide to trace.
+// Without --json (nor --quiet), the stroke width on out.
 void report_centerline(const TraceOptions& options, const QString& input, const ExportGeometry& geometry,
                        const RunResult& traced, int img_w, int img_h, const RunParams& params, QJsonObject& summary,
-                       QTextStream& err);
+                       QTextStream& out, QTextStream& err);
 
 // The spline converter's confirmation: a JSON line or the window's sentence.
 void report_conversion(const QString& in, const QString& target, int converted, bool json, QTextStream& out);

@@ -270,6 +270,8 @@ inline constexpr TextPair EN_TEXT_PAIRS[] = {
     {"łuki: {n}", "arcs: {n}"},
     {"odcinki", "segments"},
     {"{n} konturów", "{n} contours"},
+    {"{n} ścieżek", "{n} paths"},
+    {"Szerokość kreski: mediana {median} mm, od {min} do {max} mm", "Stroke width: median {median} mm, {min} to {max} mm"},
     {"profil: {name}", "profile: {name}"},
     {"największe odchylenie {mm} mm", "largest deviation {mm} mm"},
     {"odchylenie {mm} mm przekracza tolerancję {tol} mm", "deviation {mm} mm exceeds the tolerance {tol} mm"},

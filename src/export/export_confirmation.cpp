@@ -37,10 +37,12 @@ long long count_circles(const ExportGeometry& g)
 namespace {
 
 QString confirmation(const QString& tag, const QString& saved_word, const QString& path, PathMode mode, long long outlines,
-                     long long arcs, long long circles, ExportProfile profile, const std::optional<ExportCheck>& check)
+                     long long arcs, long long circles, ExportProfile profile, const std::optional<ExportCheck>& check,
+                     bool centre_lines = false)
 {
     const QString mode_text = mode == PathMode::Arcs ? T("łuki: {n}", {{"n", arcs}}) : T("odcinki");
-    QString details = T("{n} konturów", {{"n", outlines}}) + QStringLiteral(", ") + mode_text;
+    const QString count = centre_lines ? T("{n} ścieżek", {{"n", outlines}}) : T("{n} konturów", {{"n", outlines}});
+    QString details = count + QStringLiteral(", ") + mode_text;
     if (circles > 0) details += QStringLiteral(", ") + T("okręgi: {n}", {{"n", circles}});
     // Named as it applies to this file: an SVG from the R12 profile is no DXF R12.
     if (const ExportFormat* format = export_format_for(tag)) profile = profile_for_format(profile, *format);
@@ -75,10 +77,10 @@ QString export_confirmation(const QString& tag, const QString& saved_word, const
 }
 
 QString export_confirmation(const QString& tag, const QString& saved_word, const QString& path, const ExportGeometry& g,
-                            const std::optional<ExportCheck>& check)
+                            const std::optional<ExportCheck>& check, bool centre_lines)
 {
     return confirmation(tag, saved_word, path, g.mode, static_cast<long long>(g.polylines.size()), count_arcs(g), count_circles(g),
-                        g.profile, check);
+                        g.profile, check, centre_lines);
 }
 
 }  // namespace velmora

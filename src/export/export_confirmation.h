@@ -28,8 +28,9 @@ QString export_confirmation(const QString& tag, const QString& saved_word, const
                             ExportProfile profile = ExportProfile::Standard,
                             const std::optional<ExportCheck>& check = std::nullopt);
 // The same for a geometry with its profile: the contours count every outline; circles are counted
-// apart ("okręgi: {n}", when there are any) and their halves left out of the arcs.
+// apart ("okręgi: {n}", when there are any) and their halves left out of the arcs. Centre lines
+// are counted as paths ("{n} ścieżek").
 QString export_confirmation(const QString& tag, const QString& saved_word, const QString& path, const ExportGeometry& geometry,
-                            const std::optional<ExportCheck>& check = std::nullopt);
+                            const std::optional<ExportCheck>& check = std::nullopt, bool centre_lines = false);
 
 }  // namespace velmora
