@@ -229,8 +229,10 @@ inline constexpr TextPair EN_TEXT_PAIRS[] = {
     {"Odcinki (starsze sterowniki)", "Segments (older controllers)"},
     {"Krzywe rozbite na krótkie odcinki.\nTylko dla programów, które nie czytają łuków z DXF/SVG/PLT.",
      "Curves split into short line segments.\nOnly for software that cannot read arcs from DXF/SVG/PLT."},
-    {"Łuki: płynny ruch lasera, mniejszy plik.\nOdcinki: tylko gdy program nie czyta łuków.",
-     "Arcs: smooth laser motion, smaller file.\nSegments: only when your software cannot read arcs."},
+    {"Łuki: płynny ruch lasera, mniejszy plik.\nOdcinki: tylko gdy program nie czyta łuków.\n"
+     "Linia środkowa: jedna ścieżka środkiem każdej kreski — grawerowanie, ploter, znakowanie.",
+     "Arcs: smooth laser motion, smaller file.\nSegments: only when your software cannot read arcs.\n"
+     "Centre line: one path along the middle of every stroke — engraving, plotter, marking."},
     {"PROFIL EKSPORTU", "EXPORT PROFILE"},
     {"Standardowy: łuki lub odcinki, jak wybrano wyżej; DXF R2000.\nDXF R12: te same kontury w pliku R12 "
      "(POLYLINE/VERTEX) dla starszych sterowników.\nTylko odcinki: żadnych łuków w żadnym formacie, odchyłka "

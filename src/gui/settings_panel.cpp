@@ -523,7 +523,9 @@ QWidget* SettingsPanel::_build_output_tab()
         write_setting(settings, SettingKey::MaxStrokeMm, v);
         if (path_mode() == PathMode::Centerline) _request_run();
     });
-    lbl_path_hint = new QLabel(T("Łuki: płynny ruch lasera, mniejszy plik.\nOdcinki: tylko gdy program nie czyta łuków."), this);
+    lbl_path_hint = new QLabel(T("Łuki: płynny ruch lasera, mniejszy plik.\nOdcinki: tylko gdy program nie czyta łuków.\n"
+                                 "Linia środkowa: jedna ścieżka środkiem każdej kreski — grawerowanie, ploter, znakowanie."),
+                               this);
     lbl_path_hint->setWordWrap(true);
     lbl_path_hint->setStyleSheet(style::path_hint());
     layout->addWidget(lbl_path_hint);
@@ -616,6 +618,7 @@ void SettingsPanel::_on_path_mode_changed()
                                                                          : QStringLiteral("linia środkowa")));
     write_setting(settings, SettingKey::PathMode, path_mode_key(mode));
     sld_epsilon->setEnabled(mode == PathMode::Lines);
+    spin_max_stroke->setEnabled(mode == PathMode::Centerline);  // only centre lines leave wide areas out
     _epsilon_label_refresh();
     emit path_mode_changed(mode);
 }

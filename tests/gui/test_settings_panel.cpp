@@ -2,11 +2,13 @@
 // to, its value in DEFAULT_PARAMS.
 #include "common/settings_keys.h"
 #include "common/settings_store.h"
+#include "common/texts.h"
 #include "geometry/export_geometry.h"
 #include "gui/settings_panel.h"
 #include "test_main.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QDoubleSpinBox>
@@ -130,6 +132,10 @@ private slots:
         QCOMPARE(int(panel->path_mode()), mode);
         QCOMPARE(int(panel->params().path_mode), mode);
         QCOMPARE(read_setting(*store, SettingKey::PathMode).toString(), path_mode_key(PathMode(mode)));
+        // The widest stroke applies to centre lines alone; the hint names every mode.
+        QCOMPARE(panel->findChild<QDoubleSpinBox*>(QStringLiteral("spin_max_stroke"))->isEnabled(), mode == int(PathMode::Centerline));
+        const QString hint = panel->findChild<QLabel*>(QStringLiteral("lbl_path_hint"))->text();
+        QVERIFY2(hint.count(QLatin1Char('\n')) == 2 && hint.contains(T("Linia środkowa")), qPrintable(hint));
         panel.reset();
         panel = std::make_unique<SettingsPanel>(*store);
         QCOMPARE(int(panel->path_mode()), mode);
