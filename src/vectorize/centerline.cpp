@@ -589,6 +589,87 @@ void smooth(std::vector<QPointF>& p, const std::vector<char>& fixed, bool ring)
     }
 }
 
+// Thinning rounds a stroke's corner over about a stroke width: an "L" of 8 px lost 1.7 px, a "Z"
+// of 51° 5.9 px. Where the path turns sharply between two straight runs, the runs' lines are
+// extended to where they meet, if that point lies in the ink.
+template <class Depth>
+void restore_corners(std::vector<QPointF>& pts, std::vector<char>& fixed, const Depth& depth)
+{
+    const std::size_t n = pts.size();
+    if (n < 5) return;
+    std::vector<double> along(n, 0);
+    for (std::size_t i = 1; i < n; ++i) along[i] = along[i - 1] + std::hypot(pts[i].x() - pts[i - 1].x(), pts[i].y() - pts[i - 1].y());
+    const auto index_at = [&](double s) {
+        return static_cast<std::size_t>(std::lower_bound(along.begin(), along.end(), s) - along.begin());
+    };
+    // A chord's direction, or nothing if the points between stray from it.
+    const auto straight = [&](std::size_t a, std::size_t b, QPointF& dir) {
+        QPointF d = pts[b] - pts[a];
+        const double l = std::hypot(d.x(), d.y());
+        if (b <= a + 1 || l < 1e-9) return false;
+        dir = d / l;
+        for (std::size_t k = a; k <= b; ++k) {
+            if (fixed[k]) return false;
+            const QPointF q = pts[k] - pts[a];
+            if (std::abs(q.x() * dir.y() - q.y() * dir.x()) > 1.0) return false;
+        }
+        return true;
+    };
+    std::vector<QPointF> out_pts;
+    std::vector<char> out_fixed;
+    std::vector<std::size_t> out_from;  // the index in pts each point came from
+    std::size_t i = 0;
+    while (i < n) {
+        const double w = width_at(static_cast<float>(depth(pts[i])));
+        const double bend = std::max(w, 3.0), run = std::max(2 * w, 8.0);
+        bool done = false;
+        // The corner: where the turn between the path a bend before and after is sharpest.
+        const auto turn = [&](std::size_t k) {
+            const QPointF a = pts[k] - pts[index_at(along[k] - bend)], c = pts[index_at(along[k] + bend)] - pts[k];
+            const double la = std::hypot(a.x(), a.y()), lc = std::hypot(c.x(), c.y());
+            return la > 1e-9 && lc > 1e-9 ? (a.x() * c.x() + a.y() * c.y()) / la / lc : 1.0;
+        };
+        const bool corner = along[i] > bend && along.back() - along[i] > bend && !fixed[i] && turn(i) < std::cos(0.6) &&
+                            turn(i - 1) >= turn(i) && turn(i + 1) > turn(i);
+        // An acute corner is rounded for longer (about w / 2 / tan(angle / 2)): the runs are looked for
+        // one, one and a half and two widths away.
+        for (double away = bend; corner && !done && away <= 2 * bend && along[i] > away + run && along.back() - along[i] > away + run; away += bend / 2) {
+            const std::size_t b0 = index_at(along[i] - away - run), b1 = index_at(along[i] - away);
+            const std::size_t f0 = index_at(along[i] + away), f1 = std::min(n - 1, index_at(along[i] + away + run));
+            QPointF u, v;
+            if (straight(b0, b1, u) && straight(f0, f1, v)) {
+                const double cross = u.x() * v.y() - u.y() * v.x();
+                if (std::abs(cross) > 0.4) {
+                    const QPointF d = pts[f0] - pts[b1];
+                    const double t = (d.x() * v.y() - d.y() * v.x()) / cross;
+                    const QPointF x = pts[b1] + t * u;
+                    if (t > 0 && std::hypot(x.x() - pts[i].x(), x.y() - pts[i].y()) < 1.5 * away && depth(x) >= 0.3 * w) {
+                        // Drop the rounded points between the runs, keeping what is already out.
+                        while (!out_from.empty() && out_from.back() > b1) {
+                            out_pts.pop_back();
+                            out_fixed.pop_back();
+                            out_from.pop_back();
+                        }
+                        out_pts.push_back(x);
+                        out_fixed.push_back(1);
+                        out_from.push_back(i);
+                        i = f0;
+                        done = true;
+                    }
+                }
+            }
+        }
+        if (!done) {
+            out_pts.push_back(pts[i]);
+            out_fixed.push_back(fixed[i]);
+            out_from.push_back(i);
+            ++i;
+        }
+    }
+    pts.swap(out_pts);
+    fixed.swap(out_fixed);
+}
+
 // Thinning bends a free end towards one corner of the stroke's end over about half a stroke
 // width (2.9 px off on a slanted 8 px stroke), more where the end is cut at a slant. Three quarters
 // of a width are cut off and the path runs on straight, in the direction of the stroke before it.
@@ -914,6 +995,7 @@ CenterLines trace_centerlines(const cv::Mat& mask, double max_width_px, const st
             for (int end = 0; end < 2; ++end) {
                 if (!fixed[end == 0 ? 0 : pts.size() - 1]) straighten_end(pts, fixed, end == 1, depth_at);
             }
+            restore_corners(pts, fixed, depth_at);
             smooth(pts, fixed, false);
         }
         out.paths.push_back(Contour(pts.begin(), pts.end()));

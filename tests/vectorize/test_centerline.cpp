@@ -31,20 +31,21 @@ struct Case {
     std::vector<QPointF> free_ends;  // where a stroke stops (its centre line is not expected to reach)
     int paths = 0;                   // how many paths
     int rings = 0;                   // how many of them are closed
+    bool round_joins = false;        // corners drawn round (a mitred one has ink beyond the corner)
 };
 
 constexpr int W = 300;
 constexpr int H = 240;
 
 // The strokes in black on white (0 = drawn, as the mask has it), flat ends, no antialiasing.
-cv::Mat draw(const Lines& lines, double width, int w = W, int h = H)
+cv::Mat draw(const Lines& lines, double width, int w = W, int h = H, Qt::PenJoinStyle join = Qt::MiterJoin)
 {
     QImage img(w, h, QImage::Format_Grayscale8);
     img.fill(255);
     {
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing, false);
-        p.setPen(QPen(Qt::black, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        p.setPen(QPen(Qt::black, width, Qt::SolidLine, Qt::FlatCap, join));
         for (const Line& l : lines) {
             const bool closed = l.size() > 2 && l.front() == l.back();
             if (closed) p.drawPolygon(QPolygonF(l.begin(), l.end() - 1));
@@ -173,6 +174,12 @@ private slots:
         };
         QTest::newRow("star of three 8 px") << star(8);
         QTest::newRow("star of three 20 px") << star(20);
+        // Corners of one stroke, which thinning rounds.
+        const auto bent = [](const Line& l, double width) { return Case{{l}, width, {l.front(), l.back()}, 1, 0, true}; };
+        QTest::newRow("L 8 px") << bent({{60, 40}, {60, 200}, {240, 200}}, 8);
+        QTest::newRow("L 20 px") << bent({{60, 40}, {60, 200}, {240, 200}}, 20);
+        QTest::newRow("V of 74° 8 px") << bent({{70, 40}, {150, 200}, {230, 40}}, 8);
+        QTest::newRow("Z of 51° 8 px") << bent({{100, 60}, {220, 60}, {100, 210}, {220, 210}}, 8);
         // Two tees a bar of two widths apart stay two junctions.
         QTest::newRow("H with a short bar 20 px") << Case{{{{60, 30}, {60, 210}}, {{100, 30}, {100, 210}}, {{60, 120}, {100, 120}}}, 20,
                                                           {{60, 30}, {60, 210}, {100, 30}, {100, 210}}, 3, 0};
@@ -184,7 +191,7 @@ private slots:
     void follows_true_lines()
     {
         QFETCH(Case, c);
-        const CenterLines out = trace_centerlines(draw(c.lines, c.width), 0);
+        const CenterLines out = trace_centerlines(draw(c.lines, c.width, W, H, c.round_joins ? Qt::RoundJoin : Qt::MiterJoin), 0);
         QCOMPARE(static_cast<int>(out.paths.size()), c.paths);
         int rings = 0;
         for (const Contour& p : out.paths) rings += is_ring(p);
