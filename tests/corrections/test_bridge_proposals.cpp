@@ -156,6 +156,27 @@ std::set<int> pieces_touched(const cv::Mat& mask, const BridgeProposal& b, doubl
             if (paint.at<uchar>(y, x) && labels.at<int>(y, x) > 0) out.insert(labels.at<int>(y, x));
     return out;
 }
+// The band a bridge crosses, where it leaves the island: the distance from its island end to the
+// nearest pixel of the material its other end lands on.
+double band_at(const cv::Mat& mask, const BridgeProposal& b, bool material_white)
+{
+    cv::Mat material, labels;
+    cv::compare(mask, material_value(material_white), material, cv::CMP_EQ);
+    cv::connectedComponents(material, labels, 8, CV_32S);
+    const int target = labels.at<int>(int(b.other.y()), int(b.other.x()));
+    double best = HUGE_VAL;
+    for (int y = 0; y < mask.rows; ++y)
+        for (int x = 0; x < mask.cols; ++x) {
+            if (labels.at<int>(y, x) == target) best = std::min(best, std::hypot(x + 0.5 - b.island.x(), y + 0.5 - b.island.y()));
+        }
+    return best;
+}
+
+// Each bridge no longer than the band it crosses plus one bridge width.
+bool within_band(const cv::Mat& mask, const BridgeProposal& b, double w_px, bool material_white)
+{
+    return length(b) <= band_at(mask, b, material_white) + w_px;
+}
 }  // namespace
 
 class TestBridgeProposals : public QObject {
@@ -201,6 +222,8 @@ private slots:
         QCOMPARE(static_cast<int>(p.bridges.size()), bridges);
         for (const BridgeProposal& b : p.bridges) {
             QVERIFY2(length(b) <= widest_band + w_px, qPrintable(QString::number(length(b))));
+            QVERIFY2(within_band(mask, b, w_px, material_white),
+                     qPrintable(QStringLiteral("%1 over a band of %2").arg(length(b)).arg(band_at(mask, b, material_white))));
             // Across a gap, never along material: both ends on material, the middle cut away.
             const int mid_x = static_cast<int>(std::floor((b.island.x() + b.other.x()) / 2));
             const int mid_y = static_cast<int>(std::floor((b.island.y() + b.other.y()) / 2));
@@ -279,6 +302,20 @@ private slots:
             }
         }
         QCOMPARE(find_islands(with_bridges(mask, p.bridges, w_px, false), false, 0).count, 0);
+    }
+
+    void the_band_check_holds_each_bridge_to_its_own_band()
+    {
+        // The narrower ring (band 12) crossed slantwise, 22.7 px: shorter than the wider ring's band
+        // plus a width, longer than its own.
+        const cv::Mat m = rings().mask;
+        const BridgeProposal straight{QPointF(348.5, 100.5), QPointF(360.5, 100.5)};
+        const BridgeProposal slant{QPointF(348.5, 100.5), QPointF(357.3, 121.4)};
+        QCOMPARE(int(m.at<uchar>(121, 357)), SHEET);
+        QVERIFY(std::abs(band_at(m, straight, false) - 12.5) <= 1);  // pixel centre to pixel centre
+        QVERIFY(within_band(m, straight, 6.0, false));
+        QVERIFY(length(slant) < 20 + 6.0);
+        QVERIFY(!within_band(m, slant, 6.0, false));
     }
 
     void ring_bridges_run_along_the_radius()
