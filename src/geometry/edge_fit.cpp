@@ -443,6 +443,8 @@ std::optional<FittedOutline> fit_outline_to_edge(const OutlineEdge& edge, const 
                 ++i;
                 continue;
             }
+            // Its points stand off the piece before by up to the allowance: what it now fits them to.
+            for (std::size_t k = piece.begin; k < piece.end; ++k) before.error = std::max(before.error, f.distance(before, f.at(k)));
             before.end += piece.end - piece.begin;
             pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(i));
         }
@@ -463,7 +465,7 @@ std::optional<FittedOutline> fit_outline_to_edge(const OutlineEdge& edge, const 
                 if (cut == a.end) continue;
                 const std::optional<Piece> na = f.refit(a, a.begin, cut);
                 const std::optional<Piece> nb = f.refit(b, cut, b_end);
-                if (!na || !nb || na->error > options.allowance || nb->error > options.allowance) continue;
+                if (!na || !nb || na->error > std::max(options.allowance, a.error) || nb->error > std::max(options.allowance, b.error)) continue;
                 a = *na;
                 b = *nb;
                 normalise(b);

@@ -10,6 +10,8 @@
 
 #include "dxf/dxf_document.h"
 
+#include <opencv2/imgproc.hpp>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -502,6 +504,46 @@ private slots:
         const Traced bw = trace(draw(disc(30.3, 30.3, 20), 64, 64));
         QVERIFY(bw.run.geometry->grey.empty());
         QVERIFY(!bw.run.geometry->mask.empty());
+    }
+
+    void gaussian_blurred_edges_data()
+    {
+        QTest::addColumn<double>("sigma");  // pixels, of the blur a scanner's optics add
+        QTest::newRow("square σ 0.8") << 0.8;
+        QTest::newRow("square σ 1.0") << 1.0;
+        QTest::newRow("square σ 1.4") << 1.4;
+    }
+    void gaussian_blurred_edges()
+    {
+        QFETCH(double, sigma);
+        const int w = 300, h = 240;
+        // A blurred corner is round within about σ; its points must not cost the sides their fit.
+        const double x0 = 120.0, y0 = 100.0, x1 = 200.0, y1 = 180.0;
+        const Sdf shape = rounded_rect(x0, y0, x1, y1, 0);
+        cv::Mat img = draw(shape, w, h, 4);
+        cv::GaussianBlur(img, img, cv::Size(), sigma);
+        const Traced t = trace(img);
+        const ExportGeometry g = refined(t, t.run.geometry);
+        QCOMPARE(g.polylines.size(), std::size_t(1));
+        const BulgePolyline& poly = g.polylines[0];
+        // Four straight sides, each on the drawn edge (where the blurred grey crosses halfway)
+        // away from the corners, and a vertex within the blur of each drawn corner.
+        QCOMPARE(poly.size(), std::size_t(4));
+        for (std::size_t k = 0; k < poly.size(); ++k) {
+            const BulgeVertex& a = poly[k];
+            const BulgeVertex& b = poly[(k + 1) % poly.size()];
+            QCOMPARE(a.bulge, 0.0);
+            const QPointF v = to_px(a.x, a.y, w, h);
+            double corner = 1e300;
+            for (const QPointF c : {QPointF(x0, y0), QPointF(x1, y0), QPointF(x0, y1), QPointF(x1, y1)})
+                corner = std::min(corner, std::hypot(v.x() - c.x(), v.y() - c.y()));
+            QVERIFY2(corner <= sigma, qPrintable(QString("vertex %1 px from the corner").arg(corner)));
+            for (int s = 1; s < 8; ++s) {
+                const QPointF p = to_px(a.x + (b.x - a.x) * s / 8, a.y + (b.y - a.y) * s / 8, w, h);
+                const double off = std::min({std::abs(p.x() - x0), std::abs(p.x() - x1), std::abs(p.y() - y0), std::abs(p.y() - y1)});
+                QVERIFY2(off <= 0.1, qPrintable(QString("side %1 px off the edge at %2 %3").arg(off).arg(p.x()).arg(p.y())));
+            }
+        }
     }
 
     void circles_as_asked_data()
