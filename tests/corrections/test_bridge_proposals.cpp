@@ -309,9 +309,10 @@ private slots:
         // The narrower ring (band 12) crossed slantwise, 22.7 px: shorter than the wider ring's band
         // plus a width, longer than its own.
         const cv::Mat m = rings().mask;
-        const BridgeProposal straight{QPointF(348.5, 100.5), QPointF(360.5, 100.5)};
+        const BridgeProposal straight{QPointF(348.5, 100.5), QPointF(361.5, 100.5)};
         const BridgeProposal slant{QPointF(348.5, 100.5), QPointF(357.3, 121.4)};
         QCOMPARE(int(m.at<uchar>(121, 357)), SHEET);
+        QCOMPARE(int(m.at<uchar>(100, 361)), SHEET);
         QVERIFY(std::abs(band_at(m, straight, false) - 12.5) <= 1);  // pixel centre to pixel centre
         QVERIFY(within_band(m, straight, 6.0, false));
         QVERIFY(length(slant) < 20 + 6.0);
