@@ -512,7 +512,7 @@ inline constexpr TextPair EN_TEXT_PAIRS[] = {
     {"Otwórz zadanie", "Open job"},
     {"Nie udało się otworzyć zadania {name}: {err}", "Could not open the job {name}: {err}"},
     {"Gdzie jest obraz zadania ({name})?", "Where is the job's image ({name})?"},
-    {"Nie otwarto zadania: nie wskazano obrazu {name}.", "The job was not opened: the image {name} was not found."},
+    {"Nie otwarto zadania: nie wskazano obrazu {name}.", "The job was not opened: the image {name} was not pointed to."},
     {"obraz zmienił się od zapisania zadania", "the image has changed since the job was saved"},
     {"kadr nie mieści się w obrazie {w} × {h} px, wczytano cały obraz", "the crop does not fit the {w} × {h} px image; the whole image was loaded"},
     {"✔  Otwarto zadanie: {name}", "✔  Job opened: {name}"},
