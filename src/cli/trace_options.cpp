@@ -40,7 +40,7 @@ const char* const USAGE =
     "counted for it; bridges paint it, cuts the other colour). --edits: correction strokes, a JSON list\n"
     "of {\"tool\": \"bridge\"|\"cut\"|\"erase\", \"pts\": [[x, y], ...] in picture pixels, \"w_mm\": width}.\n"
     "--auto-bridges: bridges proposed for every island (the largest 400) join the strokes, after\n"
-    "those of --edits, before tracing; --bridge-width: their width (default 1.5 mm).\n"
+    "those of --edits, before tracing; --bridge-width: their width, 0.1 to 50 mm (default 1.5 mm).\n"
     "--save-edits: writes the strokes the run used in the --edits format (one input only).\n"
     "A job (.velmora) brings its picture, crop, strokes, settings, width, material and profile; options\n"
     "given as well override the job's (--preset, --params, --mode and --set go over its settings,\n"

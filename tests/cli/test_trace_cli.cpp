@@ -499,6 +499,7 @@ private slots:
             QCOMPARE(r.status, int(TRACE_OK));
             QVERIFY(r.out.startsWith(QStringLiteral("usage: velmora-trace")));
             QVERIFY(r.out.contains(QStringLiteral("min_area  0 … 2000")));
+            QVERIFY(r.out.contains(QStringLiteral("--bridge-width: their width, 0.1 to 50 mm")));
             QVERIFY(r.err.isEmpty());
         }
         const Result h = trace({QStringLiteral("--help"), QStringLiteral("--preset"), QStringLiteral("no such")});
