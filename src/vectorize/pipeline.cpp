@@ -182,6 +182,11 @@ std::optional<RunResult> vectorize_picture(cv::Mat picture, const RunParams& p, 
             out.islands = std::move(report);
             timings.corrections_ms += ms;
         }
+        if (narrow.valid()) {
+            auto [places, ms] = narrow.get();
+            out.narrow = std::move(places);
+            timings.corrections_ms += ms;
+        }
         mask.release();
         auto [bg, bg_ms] = background.get();
         if (aborted()) return std::nullopt;

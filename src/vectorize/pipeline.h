@@ -3,8 +3,8 @@
 #pragma once
 
 #include "corrections/islands.h"
-#include "vectorize/centerline.h"
 #include "corrections/narrow_places.h"
+#include "vectorize/centerline.h"
 #include "vectorize/contour.h"
 #include "vectorize/potrace_runner.h"
 #include "vectorize/trace_geometry.h"
@@ -48,8 +48,8 @@ struct RunResult {
     QImage background;                      // ⌊v/4⌋ of the equalised grey picture; null when hidden
     std::optional<TraceGeometry> geometry;  // potrace's curves; empty after the fallback tracer
     std::optional<IslandReport> islands;    // when the run was asked to find them
-    std::optional<CenterlineReport> centerline;  // when the run traced centre lines
     std::vector<NarrowPlace> narrow;        // when the run was given a minimum feature width
+    std::optional<CenterlineReport> centerline;  // when the run traced centre lines
     int width = 0;                          // size of the picture traced, in pixels
     int height = 0;
     RunTimings timings;
