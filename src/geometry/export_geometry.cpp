@@ -11,6 +11,7 @@
 #include "geometry/kerf_offset.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace velmora {
 
@@ -23,6 +24,22 @@ constexpr double EDGE_ALLOWANCE_UNITS = 5.0;
 // midpoint is up to half a pixel off along them, and a fitted line or circle a little more; a
 // tenth of a pixel keeps a drawn circle of radius 12 px one circle.
 constexpr double EDGE_QUANTUM_UNITS = 1.0;
+}  // namespace
+
+namespace {
+// Whether a fitted outline encloses the area the curve does, turning the same way, within a factor
+// of two (a halftone dot of two pixels may differ by a third; a collapsed outline by everything).
+bool keeps_area(const BulgePolyline& fitted, const std::vector<QPointF>& curve)
+{
+    double twice = 0;
+    for (std::size_t i = 0, n = curve.size(); i < n; ++i) {
+        const QPointF& a = curve[i];
+        const QPointF& b = curve[(i + 1) % n];
+        twice += a.x() * b.y() - b.x() * a.y();
+    }
+    const double ratio = signed_area(fitted) / twice;
+    return std::isfinite(ratio) && ratio > 0.5 && ratio < 2;
+}
 }  // namespace
 
 ExportOrigin export_origin(int img_w, int img_h, double mm_width)
@@ -71,7 +88,11 @@ ExportGeometry placed_outlines(int img_w, int img_h, double mm_width, PathMode p
         const auto convert = [&](const OutlineSource& s, OutlineShape& shape, double& off_curve) -> BulgePolyline {
             if (to_edge) {
                 const OutlineEdge edge = outline_edge(*geom, s);
-                if (auto fitted = refined ? fit_outline_to_edge(edge, fit) : fit_circle_to_edge(edge, fit)) {
+                auto fitted = refined ? fit_outline_to_edge(edge, fit) : fit_circle_to_edge(edge, fit);
+                // A fit that lost what the outline holds is no fit: a slit a pixel wide has its
+                // two sides on one line, an outline of no area that a kerf then turns over.
+                if (fitted && !keeps_area(fitted->polyline, outline_points(geom->paths, s, arc_tol))) fitted.reset();
+                if (fitted) {
                     shape = fitted->circle ? OutlineShape::Circle : OutlineShape::Closed;
                     off_curve = fitted_reach(fit) + edge.curve_offset;
                     return std::move(fitted->polyline);
