@@ -178,7 +178,7 @@ void ExportController::finished(const ExportTask& task, const ExportTaskResult& 
         write_setting(*_parts.settings, SettingKey::LastExportDir, QFileInfo(task.path).absolutePath());
         const ExportGeometry& g = done.geometry;
         QString text = export_confirmation(QString::fromLatin1(task.format->tag), get_strings().value(QStringLiteral("ok_saved")),
-                                           task.path, g, done.file.check);
+                                           task.path, g, done.file.check, task.path_mode == PathMode::Centerline);
         if (g.kerf_dropped > 0) {
             log_line(QStringLiteral("Eksport: szerokość cięcia %1 mm zamknęła %2 konturów, pominięte")
                          .arg(QString::number(g.kerf_mm), QString::number(g.kerf_dropped)));

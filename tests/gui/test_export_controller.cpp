@@ -105,6 +105,26 @@ private slots:
         QCOMPARE(asked.last(), QStringLiteral("Zapisz SVG|") + dir + QStringLiteral("/laser_export.svg|SVG (*.svg)"));
     }
 
+    // In centre-line mode the confirmation counts paths, as velmora-trace does.
+    void centre_lines_are_counted_as_paths()
+    {
+        Velmora w;
+        w.show();
+        cv::Mat img(300, 400, CV_8UC3, cv::Scalar(255, 255, 255));
+        cv::line(img, {50, 80}, {350, 80}, cv::Scalar(0, 0, 0), 9);
+        cv::line(img, {50, 220}, {350, 220}, cv::Scalar(0, 0, 0), 9);
+        w.pictures().load_picture(img);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.cycle().running() && !w.cycle().waiting() && !w.contours().empty(), 15000);
+        test::part<QDoubleSpinBox>(w, "spin_max_stroke")->setValue(20);  // 9 px are 11 mm at the 500 mm width
+        test::part<QRadioButton>(w, "rb_centerline")->setChecked(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.cycle().running() && !w.cycle().waiting() && w.contours().size() == 2, 15000);
+        answer = QDir::temp().filePath(QStringLiteral("centre.dxf"));
+        w.exports().export_dxf();
+        written(w);
+        const QString msg = w.statusBar()->currentMessage();
+        QVERIFY2(msg.startsWith(QStringLiteral("✔  DXF zapisano: ")) && msg.contains(QStringLiteral("(2 ścieżek")), qPrintable(msg));
+    }
+
     void a_profile_and_a_checked_export()
     {
         Velmora w;
