@@ -50,19 +50,7 @@ Outcome<std::vector<SvgOutline>> read_svg_outlines(std::string_view text)
             pos = name_end;
             continue;
         }
-        // The tag ends at the first '>' outside quotes.
-        std::size_t end = name_end;
-        char quote = 0;
-        for (; end < text.size(); ++end) {
-            const char c = text[end];
-            if (quote) {
-                if (c == quote) quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '>') {
-                break;
-            }
-        }
+        const std::size_t end = svg_tag_end(text, name_end);
         if (end >= text.size()) return Failure{T("niedokończony element {name}", {{"name", QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()))}})};
         // From the name's last letter on: every attribute then follows a blank.
         const std::string_view tag = text.substr(name_end - 1, end - name_end + 1);

@@ -169,14 +169,8 @@ std::optional<RunResult> vectorize_picture(cv::Mat picture, const RunParams& p, 
         });
     }
 
-    // Centre lines instead of outlines: no potrace; the paths are the preview's and the export's.
-    if (p.centerline) {
-        stage.restart();
-        const double mm_per_px = p.mm_width / std::max(1, mask.cols);
-        CenterLines lines = trace_centerlines(mask, p.max_stroke_mm > 0 ? p.max_stroke_mm / mm_per_px : 0.0, abort);
-        out.contours = std::move(lines.paths);
-        out.centerline = CenterlineReport{lines.widths, lines.wide_areas};
-        timings.sampling_ms = ms_since(stage);
+    // Both searches' results, once the trace (of either kind) is done.
+    const auto collect_mask_searches = [&] {
         if (islands.valid()) {
             auto [report, ms] = islands.get();
             out.islands = std::move(report);
@@ -187,6 +181,17 @@ std::optional<RunResult> vectorize_picture(cv::Mat picture, const RunParams& p, 
             out.narrow = std::move(places);
             timings.corrections_ms += ms;
         }
+    };
+
+    // Centre lines instead of outlines: no potrace; the paths are the preview's and the export's.
+    if (p.centerline) {
+        stage.restart();
+        const double mm_per_px = p.mm_width / std::max(1, mask.cols);
+        CenterLines lines = trace_centerlines(mask, p.max_stroke_mm > 0 ? p.max_stroke_mm / mm_per_px : 0.0, abort);
+        out.contours = std::move(lines.paths);
+        out.centerline = CenterlineReport{lines.widths, lines.wide_areas};
+        timings.sampling_ms = ms_since(stage);
+        collect_mask_searches();
         mask.release();
         auto [bg, bg_ms] = background.get();
         if (aborted()) return std::nullopt;
@@ -212,16 +217,7 @@ std::optional<RunResult> vectorize_picture(cv::Mat picture, const RunParams& p, 
             traced = sample_potrace_paths(out.geometry->paths, mask.rows, min_area, rdp_tolerance(p.epsilon));
     }
     timings.sampling_ms = ms_since(stage);
-    if (islands.valid()) {
-        auto [report, ms] = islands.get();
-        out.islands = std::move(report);
-        timings.corrections_ms += ms;
-    }
-    if (narrow.valid()) {
-        auto [places, ms] = narrow.get();
-        out.narrow = std::move(places);
-        timings.corrections_ms += ms;
-    }
+    collect_mask_searches();
     mask.release();
 
     // Sampled potrace curves have at least MIN_CONTOUR_POINTS points unless they are specks; the

@@ -246,6 +246,22 @@ Outcome<PotracePath> parse_path_data(std::string_view d)
     return PathParser(d).parse();
 }
 
+std::size_t svg_tag_end(std::string_view text, std::size_t from)
+{
+    char quote = 0;
+    for (std::size_t i = from; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            return i;
+        }
+    }
+    return text.size();
+}
+
 std::optional<std::string_view> svg_attribute(std::string_view tag, std::string_view name)
 {
     std::size_t pos = 0;
@@ -290,19 +306,7 @@ Outcome<std::vector<PotracePath>> read_svg_paths_from(std::string_view text)
             pos = after;  // another element whose name begins with "path"
             continue;
         }
-        // The tag ends at the first '>' outside quotes.
-        std::size_t end = after;
-        char quote = 0;
-        for (; end < text.size(); ++end) {
-            const char c = text[end];
-            if (quote) {
-                if (c == quote) quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '>') {
-                break;
-            }
-        }
+        const std::size_t end = svg_tag_end(text, after);
         if (end >= text.size()) return Failure{QStringLiteral("niedokończony element path")};
         const std::string_view tag = text.substr(after - 1, end - after + 1);
         const auto d = svg_attribute(tag, "d");

@@ -22,6 +22,9 @@ Outcome<PotracePath> parse_path_data(std::string_view d);
 
 // The value of attribute `name` in one element's start tag (its text from the name on), or nullopt.
 std::optional<std::string_view> svg_attribute(std::string_view tag, std::string_view name);
+// Where the element's start tag that goes on at `from` ends: its first '>' outside quotes, or
+// text.size() when there is none.
+std::size_t svg_tag_end(std::string_view text, std::size_t from);
 
 // Every path element of an SVG file, in document order; a failure when the file cannot be read or
 // parsed.
