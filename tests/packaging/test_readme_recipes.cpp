@@ -138,8 +138,9 @@ private slots:
         QCOMPARE(blocks.size(), 1);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        // The machines' side: an ssh that runs the command in the remote home (a folder here),
-        // as ssh runs it in the login's; rsync reaches it the same way.
+        // The machines' side: an ssh that runs the command in the remote home (a folder here) with
+        // the login's shell in SHELL, as ssh runs it; rsync reaches it the same way. The test's
+        // own SHELL may be unset (as under CI), so the ssh sets it as sshd does.
         const QString bin = dir.filePath(QStringLiteral("bin"));
         const QString remote = dir.filePath(QStringLiteral("remote"));
         const QString calls = dir.filePath(QStringLiteral("ssh-calls.log"));
@@ -150,6 +151,8 @@ private slots:
                   "while [[ $1 == -* ]]; do case $1 in -o|-p|-l|-i|-S|-F|-e) shift 2;; *) shift;; esac; done\n"
                   "host=$1; shift; [[ $1 == -- ]] && shift\n"
                   "echo \"$host: $*\" >> \"$SSH_CALLS\"\n"
+                  // sshd sets the login's shell; parallel's remote worker runs the job with it.
+                  "export SHELL=/bin/bash\n"
                   "cd \"$HOME\" && exec bash -c \"$*\"\n");
         ssh.close();
         QVERIFY(ssh.setPermissions(ssh.permissions() | QFileDevice::ExeOwner));
