@@ -3,6 +3,7 @@
 #include "cli/trace_options.h"
 #include "cli/trace_presets.h"
 #include "cli/trace_summary.h"
+#include "common/input_file.h"
 #include "common/language.h"
 #include "common/product.h"
 #include "common/texts.h"
@@ -149,6 +150,11 @@ Outcome<JobInput> job_input(const QString& path, const Run& run)
     Job& job = *read;
     const std::optional<QString> picture = located_picture(job);
     if (!picture) {
+        // Something else in its place (a folder, a FIFO) is said as such, not as missing.
+        if (QFileInfo::exists(job.picture))
+            if (const Outcome<void> regular = check_regular_input(job.picture); !regular)
+                return Failure{QStringLiteral("the job's picture ") + QDir::toNativeSeparators(job.picture) + QStringLiteral(": ") +
+                               regular.error()};
         QString why = QStringLiteral("the job's picture ") + QDir::toNativeSeparators(job.picture) + QStringLiteral(" is missing");
         if (!job.picture_elsewhere.isEmpty() && QDir::cleanPath(job.picture_elsewhere) != job.picture)
             why += QStringLiteral(" (nor is it at ") + QDir::toNativeSeparators(job.picture_elsewhere) + u')';
@@ -163,9 +169,13 @@ Outcome<JobInput> job_input(const QString& path, const Run& run)
     if (!o.material_given) in.options.material_white = job.material_white;
     if (!o.profile_given) in.options.profile = job.profile;
     if (!o.chord_tol_given) in.options.chord_tol_mm = job.chord_tol_mm;
-    if (!o.kerf_given) {
-        in.options.kerf_mm = job.kerf_mm;
-        in.choices.min_feature_mm = min_feature_width_mm(o.min_feature_mm, job.kerf_mm);
+    if (!o.kerf_given) in.options.kerf_mm = job.kerf_mm;
+    // Given here, the narrowest feature holds; else the job's, else the kerf in use.
+    in.choices.min_feature_mm = min_feature_width_mm(o.min_feature_mm ? o.min_feature_mm : job.min_feature_mm, in.options.kerf_mm);
+    if (!o.snap_given) in.options.snap_diameter_mm = job.snap_diameter_mm;
+    if (!o.max_stroke_given) {
+        in.options.max_stroke_mm = job.max_stroke_mm;
+        in.choices.max_stroke_mm = job.max_stroke_mm;
     }
     if (!o.edits_given) in.options.edits = std::move(job.strokes);
     if (o.preset_name.isEmpty()) {

@@ -42,8 +42,9 @@ const char* const USAGE =
     "--auto-bridges: bridges proposed for every island (the largest 400) join the strokes, after\n"
     "those of --edits, before tracing; --bridge-width: their width, 0.1 to 50 mm (default 1.5 mm).\n"
     "--save-edits: writes the strokes the run used in the --edits format (one input only).\n"
-    "A job (.velmora) brings its picture, crop, strokes, settings, width, material and profile; options\n"
-    "given as well override the job's (--preset, --params, --mode and --set go over its settings,\n"
+    "A job (.velmora) brings its picture, crop, strokes, settings, width, material, profile, kerf,\n"
+    "narrowest feature, circles' diameter step and widest centre-line stroke; options given as well\n"
+    "override the job's (--preset, --params, --mode and --set go over its settings,\n"
     "--edits replaces its strokes). A job whose picture is missing fails; a changed picture is warned of.\n"
     "--profile: standard (the path mode's arcs or segments, DXF R2000), r12 (the same in a DXF R12 file),\n"
     "lines (straight edges only, within --chord-tolerance, default 0.01 mm), refined (the fewest arcs and\n"
@@ -135,6 +136,7 @@ Outcome<TraceOptions> parse_args(const QStringList& args)
             if (!next(v) || (o.max_stroke_mm = v.toDouble(&ok), !ok) || !std::isfinite(o.max_stroke_mm) || o.max_stroke_mm < 0 ||
                 o.max_stroke_mm > MAX_MM_WIDTH)
                 return Failure{QStringLiteral("--max-stroke-width needs millimetres from 0 (no limit) to %1").arg(MAX_MM_WIDTH)};
+            o.max_stroke_given = true;
         } else if (a == QLatin1String("--params")) {
             if (!next(v)) return Failure{QStringLiteral("--params needs a file")};
             if (const Outcome<void> regular = check_regular_input(v); !regular)
@@ -211,6 +213,7 @@ Outcome<TraceOptions> parse_args(const QStringList& args)
                 o.snap_diameter_mm < MIN_SNAP_DIAMETER_MM || o.snap_diameter_mm > MAX_SNAP_DIAMETER_MM)
                 return Failure{QStringLiteral("--snap-diameter needs millimetres between ") + QString::number(MIN_SNAP_DIAMETER_MM) +
                                QStringLiteral(" and ") + QString::number(MAX_SNAP_DIAMETER_MM)};
+            o.snap_given = true;
         } else if (a == QLatin1String("--crop-to-design")) {
             // The margin is optional: a number next is taken as it, anything else is the next argument.
             bool ok = false;

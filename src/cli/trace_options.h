@@ -66,6 +66,8 @@ struct TraceOptions {
     bool profile_given = false;
     bool chord_tol_given = false;
     bool edits_given = false;
+    bool max_stroke_given = false;
+    bool snap_given = false;
 };
 
 // args without the program name: the options, or the usage error's text (without the program's

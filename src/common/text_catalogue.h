@@ -482,6 +482,7 @@ inline constexpr TextPair EN_TEXT_PAIRS[] = {
     {"brak pola „{key}”", "the field “{key}” is missing"},
     {"oczekiwano niepustego tekstu", "a non-empty text was expected"},
     {"oczekiwano liczby od {min} do {max}", "a number from {min} to {max} was expected"},
+    {"oczekiwano 0 albo liczby od {min} do {max}", "0 or a number from {min} to {max} was expected"},
     {"oczekiwano [x, y, szerokość, wysokość] w pikselach obrazu", "[x, y, width, height] in picture pixels was expected"},
     {"oczekiwano obiektu z ustawieniami", "an object of settings was expected"},
     {"oczekiwano true albo false", "true or false was expected"},

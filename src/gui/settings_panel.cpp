@@ -178,6 +178,11 @@ double SettingsPanel::max_stroke_mm() const
     return spin_max_stroke->value();
 }
 
+void SettingsPanel::set_max_stroke_mm(double mm)
+{
+    spin_max_stroke->setValue(mm);
+}
+
 ExportProfile SettingsPanel::export_profile() const
 {
     return export_profile_for_key(combo_profile->currentData().toString()).value_or(ExportProfile::Standard);
@@ -204,6 +209,11 @@ double SettingsPanel::snap_diameter_mm() const
     return spin_snap_diameter->value();
 }
 
+void SettingsPanel::set_snap_diameter_mm(double mm)
+{
+    spin_snap_diameter->setValue(mm);
+}
+
 bool SettingsPanel::check_exports() const
 {
     return chk_check_export->isChecked();
@@ -212,6 +222,13 @@ bool SettingsPanel::check_exports() const
 double SettingsPanel::min_feature_mm() const
 {
     return spin_min_feature->value();
+}
+
+void SettingsPanel::set_min_feature_mm(double mm)
+{
+    // Its change handler stores it: from now on it no longer follows the kerf.
+    if (spin_min_feature->value() == mm) write_setting(settings, SettingKey::MinFeatureMm, mm);
+    spin_min_feature->setValue(mm);
 }
 
 double SettingsPanel::kerf_mm() const

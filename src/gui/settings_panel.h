@@ -31,10 +31,12 @@ public:
     void show_params(const VectorParams& p);
     PathMode path_mode() const;  // the Output tab's choice
     double max_stroke_mm() const;  // the widest line a centre line follows; 0: any
+    void set_max_stroke_mm(double mm);  // a reopened job's
     ExportProfile export_profile() const;
     double chord_tolerance_mm() const;
     // The narrowest material or gap the cutter makes, in mm (stored); 0: no narrow places are looked for.
     double min_feature_mm() const;
+    void set_min_feature_mm(double mm);  // a reopened job's, stored as the user's own
     // The width the beam or bit removes, in mm (stored); the export moves the outlines half of it
     // off the material. 0: exported as traced.
     double kerf_mm() const;
@@ -43,6 +45,7 @@ public:
     void set_export_profile(ExportProfile profile, double chord_tol_mm);
     // The step recognised circles' diameters are rounded to, in mm; 0 leaves them as fitted.
     double snap_diameter_mm() const;
+    void set_snap_diameter_mm(double mm);  // a reopened job's
     // Whether each export is read back and its deviation shown.
     bool check_exports() const;
     // The margin kept around the design when the picture is cropped to it, in mm (stored).

@@ -4,6 +4,8 @@
 #include "common/safe_save.h"
 #include "common/texts.h"
 #include "corrections/edit_strokes_file.h"
+#include "corrections/narrow_places.h"
+#include "geometry/export_geometry.h"
 #include "geometry/kerf_offset.h"
 
 #include <QCryptographicHash>
@@ -159,6 +161,9 @@ QByteArray job_text(const Job& job, const QString& job_path)
     member("profile", compact(export_profile_key(job.profile)));
     member("chord_tolerance_mm", number_text(job.chord_tol_mm));
     member("kerf_mm", number_text(job.kerf_mm));
+    if (job.min_feature_mm) member("min_feature_mm", number_text(*job.min_feature_mm));
+    member("snap_diameter_mm", number_text(job.snap_diameter_mm));
+    member("max_stroke_width_mm", number_text(job.max_stroke_mm));
     member("strokes", strokes, true);
     t += "}\n";
     return t;
@@ -254,6 +259,26 @@ Outcome<Job> parse_job(const QByteArray& text, const QString& job_path)
         const Outcome<double> kerf = number_field(k, "kerf_mm", 0, MAX_KERF_MM);
         if (!kerf) return Failure{kerf.error()};
         job.kerf_mm = *kerf;
+    }
+    // Older jobs lack the rest: the narrowest feature follows the kerf, circles keep their fitted
+    // diameters and centre lines have the default limit, as those jobs were traced.
+    if (const QJsonValue m = o.value(QLatin1String("min_feature_mm")); !m.isUndefined()) {
+        const Outcome<double> mm = number_field(m, "min_feature_mm", 0, MAX_MIN_FEATURE_MM);
+        if (!mm) return Failure{mm.error()};
+        job.min_feature_mm = *mm;
+    }
+    if (const QJsonValue s = o.value(QLatin1String("snap_diameter_mm")); !s.isUndefined()) {
+        const Outcome<double> mm = number_field(s, "snap_diameter_mm", 0, MAX_SNAP_DIAMETER_MM);
+        if (!mm) return Failure{mm.error()};
+        if (*mm > 0 && *mm < MIN_SNAP_DIAMETER_MM)
+            return Failure{field_error("snap_diameter_mm", T("oczekiwano 0 albo liczby od {min} do {max}",
+                                                              {{"min", MIN_SNAP_DIAMETER_MM}, {"max", MAX_SNAP_DIAMETER_MM}}))};
+        job.snap_diameter_mm = *mm;
+    }
+    if (const QJsonValue w = o.value(QLatin1String("max_stroke_width_mm")); !w.isUndefined()) {
+        const Outcome<double> mm = number_field(w, "max_stroke_width_mm", 0, MAX_MM_WIDTH);
+        if (!mm) return Failure{mm.error()};
+        job.max_stroke_mm = *mm;
     }
 
     const Outcome<QJsonValue> strokes = required(o, "strokes");

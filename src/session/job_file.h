@@ -9,6 +9,7 @@
 //    "crop": [x, y, w, h], "denoised": [[x, y, w, h], ...],   full-picture pixels (PictureCut)
 //    "params": {the 16 settings}, "width_mm": 500, "material": "black" | "white",
 //    "profile": "standard" | "r12" | "lines" | "refined", "chord_tolerance_mm": 0.01, "kerf_mm": 0.2,
+//    "min_feature_mm": 0.2, "snap_diameter_mm": 0.1, "max_stroke_width_mm": 5,
 //    "strokes": [as the --edits file]}
 // The relative path comes first because a job is usually moved or copied with its picture (a
 // folder of work sent to a colleague); the absolute one finds the picture of a job file moved alone.
@@ -49,6 +50,10 @@ struct Job {
     ExportProfile profile = ExportProfile::Standard;
     double chord_tol_mm = DEFAULT_CHORD_TOL_MM;
     double kerf_mm = 0;  // what the beam removes: the cut parts' size depends on it as on the width
+    // The narrowest feature checked; jobs saved before it was kept follow the kerf (nothing).
+    std::optional<double> min_feature_mm;
+    double snap_diameter_mm = 0;                     // recognised circles' diameter step; 0: as fitted
+    double max_stroke_mm = DEFAULT_MAX_STROKE_MM;    // the widest line a centre line follows; 0: any
     std::vector<EditStroke> strokes;  // full-picture pixels
 };
 

@@ -4,6 +4,7 @@
 // missing fails clearly, a changed picture is warned of.
 #include "cli/trace_cli.h"
 #include "cli_run.h"
+#include "common/texts.h"
 #include "corrections/edit_strokes_file.h"
 #include "session/job_file.h"
 #include "test_main.h"
@@ -230,6 +231,98 @@ private slots:
         QCOMPARE(summary.value("kerf_mm").toDouble(), extra.contains(QStringLiteral("--kerf")) ? 0.1 : 0.3);
     }
 
+    // The output settings a job keeps (the circles' diameter step, the centre line's widest stroke,
+    // the narrowest feature) hold as saved; given on the command line, the given ones win.
+    void a_jobs_output_settings_hold_unless_given_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<QStringList>("given");     // on the job's run
+        QTest::addColumn<QStringList>("by_hand");   // the same choices for the picture alone
+        QTest::addColumn<QStringList>("not_same");  // choices that must give other files
+        const QStringList snap{"--snap-diameter", "2"};
+        QTest::newRow("snap step") << "arcs" << "refined" << QStringList() << snap << QStringList();
+        QTest::newRow("snap step given") << "arcs" << "refined" << QStringList{"--snap-diameter", "0.5"}
+                                         << QStringList{"--snap-diameter", "0.5"} << snap;
+        const QStringList stroke{"--max-stroke-width", "2.5"};
+        QTest::newRow("stroke limit") << "centerline" << "standard" << QStringList() << stroke << QStringList{"--max-stroke-width", "20"};
+        QTest::newRow("stroke limit given") << "centerline" << "standard" << QStringList{"--max-stroke-width", "20"}
+                                            << QStringList{"--max-stroke-width", "20"} << stroke;
+    }
+    void a_jobs_output_settings_hold_unless_given()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, profile);
+        QFETCH(QStringList, given);
+        QFETCH(QStringList, by_hand);
+        QFETCH(QStringList, not_same);
+        QTemporaryDir dir;
+        // A disc whose diameter is no whole step, a bar 3.7 mm wide and a line 1.7 mm wide at 3 px/mm.
+        cv::Mat img(200, 300, CV_8UC3, cv::Scalar(255, 255, 255));
+        cv::circle(img, cv::Point(70, 100), 41, cv::Scalar(0, 0, 0), cv::FILLED);
+        cv::rectangle(img, cv::Rect(150, 40, 11, 120), cv::Scalar(0, 0, 0), cv::FILLED);
+        cv::line(img, cv::Point(200, 30), cv::Point(280, 170), cv::Scalar(0, 0, 0), 5);
+        Job job;
+        job.picture = write_picture(dir.filePath(QStringLiteral("plate.png")), img);
+        job.picture_sha256 = *file_sha256(job.picture);
+        job.picture_size = img.size();
+        job.cut = {cv::Rect(0, 0, 300, 200), {}};
+        job.params.path_mode = *path_mode_for_key(mode);
+        job.profile = *export_profile_for_key(profile);
+        job.width_mm = 100;
+        job.snap_diameter_mm = 2;
+        job.max_stroke_mm = 2.5;
+        const QString job_path = dir.filePath(QStringLiteral("plate.velmora"));
+        QVERIFY(save_job_file(job_path, job));
+
+        const auto run = [&](const QString& name, QStringList args) {
+            args << "-o" << dir.filePath(name + QStringLiteral(".dxf"));
+            const CliResult r = trace(args);
+            if (r.status != TRACE_OK) qWarning("%s", qPrintable(r.err));
+            return r.status == TRACE_OK ? bytes_of(dir.filePath(name + QStringLiteral(".dxf"))) : QByteArray();
+        };
+        const QStringList alone{job.picture, "--mode", mode, "--profile", profile, "--width", "100"};
+        const QByteArray from_job = run(QStringLiteral("job"), QStringList{job_path} + given);
+        QVERIFY(!from_job.isEmpty());
+        QCOMPARE(from_job, run(QStringLiteral("by_hand"), alone + by_hand));
+        QVERIFY(from_job != run(QStringLiteral("other"), alone + not_same));
+    }
+
+    // The narrowest feature: the job's, else the kerf's; given here, the given one.
+    void a_jobs_narrowest_feature_holds_unless_given_data()
+    {
+        QTest::addColumn<double>("saved");  // -1: a job saved before it was kept
+        QTest::addColumn<QStringList>("given");
+        QTest::addColumn<double>("used");
+        QTest::newRow("saved") << 0.4 << QStringList() << 0.4;
+        QTest::newRow("saved as none") << 0.0 << QStringList() << 0.0;
+        QTest::newRow("older job: the kerf") << -1.0 << QStringList() << 0.3;
+        QTest::newRow("given") << 0.4 << QStringList{"--min-feature", "0.2"} << 0.2;
+        QTest::newRow("kerf given, saved holds") << 0.4 << QStringList{"--kerf", "0.1"} << 0.4;
+        QTest::newRow("kerf given, older job") << -1.0 << QStringList{"--kerf", "0.1"} << 0.1;
+    }
+    void a_jobs_narrowest_feature_holds_unless_given()
+    {
+        QFETCH(double, saved);
+        QFETCH(QStringList, given);
+        QFETCH(double, used);
+        QTemporaryDir dir;
+        const cv::Mat full = stencil();
+        Job job;
+        job.picture = write_picture(dir.filePath(QStringLiteral("stencil.png")), full);
+        job.picture_sha256 = *file_sha256(job.picture);
+        job.picture_size = full.size();
+        job.cut = {cv::Rect(0, 0, full.cols, full.rows), {}};
+        job.kerf_mm = 0.3;
+        if (saved >= 0) job.min_feature_mm = saved;
+        const QString job_path = dir.filePath(QStringLiteral("stencil.velmora"));
+        QVERIFY(save_job_file(job_path, job));
+        const CliResult r = trace(QStringList{job_path, "-o", dir.filePath(QStringLiteral("out.dxf")), "--json"} + given);
+        QVERIFY2(r.status == TRACE_OK, qPrintable(r.err));
+        const QJsonObject summary = QJsonDocument::fromJson(r.out.trimmed().toUtf8()).object();
+        QCOMPARE(summary.value("min_feature_mm").toDouble(-1), used);
+    }
+
     // The job and its picture moved together to another folder: the picture is found beside it.
     void a_job_moved_with_its_picture_still_runs()
     {
@@ -256,6 +349,11 @@ private slots:
         QTest::newRow("touched up") << "touch" << int(TRACE_OK) << QStringLiteral("has changed since the job was saved");
         QTest::newRow("made smaller") << "shrink" << int(TRACE_LOAD) << QStringLiteral("the job's crop does not fit the picture (200 × 100 px)");
         QTest::newRow("not a picture") << "garble" << int(TRACE_LOAD) << QStringLiteral("stencil.png: ");
+        // Something else in its place is named, not called missing (and a FIFO is not opened).
+        QTest::newRow("a folder in its place") << "folder" << int(TRACE_LOAD)
+                                               << QStringLiteral("stencil.png: ") + T("wejście jest folderem, nie zwykłym plikiem");
+        QTest::newRow("a FIFO in its place") << "fifo" << int(TRACE_LOAD)
+                                             << QStringLiteral("stencil.png: ") + T("wejście jest kolejką FIFO, nie zwykłym plikiem");
     }
     void a_job_whose_picture_is_missing_or_changed()
     {
@@ -276,6 +374,8 @@ private slots:
             cv::circle(img, cv::Point(150, 180), 5, cv::Scalar(0, 0, 0), cv::FILLED);
             write_picture(job.picture, img);
         }
+        if (change == QLatin1String("folder")) QVERIFY(QFile::remove(job.picture) && QDir().mkdir(job.picture));
+        if (change == QLatin1String("fifo")) QVERIFY(QFile::remove(job.picture) && mkfifo(QFile::encodeName(job.picture).constData(), 0600) == 0);
         if (change == QLatin1String("shrink")) write_picture(job.picture, img(cv::Rect(0, 0, 200, 100)).clone());
         if (change == QLatin1String("garble")) {
             QFile f(job.picture);

@@ -137,6 +137,10 @@ private slots:
             test::part<QComboBox>(w, "combo_material")->setCurrentIndex(1);
             QComboBox* profile = test::part<QComboBox>(w, "combo_profile");
             profile->setCurrentIndex(profile->findData(QStringLiteral("refined")));
+            test::part<QDoubleSpinBox>(w, "spin_kerf")->setValue(0.15);
+            test::part<QDoubleSpinBox>(w, "spin_min_feature")->setValue(0.35);
+            test::part<QDoubleSpinBox>(w, "spin_snap_diameter")->setValue(0.2);
+            test::part<QDoubleSpinBox>(w, "spin_max_stroke")->setValue(2.5);
             settle(w);
             QCOMPARE(w.session().cut().denoised.size(), std::size_t(2));
 
@@ -166,6 +170,10 @@ private slots:
         QCOMPARE(test::part<QDoubleSpinBox>(w, "spin_val")->value(), 250.5);
         QCOMPARE(test::part<QComboBox>(w, "combo_material")->currentIndex(), 1);
         QCOMPARE(test::settings_panel_of(w)->export_profile(), ExportProfile::Refined);
+        QCOMPARE(test::part<QDoubleSpinBox>(w, "spin_kerf")->value(), 0.15);
+        QCOMPARE(test::part<QDoubleSpinBox>(w, "spin_min_feature")->value(), 0.35);
+        QCOMPARE(test::part<QDoubleSpinBox>(w, "spin_snap_diameter")->value(), 0.2);
+        QCOMPARE(test::part<QDoubleSpinBox>(w, "spin_max_stroke")->value(), 2.5);
         QCOMPARE(w.pictures().import_path(), picture);
         QCOMPARE(w.contours().size(), outlines.size());
         QVERIFY(w.contours() == outlines);

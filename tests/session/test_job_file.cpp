@@ -4,6 +4,8 @@
 
 #include "common/texts.h"
 #include "corrections/edit_strokes_file.h"
+#include "corrections/narrow_places.h"
+#include "geometry/export_geometry.h"
 #include "geometry/kerf_offset.h"
 #include "test_main.h"
 
@@ -31,6 +33,9 @@ Job sample_job(const QString& picture)
     job.profile = ExportProfile::Lines;
     job.chord_tol_mm = 0.025;
     job.kerf_mm = 0.15;
+    job.min_feature_mm = 0.35;
+    job.snap_diameter_mm = 0.05;
+    job.max_stroke_mm = 2.5;
     job.strokes = {{StrokeTool::Bridge, {QPointF(1.0 / 3, 2.5), QPointF(40, 50)}, 1.5},
                    {StrokeTool::Erase, {QPointF(7, 8)}, 0.1}};
     return job;
@@ -83,6 +88,9 @@ private slots:
         QCOMPARE(read->profile, ExportProfile::Lines);
         QVERIFY(read->chord_tol_mm == job.chord_tol_mm);
         QVERIFY(read->kerf_mm == job.kerf_mm);
+        QCOMPARE(read->min_feature_mm, job.min_feature_mm);
+        QVERIFY(read->snap_diameter_mm == job.snap_diameter_mm);
+        QVERIFY(read->max_stroke_mm == job.max_stroke_mm);
         QCOMPARE(read->strokes.size(), job.strokes.size());
         for (std::size_t i = 0; i < job.strokes.size(); ++i) {
             QCOMPARE(read->strokes[i].tool, job.strokes[i].tool);
@@ -175,6 +183,15 @@ private slots:
                                                                                {{"min", MIN_CHORD_TOL_MM}, {"max", MAX_CHORD_TOL_MM}}));
         QTest::newRow("kerf negative") << with_member("kerf_mm", -0.1)
                                        << field("kerf_mm", T("oczekiwano liczby od {min} do {max}", {{"min", 0.0}, {"max", MAX_KERF_MM}}));
+        QTest::newRow("min feature a text") << with_member("min_feature_mm", QStringLiteral("0.2"))
+                                            << field("min_feature_mm", T("oczekiwano liczby od {min} do {max}", {{"min", 0.0}, {"max", MAX_MIN_FEATURE_MM}}));
+        QTest::newRow("snap step too fine") << with_member("snap_diameter_mm", 1e-9)
+                                            << field("snap_diameter_mm", T("oczekiwano 0 albo liczby od {min} do {max}",
+                                                                           {{"min", MIN_SNAP_DIAMETER_MM}, {"max", MAX_SNAP_DIAMETER_MM}}));
+        QTest::newRow("snap step huge") << with_member("snap_diameter_mm", 1e6)
+                                        << field("snap_diameter_mm", T("oczekiwano liczby od {min} do {max}", {{"min", 0.0}, {"max", MAX_SNAP_DIAMETER_MM}}));
+        QTest::newRow("stroke limit negative") << with_member("max_stroke_width_mm", -1)
+                                               << field("max_stroke_width_mm", T("oczekiwano liczby od {min} do {max}", {{"min", 0.0}, {"max", MAX_MM_WIDTH}}));
         QTest::newRow("no strokes") << with_member("strokes", QJsonValue::Undefined) << T("brak pola „{key}”", {{"key", "strokes"}});
         QTest::newRow("stroke too wide") << with_member("strokes", QJsonArray{QJsonObject{{"tool", "cut"}, {"pts", QJsonArray{QJsonArray{1, 2}}}, {"w_mm", 500}}})
                                          << field("strokes", QStringLiteral("stroke 1: w_mm must be a number from 0.1 to 50"));
@@ -204,6 +221,9 @@ private slots:
         o.remove(QStringLiteral("profile"));
         o.remove(QStringLiteral("chord_tolerance_mm"));
         o.remove(QStringLiteral("kerf_mm"));
+        o.remove(QStringLiteral("min_feature_mm"));
+        o.remove(QStringLiteral("snap_diameter_mm"));
+        o.remove(QStringLiteral("max_stroke_width_mm"));
         o.remove(QStringLiteral("denoised"));
         o.remove(QStringLiteral("picture_absolute"));
         o.insert(QStringLiteral("crop"), QJsonArray{0, 0, 400, 300});
@@ -213,6 +233,10 @@ private slots:
         QCOMPARE(job->profile, ExportProfile::Standard);
         QCOMPARE(job->chord_tol_mm, DEFAULT_CHORD_TOL_MM);
         QCOMPARE(job->kerf_mm, 0.0);
+        // Saved before these were kept: traced as then.
+        QVERIFY(!job->min_feature_mm);
+        QCOMPARE(job->snap_diameter_mm, 0.0);
+        QCOMPARE(job->max_stroke_mm, DEFAULT_MAX_STROKE_MM);
         QVERIFY(job->cut.denoised.empty());
         QVERIFY(job->picture_elsewhere.isEmpty());
     }
