@@ -35,12 +35,28 @@ struct Site {
     bool valid() const { return x >= 0; }
 };
 
+// A busy page (a halftone) gives millions: kept small, the midpoint worked out when needed.
 struct Chord {
-    float width;
-    float mx, my;  // midpoint, pixel-square coordinates
     int ax, ay, bx, by;  // the two sites it joins
+    float width;
     NarrowKind kind;
+    // The midpoint, in pixel-square coordinates.
+    double mx() const { return (ax + bx) / 2.0 + 0.5; }
+    double my() const { return (ay + by) / 2.0 + 0.5; }
 };
+static_assert(sizeof(Chord) <= 24);
+
+// The chords of the row bands, in row order; the bands are kept apart rather than copied into one
+// list (tens of megabytes on a halftone).
+using Chords = std::vector<std::vector<Chord>>;
+
+template <typename F>
+void for_each_chord(const Chords& chords, F&& f)
+{
+    std::size_t i = 0;
+    for (const std::vector<Chord>& band : chords)
+        for (const Chord& c : band) f(i++, c);
+}
 
 // For every pixel, the signed row offset to the nearest pixel of the other colour in its column,
 // NONE beyond `reach`. Columns [x0, x1).
@@ -187,7 +203,7 @@ public:
             }
         }
         const NarrowKind kind = region_white == _material_white ? NarrowKind::Material : NarrowKind::Gap;
-        return Chord{static_cast<float>(width), static_cast<float>(mx), static_cast<float>(my), a.x, a.y, b.x, b.y, kind};
+        return Chord{a.x, a.y, b.x, b.y, static_cast<float>(width), kind};
     }
 
 private:
@@ -276,36 +292,40 @@ std::vector<Chord> chords_in_rows(const cv::Mat& white, const cv::Mat& offsets, 
 // chord's place number and the number of places.
 constexpr int JOIN_PX = 3;
 
-std::pair<std::vector<int>, int> group_chords(const std::vector<Chord>& chords, cv::Size size)
+std::pair<std::vector<int>, int> group_chords(const Chords& chords, std::size_t count, cv::Size size)
 {
-    std::vector<int> group(chords.size(), -1);
+    std::vector<int> group(count, -1);
     int places = 0;
     for (const NarrowKind kind : {NarrowKind::Material, NarrowKind::Gap}) {
         int x0 = std::numeric_limits<int>::max(), y0 = x0, x1 = std::numeric_limits<int>::min(), y1 = x1;
-        for (const Chord& c : chords) {
-            if (c.kind != kind) continue;
+        for_each_chord(chords, [&](std::size_t, const Chord& c) {
+            if (c.kind != kind) return;
             x0 = std::min({x0, c.ax, c.bx});
             y0 = std::min({y0, c.ay, c.by});
             x1 = std::max({x1, c.ax, c.bx});
             y1 = std::max({y1, c.ay, c.by});
-        }
+        });
         if (x0 > x1) continue;
         // Only the chords' bounding box, with room for the growth.
         const cv::Rect box = cv::Rect(x0 - JOIN_PX, y0 - JOIN_PX, x1 - x0 + 1 + 2 * JOIN_PX, y1 - y0 + 1 + 2 * JOIN_PX) &
                              cv::Rect(-JOIN_PX, -JOIN_PX, size.width + 2 * JOIN_PX, size.height + 2 * JOIN_PX);
         cv::Mat drawn(box.size(), CV_8UC1, cv::Scalar(0));
-        for (const Chord& c : chords)
-            if (c.kind == kind) cv::line(drawn, {c.ax - box.x, c.ay - box.y}, {c.bx - box.x, c.by - box.y}, 255, 1, cv::LINE_8);
+        // The pixels cv::line draws (8-connected, left to right), without its per-call set-up,
+        // which took most of the time on a page of millions of chords.
+        for_each_chord(chords, [&](std::size_t, const Chord& c) {
+            if (c.kind != kind) return;
+            cv::LineIterator it(drawn, {c.ax - box.x, c.ay - box.y}, {c.bx - box.x, c.by - box.y}, 8, true);
+            for (int k = 0; k < it.count; ++k, ++it) **it = 255;
+        });
         cv::dilate(drawn, drawn, cv::getStructuringElement(cv::MORPH_RECT, {2 * JOIN_PX + 1, 2 * JOIN_PX + 1}));
         cv::Mat labels;
         const int n = cv::connectedComponents(drawn, labels, 8, CV_32S);
-        for (std::size_t i = 0; i < chords.size(); ++i) {
-            const Chord& c = chords[i];
-            if (c.kind != kind) continue;
-            const int cx = std::clamp(static_cast<int>(std::floor(c.mx)) - box.x, 0, box.width - 1);
-            const int cy = std::clamp(static_cast<int>(std::floor(c.my)) - box.y, 0, box.height - 1);
+        for_each_chord(chords, [&](std::size_t i, const Chord& c) {
+            if (c.kind != kind) return;
+            const int cx = std::clamp(static_cast<int>(std::floor(c.mx())) - box.x, 0, box.width - 1);
+            const int cy = std::clamp(static_cast<int>(std::floor(c.my())) - box.y, 0, box.height - 1);
             group[i] = places + labels.at<int>(cy, cx) - 1;
-        }
+        });
         places += n - 1;
     }
     return {std::move(group), places};
@@ -336,54 +356,51 @@ std::vector<NarrowPlace> find_narrow_places(const cv::Mat& picture_mask, bool ma
         return 0;
     });
     const ChordTest test(mask, material_white, min_width_px);
-    std::vector<std::vector<Chord>> parts = in_chunks(static_cast<std::size_t>(mask.rows), jobs, 64, [&](std::size_t b, std::size_t e) {
+    const Chords chords = in_chunks(static_cast<std::size_t>(mask.rows), jobs, 64, [&](std::size_t b, std::size_t e) {
         return chords_in_rows(mask, offsets, reach, test, static_cast<int>(b), static_cast<int>(e));
     });
     offsets.release();
-    std::vector<Chord> chords;
-    for (std::vector<Chord>& p : parts) chords.insert(chords.end(), p.begin(), p.end());
-    if (chords.empty()) return {};
+    std::size_t count = 0;
+    for (const std::vector<Chord>& band : chords) count += band.size();
+    if (count == 0) return {};
 
-    auto [group, n_places] = group_chords(chords, mask.size());
+    auto [group, n_places] = group_chords(chords, count, mask.size());
     struct Acc {
         double min_width = std::numeric_limits<double>::infinity();
         double sx = 0, sy = 0;
         int n = 0;
-        int best = -1;
         double best_d2 = std::numeric_limits<double>::infinity();
     };
     std::vector<Acc> acc(static_cast<std::size_t>(n_places));
     // Per place: the narrowest width, then the chords alike to it, their middle and the chord
     // nearest to it.
-    for (std::size_t i = 0; i < chords.size(); ++i) {
+    for_each_chord(chords, [&](std::size_t i, const Chord& c) {
         Acc& a = acc[static_cast<std::size_t>(group[i])];
-        a.min_width = std::min(a.min_width, static_cast<double>(chords[i].width));
-    }
-    const auto alike = [&](std::size_t i, const Acc& a) { return chords[i].width <= a.min_width + ALIKE_PX; };
-    for (std::size_t i = 0; i < chords.size(); ++i) {
+        a.min_width = std::min(a.min_width, static_cast<double>(c.width));
+    });
+    const auto alike = [](const Chord& c, const Acc& a) { return c.width <= a.min_width + ALIKE_PX; };
+    for_each_chord(chords, [&](std::size_t i, const Chord& c) {
         Acc& a = acc[static_cast<std::size_t>(group[i])];
-        if (!alike(i, a)) continue;
-        a.sx += chords[i].mx;
-        a.sy += chords[i].my;
+        if (!alike(c, a)) return;
+        a.sx += c.mx();
+        a.sy += c.my();
         ++a.n;
-    }
-    for (std::size_t i = 0; i < chords.size(); ++i) {
+    });
+    std::vector<const Chord*> best(acc.size(), nullptr);
+    for_each_chord(chords, [&](std::size_t i, const Chord& c) {
         Acc& a = acc[static_cast<std::size_t>(group[i])];
-        if (!alike(i, a)) continue;
-        const double ex = chords[i].mx - a.sx / a.n, ey = chords[i].my - a.sy / a.n;
+        if (!alike(c, a)) return;
+        const double ex = c.mx() - a.sx / a.n, ey = c.my() - a.sy / a.n;
         const double d2 = ex * ex + ey * ey;
         if (d2 < a.best_d2) {
             a.best_d2 = d2;
-            a.best = static_cast<int>(i);
+            best[static_cast<std::size_t>(group[i])] = &c;
         }
-    }
+    });
     std::vector<NarrowPlace> places;
     places.reserve(acc.size());
-    for (const Acc& a : acc) {
-        if (a.best < 0) continue;
-        const Chord& c = chords[static_cast<std::size_t>(a.best)];
-        places.push_back({c.mx - 1.0, c.my - 1.0, c.width, c.kind});
-    }
+    for (const Chord* c : best)
+        if (c) places.push_back({c->mx() - 1.0, c->my() - 1.0, c->width, c->kind});
     std::sort(places.begin(), places.end(), [](const NarrowPlace& a, const NarrowPlace& b) {
         return a.y != b.y ? a.y < b.y : a.x != b.x ? a.x < b.x : a.kind < b.kind;
     });
