@@ -1,7 +1,7 @@
 // The kerf offset of one vectorization run (default parameters) per picture: apply_kerf on the
 // export geometry of each profile, for black and for white material, against the geometry itself;
-// and the preview's cut path (geometry, offset and pixel path together). Goal: the offset of the
-// halftone page under 1 s.
+// and the preview's cut path (geometry, offset and pixel path together), with what the window's
+// thread spends handing a run's outlines over to it. Goal: the offset of the halftone page under 1 s.
 //   bench_kerf PICTURE... [--width MM] [--kerf MM] [--jobs N]
 #include "geometry/export_geometry.h"
 #include "geometry/kerf_offset.h"
@@ -98,6 +98,13 @@ int main(int argc, char** argv)
             best_ms([&] { cut = kerf_cut_path(w, h, width, PathMode::Arcs, out.contours, out.geometry, kerf, false, jobs); });
         std::printf("  preview cut path  %8.1f ms  (%d dropped, %d path elements)\n", preview_ms, cut.dropped,
                     cut.path.elementCount());
+        // The window makes the path on a thread of its own; on its own thread it only copies the
+        // outlines and curves over.
+        const double handover_ms = best_ms([&] {
+            const ContourList contours = out.contours;
+            const std::optional<TraceGeometry> geometry = out.geometry;
+        });
+        std::printf("  window's hand-over %7.1f ms\n", handover_ms);
     }
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "gui/site_link.h"
 #include "common/texts.h"
 #include "gui/preview_widget.h"
+#include "gui/cut_path_maker.h"
 #include "gui/processing_cycle.h"
 #include "gui/spinner_overlay.h"
 #include "gui/update_controls.h"
@@ -78,6 +79,7 @@ Velmora::Velmora(QWidget* parent) : QMainWindow(parent)
     statusBar()->addPermanentWidget(site_link_label);
 
     _cycle = new ProcessingCycle(this);
+    _cut_paths = new CutPathMaker(this);
     settings = open_settings();
 
     init_ui();

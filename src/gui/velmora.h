@@ -4,6 +4,7 @@
 // The names beginning with an underscore follow the product's documented names.
 #pragma once
 
+#include "geometry/kerf_offset.h"
 #include "session/working_session.h"
 #include "vectorize/contour.h"
 #include "vectorize/pipeline.h"
@@ -26,6 +27,7 @@ namespace velmora {
 
 class BridgeBar;
 class CorrectionsController;
+class CutPathMaker;
 class ExportController;
 class JobController;
 class PictureController;
@@ -79,9 +81,11 @@ private:
     void _do_process();
     RunParams _collect_params() const;
     void _on_vectorization_done(const RunResult& result, bool fit);
-    // The kerf's cut path of the last result on the preview (none while the kerf is 0); the
-    // warning of the outlines it closed, or an empty text.
-    QString _show_cut_path();
+    // The kerf's cut path of the last result on the preview (none while the kerf is 0), made on
+    // a thread of its own; after_run: asked for by a result, whose count the warning of outlines
+    // the kerf closed joins.
+    void _show_cut_path(bool after_run);
+    void _on_cut_path_made(const CutPath& cut, bool after_run);
     void _on_vectorization_error(const QString& message);
     void _update_dims_label();
     void _on_path_mode_changed(PathMode mode);
@@ -100,6 +104,7 @@ private:
 
     // ---- parts ----
     ProcessingCycle* _cycle = nullptr;
+    CutPathMaker* _cut_paths = nullptr;
     PictureController* _pictures = nullptr;
     CorrectionsController* _corrections = nullptr;
     ExportController* _exports = nullptr;

@@ -13,6 +13,7 @@
 #include "gui/picture_controller.h"
 #include "gui/preview_widget.h"
 #include "gui/preset_controls.h"
+#include "gui/cut_path_maker.h"
 #include "gui/processing_cycle.h"
 #include "gui/settings_panel.h"
 #include "gui/status_message.h"
@@ -152,9 +153,8 @@ void Velmora::_connect_parts()
          [this] { return _pictures->import_folder(); }, [this] { return bridge_bar->material_white(); }},
         this);
     connect(_exports, &ExportController::controls_enabled, this, &Velmora::_set_controls_enabled);
-    connect(settings_panel, &SettingsPanel::kerf_changed, this, [this] {
-        if (const QString dropped = _show_cut_path(); !dropped.isEmpty()) statusBar()->showMessage(dropped, 7000);
-    });
+    connect(settings_panel, &SettingsPanel::kerf_changed, this, [this] { _show_cut_path(false); });
+    connect(_cut_paths, &CutPathMaker::made, this, &Velmora::_on_cut_path_made);
     connect(_exports, &ExportController::message, this, show_message);
     connect(top_bar, &TopBar::export_clicked, _exports, &ExportController::export_format);
     connect(settings_panel, &SettingsPanel::convert_dxf_clicked, _exports, &ExportController::convert_dxf_splines);

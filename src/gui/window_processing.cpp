@@ -14,12 +14,12 @@
 #include "gui/error_dialog.h"
 #include "gui/picture_controller.h"
 #include "gui/preview_widget.h"
+#include "gui/cut_path_maker.h"
 #include "gui/processing_cycle.h"
 #include "gui/settings_panel.h"
 #include "gui/spinner_overlay.h"
 #include "gui/status_texts.h"
 #include "gui/top_bar.h"
-#include "vectorize/potrace_runner.h"
 
 #include <QLabel>
 #include <QStatusBar>
@@ -73,22 +73,35 @@ void Velmora::_do_process()
     _cycle->start(_session.working(), params);
 }
 
-QString Velmora::_show_cut_path()
+void Velmora::_show_cut_path(bool after_run)
 {
-    // Made on this thread: bench_kerf measured 0.85 s for the halftone page's 177 000 outlines on
-    // two busy cores and 5 ms for the text page; centre lines are never offset.
+    // Centre lines are never offset.
     const double kerf = settings_panel->kerf_mm();
     if (kerf <= 0 || _session.empty() || processed_centerline) {
+        _cut_paths->clear();
         preview->set_cut_path({});
-        return {};
+        return;
     }
-    const CutPath cut = kerf_cut_path(_session.working().cols, _session.working().rows, top_bar->mm_width(),
-                                      settings_panel->path_mode(), processed_contours, processed_geom, kerf,
-                                      bridge_bar->material_white(), default_jobs());
+    // After a change of the kerf the path shown stays until the new one is made; new outlines
+    // have none until theirs is.
+    if (after_run) preview->set_cut_path({});
+    _cut_paths->request({_session.working().cols, _session.working().rows, top_bar->mm_width(), settings_panel->path_mode(),
+                         processed_contours, processed_geom, kerf, bridge_bar->material_white(), after_run});
+}
+
+void Velmora::_on_cut_path_made(const CutPath& cut, bool after_run)
+{
     preview->set_cut_path(cut.path);
-    if (cut.dropped > 0)
-        log_line(QStringLiteral("Szerokość cięcia %1 mm zamyka %2 konturów").arg(QString::number(kerf), QString::number(cut.dropped)));
-    return kerf_dropped_summary(cut.dropped);
+    if (cut.dropped <= 0) return;
+    log_line(QStringLiteral("Szerokość cięcia %1 mm zamyka %2 konturów")
+                 .arg(QString::number(settings_panel->kerf_mm()), QString::number(cut.dropped)));
+    const QString dropped = kerf_dropped_summary(cut.dropped);
+    // After a run it joins the result's count; after a change of the kerf it stands alone.
+    const QString shown = statusBar()->currentMessage();
+    if (after_run && !shown.isEmpty())
+        statusBar()->showMessage(shown + QStringLiteral("  |  ") + dropped);
+    else
+        statusBar()->showMessage(dropped, 7000);
 }
 
 void Velmora::_on_vectorization_done(const RunResult& result, bool fit)
@@ -109,18 +122,17 @@ void Velmora::_on_vectorization_done(const RunResult& result, bool fit)
                              "zaznaczają je różowe kółka.",
                              {{"mm", fixed_qtext(settings_panel->min_feature_mm(), 2)}}));
     lbl_narrow->setVisible(!narrow.isEmpty());
-    const QString kerf_dropped = _show_cut_path();
     lbl_dims->setText(dims_text(result.width, result.height, top_bar->mm_width(), contours_box(processed_contours).size()));
     // The zoom the view has now, after any fitting to the new picture.
     // After a DXF import, what it left out stands beside the first result's count.
     const QString notice = _pictures->take_import_notice();
     statusBar()->showMessage(count_text(static_cast<qsizetype>(processed_contours.size()), preview->zoom() * 100.0) +
-                             (notice.isEmpty() ? QString() : QStringLiteral("  |  ") + notice) +
-                             (kerf_dropped.isEmpty() ? QString() : QStringLiteral("  |  ") + kerf_dropped));
+                             (notice.isEmpty() ? QString() : QStringLiteral("  |  ") + notice));
     if (result.centerline)
         statusBar()->showMessage(statusBar()->currentMessage() + QStringLiteral("  |  ") +
                                  centerline_text(*result.centerline, top_bar->mm_width() / std::max(1, result.width),
                                                  settings_panel->max_stroke_mm()));
+    _show_cut_path(true);  // after the count: its warning joins it
     spinner->stop();
     _set_controls_enabled(true);
 }

@@ -2,11 +2,13 @@
 // one is set, and the preview draws the cut path half the kerf outside the material.
 #include "common/settings_keys.h"
 #include "common/settings_store.h"
+#include "geometry/kerf_offset.h"
 #include "gui/message_box.h"
 #include "test_main.h"
 #include "window_parts.h"
 
 #include <QDoubleSpinBox>
+#include <QStatusBar>
 #include <QtTest>
 
 #include <opencv2/imgproc.hpp>
@@ -66,6 +68,39 @@ private slots:
         // Back to 0: no cut path.
         spin(w, "spin_kerf")->setValue(0.0);
         QTRY_VERIFY_WITH_TIMEOUT(test::idle(w) && preview->cut_path().isEmpty(), 15000);
+    }
+
+    // A hole narrower than the kerf closes: the warning joins the result's count after a run, and
+    // stands alone after a change of the kerf (with the narrowest feature set, no run follows).
+    void outlines_the_kerf_closes_are_said_data()
+    {
+        QTest::addColumn<bool>("kerf_first");
+        QTest::newRow("after a run") << true;
+        QTest::newRow("after a change of the kerf") << false;
+    }
+    void outlines_the_kerf_closes_are_said()
+    {
+        QFETCH(bool, kerf_first);
+        write_setting(*open_settings(), SettingKey::MinFeatureMm, 0.1);
+        Velmora w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        spin(w, "spin_val")->setValue(40.0);
+        if (kerf_first) spin(w, "spin_kerf")->setValue(1.0);
+        cv::Mat img = plate();
+        img(cv::Rect(150, 140, 6, 20)).setTo(cv::Scalar(255, 255, 255));  // 0.6 mm wide
+        w.pictures().load_picture(img);
+        QTRY_VERIFY_WITH_TIMEOUT(test::idle(w) && w.contours().size() == 2, 15000);
+        const QString dropped = kerf_dropped_summary(1);
+        if (kerf_first) {
+            QTRY_VERIFY_WITH_TIMEOUT(w.statusBar()->currentMessage().endsWith(QStringLiteral("  |  ") + dropped), 15000);
+            QVERIFY(w.statusBar()->currentMessage().size() > dropped.size() + 5);  // the count stands before it
+        } else {
+            spin(w, "spin_kerf")->setValue(1.0);
+            QTRY_COMPARE_WITH_TIMEOUT(w.statusBar()->currentMessage(), dropped, 15000);
+        }
+        QVERIFY(!test::preview_of(w)->cut_path().isEmpty());
+        QVERIFY(test::idle(w));  // no run followed
     }
 
     void a_set_minimum_stays()
