@@ -345,7 +345,7 @@ private:
         const int n = static_cast<int>(_islands.size());
         std::vector<int> parent(static_cast<std::size_t>(n) + 1);
         std::iota(parent.begin(), parent.end(), 0);
-        _own.assign(static_cast<std::size_t>(n), {});
+        _ties.clear();
         while (true) {
             std::vector<std::pair<int, Candidate*>> best_of_group(static_cast<std::size_t>(n) + 1, {-1, nullptr});
             for (int k = 0; k < n; ++k) {
@@ -367,7 +367,8 @@ private:
                 parent[static_cast<std::size_t>(g)] = t;
                 joined = true;
                 out.bridges.push_back({centre(c->a), centre(c->b)});
-                _own[static_cast<std::size_t>(k)].push_back(c->a);
+                const int landed = node_of(c->target);
+                _ties.push_back({k, c->a, landed == _root, landed == _root ? -1 : landed - 1});
             }
             if (!joined) break;
         }
@@ -376,27 +377,59 @@ private:
             if (find_root(parent, 1 + k) != root) ++out.untied;
     }
 
-    // A long island held by one bridge can turn about it: a second, the best crossing whose
-    // island end lies at least half the island's longest side from the first.
+    // Islands tied to each other hang together on the one bridge that ties them to the top-level
+    // material (the bridges make a tree): a block of them, or one long island, that is long can turn
+    // about it. Such a block gets a second bridge out of it, the best crossing from any of its
+    // islands whose island end lies at least half the block's longest side from the first; to the
+    // top-level material where one is allowed, else to material outside the block.
     void add_second_bridges(BridgeProposals& out)
     {
-        for (std::size_t k = 0; k < _islands.size(); ++k) {
-            if (_own[k].size() != 1) continue;
-            const int island = _islands[k];
-            const int longest = std::max(_p.stats.at<int>(island, cv::CC_STAT_WIDTH), _p.stats.at<int>(island, cv::CC_STAT_HEIGHT));
-            if (longest <= BRIDGE_SECOND_SPAN * _w) continue;
-            const cv::Point first = _own[k][0];
-            const double apart = longest / 2.0;
-            Candidate* best = nullptr;
-            for (Candidate& c : _candidates[k]) {
-                if (best && !best->thin && c.length > best->score()) break;
-                if (std::hypot(c.a.x - first.x, c.a.y - first.y) < apart) continue;
-                if (!allowed(c, island)) continue;
-                if (!best || better(c, *best)) best = &c;
+        const int n = static_cast<int>(_islands.size());
+        std::vector<int> block(static_cast<std::size_t>(n));
+        std::iota(block.begin(), block.end(), 0);
+        // Islands joined by island-to-island bridges: the bridge's two islands share a block.
+        for (const Tie& t : _ties) {
+            if (t.to_top_level) continue;
+            const int a = find_root(block, t.island), b = find_root(block, t.other_island);
+            if (a != b) block[static_cast<std::size_t>(a)] = b;
+        }
+        for (const Tie& first : _ties) {
+            if (!first.to_top_level) continue;
+            const int root = find_root(block, first.island);
+            std::vector<int> members;
+            cv::Rect box;
+            for (int k = 0; k < n; ++k) {
+                if (find_root(block, k) != root) continue;
+                members.push_back(k);
+                const int c = _islands[static_cast<std::size_t>(k)];
+                const cv::Rect r(_p.stats.at<int>(c, cv::CC_STAT_LEFT), _p.stats.at<int>(c, cv::CC_STAT_TOP), _p.stats.at<int>(c, cv::CC_STAT_WIDTH),
+                                 _p.stats.at<int>(c, cv::CC_STAT_HEIGHT));
+                box = box.empty() ? r : box | r;
             }
-            if (!best) continue;
-            best = middle_of_run(static_cast<int>(k), *best, [&](const Candidate& c) { return std::hypot(c.a.x - first.x, c.a.y - first.y) >= apart; });
-            out.bridges.push_back({centre(best->a), centre(best->b)});
+            const int longest = std::max(box.width, box.height);
+            if (longest <= BRIDGE_SECOND_SPAN * _w) continue;
+            const double apart = longest / 2.0;
+            const auto far_enough = [&](const Candidate& c) { return std::hypot(c.a.x - first.end.x, c.a.y - first.end.y) >= apart; };
+            const auto outside = [&](const Candidate& c) {
+                const int node = node_of(c.target);
+                return node == _root || find_root(block, node - 1) != root;
+            };
+            for (const bool top_level_only : {true, false}) {
+                Candidate* best = nullptr;
+                int best_k = -1;
+                for (const int k : members) {
+                    for (Candidate& c : _candidates[static_cast<std::size_t>(k)]) {
+                        if (best && !best->thin && c.length > best->score()) break;
+                        if (!far_enough(c) || !outside(c) || (top_level_only && node_of(c.target) != _root)) continue;
+                        if (!allowed(c, _islands[static_cast<std::size_t>(k)])) continue;
+                        if (!best || better(c, *best)) best = &c, best_k = k;
+                    }
+                }
+                if (!best) continue;
+                best = middle_of_run(best_k, *best, far_enough);
+                out.bridges.push_back({centre(best->a), centre(best->b)});
+                break;
+            }
         }
     }
 
@@ -407,7 +440,15 @@ private:
     Pieces _p;
     std::vector<int> _islands;                   // considered islands' pieces, largest first
     std::vector<std::vector<Candidate>> _candidates;  // per considered island, shortest first
-    std::vector<std::vector<cv::Point>> _own;    // per island: island ends of the bridges it took
+    // The bridges tie_islands made: the island that took each, its end there, and the island it
+    // landed on (or the top-level material).
+    struct Tie {
+        int island;
+        cv::Point end;
+        bool to_top_level;
+        int other_island;
+    };
+    std::vector<Tie> _ties;
 };
 }  // namespace
 

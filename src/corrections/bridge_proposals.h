@@ -14,8 +14,8 @@
 
 namespace velmora {
 
-// An island whose longest side exceeds this many bridge widths gets a second bridge, far from the
-// first, so that it cannot turn about the first one.
+// An island, or a block of islands tied to each other, whose longest side exceeds this many bridge
+// widths gets a second bridge, far from the first, so that it cannot turn about the first one.
 inline constexpr double BRIDGE_SECOND_SPAN = 30.0;
 
 struct BridgeLimits {

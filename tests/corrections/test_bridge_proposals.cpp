@@ -368,6 +368,36 @@ private slots:
         QCOMPARE(propose_bridges(long_bar().mask, false, 260.0 / BRIDGE_SECOND_SPAN + 0.5).bridges.size(), std::size_t(1));
     }
 
+    // Islands tied to each other hang together on their bridge to the sheet: a block as long as
+    // a long island is held at two places far apart, as one is; a short one at one.
+    void a_block_of_islands_is_held_at_two_places_far_apart_data()
+    {
+        QTest::addColumn<double>("w_px");
+        QTest::addColumn<int>("held");  // bridges to the sheet
+        QTest::newRow("grid longer than the span") << 6.0 << 2;
+        QTest::newRow("grid within the span") << 250.0 / BRIDGE_SECOND_SPAN + 0.5 << 1;
+    }
+    void a_block_of_islands_is_held_at_two_places_far_apart()
+    {
+        QFETCH(double, w_px);
+        QFETCH(int, held);
+        // 3 × 3 squares of 76 px, 10 px apart, 21 px from the frame: closer to each other than
+        // to the frame, so all but one are tied to a neighbour.
+        cv::Mat m = sheet(330, 330);
+        m(cv::Rect(20, 20, 290, 290)).setTo(CUT);
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) m(cv::Rect(41 + 86 * i, 41 + 86 * j, 76, 76)).setTo(SHEET);
+        const BridgeProposals p = propose_bridges(m, false, w_px);
+        QCOMPARE(p.untied, 0);
+        const auto on_sheet = [&](QPointF q) { return !QRectF(20, 20, 290, 290).contains(q); };
+        std::vector<QPointF> ends;
+        for (const BridgeProposal& b : p.bridges)
+            if (on_sheet(b.other)) ends.push_back(b.island);
+        QCOMPARE(static_cast<int>(ends.size()), held);
+        if (held == 2) QVERIFY2(std::hypot(ends[0].x() - ends[1].x(), ends[0].y() - ends[1].y()) >= 125, qPrintable(QString::number(ends[1].x())));
+        QCOMPARE(find_islands(with_bridges(m, p.bridges, w_px, false), false, 0).count, 0);
+    }
+
     void a_bridge_lands_on_thick_material_rather_than_a_hairline()
     {
         // A one-pixel spur of the sheet reaches towards the island: closer, but too thin to hold.
