@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 #include <tuple>
 
 namespace velmora {
@@ -47,6 +48,15 @@ int find_root(std::vector<int>& parent, int i)
 }
 
 class Proposer {
+    // A bridge made: the island that took it, its end there, and the island it landed on (or the
+    // top-level material).
+    struct Tie {
+        int island;
+        cv::Point end;
+        bool to_top_level;
+        int other_island;
+    };
+
 public:
     Proposer(const cv::Mat& mask, bool material_white, double bridge_px, const BridgeLimits& limits)
         : _w(bridge_px), _r(std::max(bridge_px / 2.0, 0.75)), _limits(limits)
@@ -377,60 +387,89 @@ private:
             if (find_root(parent, 1 + k) != root) ++out.untied;
     }
 
-    // Islands tied to each other hang together on the one bridge that ties them to the top-level
-    // material (the bridges make a tree): a block of them, or one long island, that is long can turn
-    // about it. Such a block gets a second bridge out of it, the best crossing from any of its
-    // islands whose island end lies at least half the block's longest side from the first; to the
-    // top-level material where one is allowed, else to material outside the block.
+    // A long island held by one bridge can turn about it: a second, the best crossing whose
+    // island end lies at least half the island's longest side from the first. Islands tied to each
+    // other hang together on the one bridge that ties them to the top-level material (the bridges
+    // make a tree), and a long block of them can swing about it as well: it gets a second bridge
+    // out of the block, far from the first, unless one of its islands' second bridges leads out
+    // of it already.
     void add_second_bridges(BridgeProposals& out)
     {
         const int n = static_cast<int>(_islands.size());
+        std::vector<int> taken(static_cast<std::size_t>(n), 0);
+        std::vector<cv::Point> first_end(static_cast<std::size_t>(n));
+        for (const Tie& t : _ties) {
+            ++taken[static_cast<std::size_t>(t.island)];
+            first_end[static_cast<std::size_t>(t.island)] = t.end;
+        }
+        std::vector<Tie> seconds;
+        for (int k = 0; k < n; ++k) {
+            if (taken[static_cast<std::size_t>(k)] != 1) continue;
+            const int longest = std::max(_p.stats.at<int>(_islands[static_cast<std::size_t>(k)], cv::CC_STAT_WIDTH),
+                                         _p.stats.at<int>(_islands[static_cast<std::size_t>(k)], cv::CC_STAT_HEIGHT));
+            if (longest <= BRIDGE_SECOND_SPAN * _w) continue;
+            if (const std::optional<Tie> t = second_bridge({k}, first_end[static_cast<std::size_t>(k)], longest / 2.0,
+                                                           [](const Candidate&) { return true; }, out))
+                seconds.push_back(*t);
+        }
+
         std::vector<int> block(static_cast<std::size_t>(n));
         std::iota(block.begin(), block.end(), 0);
-        // Islands joined by island-to-island bridges: the bridge's two islands share a block.
-        for (const Tie& t : _ties) {
-            if (t.to_top_level) continue;
-            const int a = find_root(block, t.island), b = find_root(block, t.other_island);
-            if (a != b) block[static_cast<std::size_t>(a)] = b;
-        }
-        for (const Tie& first : _ties) {
-            if (!first.to_top_level) continue;
-            const int root = find_root(block, first.island);
+        for (const Tie& t : _ties)
+            if (!t.to_top_level) {
+                const int a = find_root(block, t.island), b = find_root(block, t.other_island);
+                if (a != b) block[static_cast<std::size_t>(a)] = b;
+            }
+        const auto outside = [&](int root, const Tie& t) { return t.to_top_level || find_root(block, t.other_island) != root; };
+        for (const Tie& anchor : _ties) {
+            if (!anchor.to_top_level) continue;
+            const int root = find_root(block, anchor.island);
             std::vector<int> members;
             cv::Rect box;
             for (int k = 0; k < n; ++k) {
                 if (find_root(block, k) != root) continue;
                 members.push_back(k);
                 const int c = _islands[static_cast<std::size_t>(k)];
-                const cv::Rect r(_p.stats.at<int>(c, cv::CC_STAT_LEFT), _p.stats.at<int>(c, cv::CC_STAT_TOP), _p.stats.at<int>(c, cv::CC_STAT_WIDTH),
-                                 _p.stats.at<int>(c, cv::CC_STAT_HEIGHT));
+                const cv::Rect r(_p.stats.at<int>(c, cv::CC_STAT_LEFT), _p.stats.at<int>(c, cv::CC_STAT_TOP),
+                                 _p.stats.at<int>(c, cv::CC_STAT_WIDTH), _p.stats.at<int>(c, cv::CC_STAT_HEIGHT));
                 box = box.empty() ? r : box | r;
             }
             const int longest = std::max(box.width, box.height);
-            if (longest <= BRIDGE_SECOND_SPAN * _w) continue;
-            const double apart = longest / 2.0;
-            const auto far_enough = [&](const Candidate& c) { return std::hypot(c.a.x - first.end.x, c.a.y - first.end.y) >= apart; };
-            const auto outside = [&](const Candidate& c) {
-                const int node = node_of(c.target);
-                return node == _root || find_root(block, node - 1) != root;
-            };
-            for (const bool top_level_only : {true, false}) {
-                Candidate* best = nullptr;
-                int best_k = -1;
-                for (const int k : members) {
-                    for (Candidate& c : _candidates[static_cast<std::size_t>(k)]) {
-                        if (best && !best->thin && c.length > best->score()) break;
-                        if (!far_enough(c) || !outside(c) || (top_level_only && node_of(c.target) != _root)) continue;
-                        if (!allowed(c, _islands[static_cast<std::size_t>(k)])) continue;
-                        if (!best || better(c, *best)) best = &c, best_k = k;
-                    }
-                }
-                if (!best) continue;
-                best = middle_of_run(best_k, *best, far_enough);
-                out.bridges.push_back({centre(best->a), centre(best->b)});
-                break;
+            if (members.size() < 2 || longest <= BRIDGE_SECOND_SPAN * _w) continue;
+            if (std::any_of(seconds.begin(), seconds.end(),
+                            [&](const Tie& t) { return find_root(block, t.island) == root && outside(root, t); }))
+                continue;
+            second_bridge(members, anchor.end, longest / 2.0,
+                          [&](const Candidate& c) {
+                              const int node = node_of(c.target);
+                              return node == _root || find_root(block, node - 1) != root;
+                          },
+                          out);
+        }
+    }
+
+    // The best crossing from one of the islands whose island end lies at least `apart` from
+    // `first` and whose target `leads_out` accepts, in the middle of its run; added to the bridges.
+    template <class LeadsOut>
+    std::optional<Tie> second_bridge(const std::vector<int>& from, cv::Point first, double apart, LeadsOut leads_out,
+                                     BridgeProposals& out)
+    {
+        const auto far_enough = [&](const Candidate& c) { return std::hypot(c.a.x - first.x, c.a.y - first.y) >= apart; };
+        Candidate* best = nullptr;
+        int best_k = -1;
+        for (const int k : from) {
+            for (Candidate& c : _candidates[static_cast<std::size_t>(k)]) {
+                if (best && !best->thin && c.length > best->score()) break;
+                if (!far_enough(c) || !leads_out(c)) continue;
+                if (!allowed(c, _islands[static_cast<std::size_t>(k)])) continue;
+                if (!best || better(c, *best)) best = &c, best_k = k;
             }
         }
+        if (!best) return std::nullopt;
+        best = middle_of_run(best_k, *best, [&](const Candidate& c) { return far_enough(c) && leads_out(c); });
+        out.bridges.push_back({centre(best->a), centre(best->b)});
+        const int node = node_of(best->target);
+        return Tie{best_k, best->a, node == _root, node == _root ? -1 : node - 1};
     }
 
     const double _w, _r;
@@ -440,15 +479,7 @@ private:
     Pieces _p;
     std::vector<int> _islands;                   // considered islands' pieces, largest first
     std::vector<std::vector<Candidate>> _candidates;  // per considered island, shortest first
-    // The bridges tie_islands made: the island that took each, its end there, and the island it
-    // landed on (or the top-level material).
-    struct Tie {
-        int island;
-        cv::Point end;
-        bool to_top_level;
-        int other_island;
-    };
-    std::vector<Tie> _ties;
+    std::vector<Tie> _ties;  // the bridges tie_islands made
 };
 }  // namespace
 

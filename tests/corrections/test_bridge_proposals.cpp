@@ -116,6 +116,29 @@ Stencil close_neighbours()
     return {m};
 }
 
+// A long bar in the counter of a long frame island: both need two bridges, the bar's to the frame.
+Stencil bar_in_a_frame()
+{
+    cv::Mat m = sheet(600, 300);
+    m(cv::Rect(20, 20, 560, 260)).setTo(CUT);
+    m(cv::Rect(40, 40, 520, 220)).setTo(SHEET);
+    m(cv::Rect(60, 60, 480, 180)).setTo(CUT);   // band 20 all round
+    m(cv::Rect(80, 140, 440, 20)).setTo(SHEET);  // the bar, 20 from the frame at its ends
+    return {m};
+}
+
+// A long bar beside a small island tied to a tab of the sheet: the bar's second bridge takes the
+// short way to the small island rather than a long slant to the sheet.
+Stencil bar_beside_an_island()
+{
+    cv::Mat m = sheet(400, 200);
+    m(cv::Rect(20, 20, 360, 160)).setTo(CUT);
+    m(cv::Rect(326, 20, 15, 81)).setTo(SHEET);  // a tab of the sheet
+    m(cv::Rect(30, 60, 271, 21)).setTo(SHEET);  // the bar
+    m(cv::Rect(313, 55, 11, 31)).setTo(SHEET);  // the small island
+    return {m};
+}
+
 // The same O and island with the colours swapped: white material.
 Stencil white_material()
 {
@@ -200,6 +223,8 @@ private slots:
         row("island in a counter", nested(), 6.0, 2, 2, 20);
         row("long thin island", long_bar(), 4.0, 1, 2, 15);
         row("islands close to each other", close_neighbours(), 16.0, 4, 4, 56);
+        row("long island in a long island's counter", bar_in_a_frame(), 6.0, 2, 4, 20);
+        row("long island beside a small one", bar_beside_an_island(), 4.0, 2, 3, 12);
         row("white material", white_material(), 6.0, 2, 2, 20);
         row("thin bridge: two each", rings(), 1.0, 2, 4, 20);
     }
