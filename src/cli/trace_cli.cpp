@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 
+#include <cmath>
 #include <filesystem>
 #include <new>
 #include <system_error>
@@ -307,6 +308,10 @@ int trace_input(const QString& input, const Run& given, QJsonObject& summary, in
     if (g.kerf_dropped > 0)
         err << "velmora-trace: warning: " << input << ": " << g.kerf_dropped << " outlines narrower than the kerf ("
             << g.kerf_mm << " mm) vanished and were left out" << Qt::endl;
+    if (g.snapped_far > 0)
+        err << "velmora-trace: warning: " << input << ": rounding diameters to " << o.snap_diameter_mm << " mm moved " << g.snapped_far
+            << (g.snapped_far == 1 ? " circle" : " circles") << " by more than " << std::round(g.snap_allowance_mm * 1000) / 1000
+            << " mm off the picture's edge (a finer --snap-diameter keeps them)" << Qt::endl;
 
     // Edge mode's mask holds edges, not material: there is nothing to measure, and an empty list
     // would read as nothing found.
@@ -351,6 +356,7 @@ int trace_input(const QString& input, const Run& given, QJsonObject& summary, in
         summary.insert(QStringLiteral("min_feature_mm"), rp.min_feature_mm);
         summary.insert(QStringLiteral("kerf_mm"), o.kerf_mm);
         summary.insert(QStringLiteral("kerf_dropped"), g.kerf_dropped);
+        if (o.snap_diameter_mm > 0) summary.insert(QStringLiteral("circles_snapped_far"), g.snapped_far);
         if (!rp.canny) summary.insert(QStringLiteral("narrow"), narrow_places_json(traced.narrow, w, h, rp.mm_width));
         report_width(summary, width->mm, w, h, width->source);
     }

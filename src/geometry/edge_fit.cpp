@@ -364,7 +364,8 @@ std::optional<FittedOutline> fit_circle_to_edge(const OutlineEdge& edge, const E
     double turn = 0;
     for (std::size_t i = 0; i < p.size(); ++i) turn += wrap_angle(angle_of(p[(i + 1) % p.size()], c->centre) - angle_of(p[i], c->centre));
     if (std::abs(std::abs(turn) - 2 * PI) > 0.1) return std::nullopt;
-    return FittedOutline{circle_polyline(snapped(*c, options.snap_step), turn > 0), true};
+    const CircleFit s = snapped(*c, options.snap_step);
+    return FittedOutline{circle_polyline(s, turn > 0), true, std::abs(s.r - c->r)};
 }
 
 std::optional<FittedOutline> fit_outline_to_edge(const OutlineEdge& edge, const EdgeFitOptions& options)

@@ -41,6 +41,7 @@ struct EdgeFitOptions {
 struct FittedOutline {
     BulgePolyline polyline;  // a circle as two half-circle arcs, bulges ±1 the way the outline turns
     bool circle = false;
+    double snap_moved = 0;  // how far rounding its diameter moved a circle off its fit, potrace units
 };
 
 // How far a fitted outline may stand from an edge point: the allowance, and what placing the

@@ -1,6 +1,8 @@
 #include "geometry/export_geometry.h"
 
+#include "common/language.h"
 #include "common/parallel_chunks.h"
+#include "common/polish_plural.h"
 #include "geometry/arc_deviation.h"
 #include "geometry/arc_refinement.h"
 #include "geometry/biarc.h"
@@ -85,7 +87,7 @@ ExportGeometry placed_outlines(int img_w, int img_h, double mm_width, PathMode p
         fit.snap_step = options.snap_diameter_mm > 0 ? options.snap_diameter_mm / o.scale * 10.0 : 0;
         // How far an outline fitted to the edge may stand from the curves: its reach from the edge
         // and the edge's from the curve (potrace cuts a letter's corners by over a pixel).
-        const auto convert = [&](const OutlineSource& s, OutlineShape& shape, double& off_curve) -> BulgePolyline {
+        const auto convert = [&](const OutlineSource& s, OutlineShape& shape, double& off_curve, bool& snapped_far) -> BulgePolyline {
             if (to_edge) {
                 const OutlineEdge edge = outline_edge(*geom, s);
                 auto fitted = refined ? fit_outline_to_edge(edge, fit) : fit_circle_to_edge(edge, fit);
@@ -95,6 +97,7 @@ ExportGeometry placed_outlines(int img_w, int img_h, double mm_width, PathMode p
                 if (fitted) {
                     shape = fitted->circle ? OutlineShape::Circle : OutlineShape::Closed;
                     off_curve = fitted_reach(fit) + edge.curve_offset;
+                    snapped_far = fitted->snap_moved > fit.allowance;
                     return std::move(fitted->polyline);
                 }
             }
@@ -114,6 +117,7 @@ ExportGeometry placed_outlines(int img_w, int img_h, double mm_width, PathMode p
             std::vector<OutlineSource> sources;
             std::vector<OutlineShape> shapes;
             double off_curve = 0;  // potrace units
+            int snapped_far = 0;
         };
         double off_curve = 0;
         auto parts = in_chunks(sources.size(), options.jobs, CONVERT_MIN_CHUNK, [&](std::size_t b, std::size_t e) {
@@ -121,8 +125,10 @@ ExportGeometry placed_outlines(int img_w, int img_h, double mm_width, PathMode p
             for (std::size_t i = b; i < e; ++i) {
                 OutlineShape shape = OutlineShape::Closed;
                 double stand_off = 0;
-                BulgePolyline poly = convert(sources[i], shape, stand_off);
+                bool snapped_far = false;
+                BulgePolyline poly = convert(sources[i], shape, stand_off, snapped_far);
                 if (poly.size() < 2) continue;
+                part.snapped_far += snapped_far;
                 part.shapes.push_back(shape);
                 part.off_curve = std::max(part.off_curve, stand_off);
                 // A translation and a uniform scale without reflection: bulges keep value and sign.
@@ -142,7 +148,9 @@ ExportGeometry placed_outlines(int img_w, int img_h, double mm_width, PathMode p
             out.sources.insert(out.sources.end(), part.sources.begin(), part.sources.end());
             out.shapes.insert(out.shapes.end(), part.shapes.begin(), part.shapes.end());
             off_curve = std::max(off_curve, part.off_curve);
+            out.snapped_far += part.snapped_far;
         }
+        if (fit.snap_step > 0) out.snap_allowance_mm = fit.allowance / 10.0 * o.scale;
         if (std::none_of(out.shapes.begin(), out.shapes.end(), [](OutlineShape s) { return s != OutlineShape::Closed; }))
             out.shapes.clear();
         out.mode = options.profile == ExportProfile::Lines ? PathMode::Lines : PathMode::Arcs;
@@ -176,6 +184,22 @@ ExportGeometry build_export_geometry(int img_w, int img_h, double mm_width, Path
         out.kerf_dropped = apply_kerf(out, options.kerf_mm, options.material_white, options.jobs).dropped;
     }
     return out;
+}
+
+QString snapped_far_summary(int n, double allowance_mm)
+{
+    if (n <= 0) return {};
+    const QString num = QString::number(n), mm = QString::number(std::round(allowance_mm * 1000) / 1000);
+    if (ui_lang() != QLatin1String("pl"))
+        return QStringLiteral("⚠ rounding the diameters moved ") + (n == 1 ? QStringLiteral("1 circle") : num + QStringLiteral(" circles")) +
+               QStringLiteral(" by more than ") + mm + QStringLiteral(" mm");
+    QString circles;
+    switch (polish_plural_form(n)) {
+    case PolishPluralForm::One: circles = QStringLiteral("1 okrąg"); break;
+    case PolishPluralForm::Few: circles = num + QStringLiteral(" okręgi"); break;
+    case PolishPluralForm::Many: circles = num + QStringLiteral(" okręgów"); break;
+    }
+    return QStringLiteral("⚠ zaokrąglenie średnic przesunęło ") + circles + QStringLiteral(" o więcej niż ") + mm + QStringLiteral(" mm");
 }
 
 }  // namespace velmora

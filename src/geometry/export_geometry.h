@@ -72,6 +72,10 @@ struct ExportGeometry {
     // The kerf the outlines were offset by, and how many outlines vanished under it.
     double kerf_mm = 0;
     int kerf_dropped = 0;
+    // Circles that rounding their diameters to the step moved further off the picture's edge than
+    // the fit may stand (snap_allowance_mm): a step coarse for these holes.
+    int snapped_far = 0;
+    double snap_allowance_mm = 0;
 
     OutlineShape shape(std::size_t i) const { return i < shapes.size() ? shapes[i] : OutlineShape::Closed; }
 };
@@ -88,5 +92,9 @@ double arc_tolerance(double scale);
 // A point in potrace units (tenths of a pixel, y up from the bottom of a mask img_h high) in the
 // export's millimetres.
 QPointF potrace_to_mm(QPointF p, const ExportOrigin& o, int img_h);
+
+// "⚠ zaokrąglenie średnic przesunęło 3 okręgi o więcej niż 0.05 mm" with the Polish forms /
+// "⚠ rounding the diameters moved 3 circles by more than 0.05 mm"; empty for none.
+QString snapped_far_summary(int n, double allowance_mm);
 
 }  // namespace velmora

@@ -184,7 +184,8 @@ void ExportController::finished(const ExportTask& task, const ExportTaskResult& 
                          .arg(QString::number(g.kerf_mm), QString::number(g.kerf_dropped)));
             text += QStringLiteral("  ") + kerf_dropped_summary(g.kerf_dropped);
         }
-        emit message(text, g.kerf_dropped > 0 ? 12000 : 7000);
+        if (g.snapped_far > 0) text += QStringLiteral("  ") + snapped_far_summary(g.snapped_far, g.snap_allowance_mm);
+        emit message(text, g.kerf_dropped > 0 || g.snapped_far > 0 ? 12000 : 7000);
     }
     // A run asked for while the file was written starts now.
     if (std::exchange(_run_after_export, false)) _parts.cycle->request(_parts.cycle->fit_pending());

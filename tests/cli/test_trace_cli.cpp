@@ -353,6 +353,36 @@ private slots:
         QCOMPARE(int(text.count("\nCIRCLE\n")), circles);
     }
 
+    // A diameter step that moves circles further than the fit may stand off the edge is said, on
+    // stderr and in --json; a fine one is not.
+    void a_coarse_diameter_step_is_warned_of_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<int>("far");
+        QTest::newRow("fine") << "0.01" << 0;
+        QTest::newRow("coarse") << "7" << 2;  // 9 and 6 mm holes both become 7 mm
+    }
+    void a_coarse_diameter_step_is_warned_of()
+    {
+        QFETCH(QString, step);
+        QFETCH(int, far);
+        const QString in = QDir::temp().filePath(QStringLiteral("holes.png"));
+        cv::Mat img(160, 300, CV_8UC3, cv::Scalar(255, 255, 255));
+        for (int y = 0; y < img.rows; ++y)
+            for (int x = 0; x < img.cols; ++x)
+                if (std::hypot(x + 0.5 - 70.3, y + 0.5 - 80.6) <= 45 || std::hypot(x + 0.5 - 170, y + 0.5 - 80) <= 30)
+                    img.at<cv::Vec3b>(y, x) = {0, 0, 0};
+        cv::imwrite(in.toStdString(), img);
+        const QString dxf = QDir::temp().filePath(QStringLiteral("holes.dxf"));
+        const Result r = trace({in, QStringLiteral("-o"), dxf, QStringLiteral("--width"), QStringLiteral("30"), QStringLiteral("--profile"),
+                                QStringLiteral("refined"), QStringLiteral("--snap-diameter"), step, QStringLiteral("--json")});
+        QCOMPARE(r.status, int(TRACE_OK));
+        const QJsonObject s = summary_of(r);
+        QCOMPARE(s.value("circles").toInt(), 2);
+        QCOMPARE(s.value("circles_snapped_far").toInt(-1), far);
+        QCOMPARE(r.err.contains(QStringLiteral("rounding diameters to ") + step + QStringLiteral(" mm moved 2 circles by more than")), far > 0);
+    }
+
     void checks_per_file_and_the_profile_as_it_applies()
     {
         // Three files at once: each is checked and named on its own; the R12 profile is a DXF

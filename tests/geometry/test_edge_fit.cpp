@@ -2,6 +2,7 @@
 // known (discs, holes, a rounded rectangle, a slot, a square, an arch, a cut disc, a plate), traced
 // and exported at 10 px/mm, measured against the drawn edge; and an anti-aliased picture whose
 // grey levels place the edge better than its mask does.
+#include "common/language.h"
 #include "geometry/bulge_arc.h"
 #include "geometry/edge_fit.h"
 #include "geometry/export_geometry.h"
@@ -553,13 +554,16 @@ private slots:
         QTest::addColumn<double>("snap");
         QTest::addColumn<bool>("circle");
         QTest::addColumn<double>("diameter");  // mm, 0: as measured
-        QTest::newRow("refined, circles") << int(ExportProfile::Refined) << true << 0.0 << true << 0.0;
-        QTest::newRow("refined, circles snapped to 0.1 mm") << int(ExportProfile::Refined) << true << 0.1 << true << 6.1;
-        QTest::newRow("refined, circles snapped to 0.25 mm") << int(ExportProfile::Refined) << true << 0.25 << true << 6.0;
-        QTest::newRow("refined without circles") << int(ExportProfile::Refined) << false << 0.0 << false << 0.0;
-        QTest::newRow("r12 asked for circles") << int(ExportProfile::R12) << true << 0.0 << true << 0.0;
-        QTest::newRow("r12 as before") << int(ExportProfile::R12) << false << 0.0 << false << 0.0;
-        QTest::newRow("standard never") << int(ExportProfile::Standard) << true << 0.0 << false << 0.0;
+        QTest::addColumn<int>("snapped_far");   // moved further than the fit may stand off the edge
+        QTest::newRow("refined, circles") << int(ExportProfile::Refined) << true << 0.0 << true << 0.0 << 0;
+        QTest::newRow("refined, circles snapped to 0.1 mm") << int(ExportProfile::Refined) << true << 0.1 << true << 6.1 << 0;
+        QTest::newRow("refined, circles snapped to 0.25 mm") << int(ExportProfile::Refined) << true << 0.25 << true << 6.0 << 0;
+        // The radius moves 0.115 mm, more than half a pixel: said.
+        QTest::newRow("refined, circles snapped to 0.7 mm") << int(ExportProfile::Refined) << true << 0.7 << true << 6.3 << 1;
+        QTest::newRow("refined without circles") << int(ExportProfile::Refined) << false << 0.0 << false << 0.0 << 0;
+        QTest::newRow("r12 asked for circles") << int(ExportProfile::R12) << true << 0.0 << true << 0.0 << 0;
+        QTest::newRow("r12 as before") << int(ExportProfile::R12) << false << 0.0 << false << 0.0 << 0;
+        QTest::newRow("standard never") << int(ExportProfile::Standard) << true << 0.0 << false << 0.0 << 0;
     }
     void circles_as_asked()
     {
@@ -568,6 +572,7 @@ private slots:
         QFETCH(double, snap);
         QFETCH(bool, circle);
         QFETCH(double, diameter);
+        QFETCH(int, snapped_far);
         // A disc 6.07 mm across at 10 px/mm, its centre off the grid.
         const double cx = 50.43, cy = 48.71, r = 30.35;
         const Traced t = trace(draw(disc(cx, cy, r), 100, 100));
@@ -579,6 +584,8 @@ private slots:
         QCOMPARE(g.polylines.size(), std::size_t(1));
         QCOMPARE(g.shape(0) == OutlineShape::Circle, circle);
         QCOMPARE(g.shapes.empty(), !circle);
+        QCOMPARE(g.snapped_far, snapped_far);
+        if (snap > 0 && circle) QVERIFY(g.snap_allowance_mm >= 0.05 && g.snap_allowance_mm < 0.1);  // half a pixel and a little
         if (!circle) return;
         const Circle c = circle_px(g.polylines[0], 100, 100);
         QVERIFY(std::hypot(c.cx - cx, c.cy - cy) <= 0.5);
@@ -586,6 +593,31 @@ private slots:
         else QVERIFY(std::abs(c.r - r) <= 0.005 * r);
         // Drawn counterclockwise as the outline ran: potrace runs an outer outline so.
         QVERIFY(g.polylines[0][0].bulge == g.polylines[0][1].bulge);
+    }
+
+    // The warning of circles a coarse step moved, with its noun's form.
+    void snapped_far_summary_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << "pl" << 0 << QString();
+        QTest::newRow("pl 1") << "pl" << 1 << QStringLiteral("⚠ zaokrąglenie średnic przesunęło 1 okrąg o więcej niż 0.056 mm");
+        QTest::newRow("pl 3") << "pl" << 3 << QStringLiteral("⚠ zaokrąglenie średnic przesunęło 3 okręgi o więcej niż 0.056 mm");
+        QTest::newRow("pl 12") << "pl" << 12 << QStringLiteral("⚠ zaokrąglenie średnic przesunęło 12 okręgów o więcej niż 0.056 mm");
+        QTest::newRow("en 1") << "en" << 1 << QStringLiteral("⚠ rounding the diameters moved 1 circle by more than 0.056 mm");
+        QTest::newRow("en 5") << "en" << 5 << QStringLiteral("⚠ rounding the diameters moved 5 circles by more than 0.056 mm");
+    }
+    void snapped_far_summary()
+    {
+        QFETCH(QString, lang);
+        QFETCH(int, n);
+        QFETCH(QString, text);
+        const QString before = ui_lang();
+        set_ui_lang(lang);
+        const QString got = velmora::snapped_far_summary(n, 0.05625);
+        set_ui_lang(before);
+        QCOMPARE(got, text);
     }
 };
 

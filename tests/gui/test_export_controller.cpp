@@ -173,11 +173,17 @@ private slots:
             return d->model[0].radius;
         };
         QVERIFY2(std::abs(circle_radius() - 125) < 0.5, qPrintable(QString::number(circle_radius())));
+        QVERIFY(!msg.contains(QStringLiteral("zaokrąglenie")));
         QVERIFY(std::abs(circle_radius() - 126) > 0.1);
         test::part<QDoubleSpinBox>(w, "spin_snap_diameter")->setValue(7);
         w.exports().export_dxf();
         written(w);
         QVERIFY2(std::abs(circle_radius() - 126) < 1e-4, qPrintable(QString::number(circle_radius())));
+        // 1 mm further out than fitted, more than the fit's allowance (under a pixel): said.
+        QVERIFY2(QRegularExpression(QStringLiteral("  ⚠ zaokrąglenie średnic przesunęło 1 okrąg o więcej niż 0\\.\\d+ mm$"))
+                     .match(w.statusBar()->currentMessage())
+                     .hasMatch(),
+                 qPrintable(w.statusBar()->currentMessage()));
         // A new window starts with the stored choices.
         Velmora again;
         QCOMPARE(test::part<QComboBox>(again, "combo_profile")->currentData().toString(), QStringLiteral("refined"));
