@@ -152,10 +152,11 @@ Outcome<JobInput> job_input(const QString& path, const Run& run)
     const std::optional<QString> picture = located_picture(job);
     if (!picture) {
         // Something else in its place (a folder, a FIFO) is said as such, not as missing.
-        if (QFileInfo::exists(job.picture))
-            if (const Outcome<void> regular = check_regular_input(job.picture); !regular)
-                return Failure{QStringLiteral("the job's picture ") + QDir::toNativeSeparators(job.picture) + QStringLiteral(": ") +
-                               regular.error()};
+        for (const QString& place : {job.picture, job.picture_elsewhere})
+            if (!place.isEmpty() && QFileInfo::exists(place))
+                if (const Outcome<void> regular = check_regular_input(place); !regular)
+                    return Failure{QStringLiteral("the job's picture ") + QDir::toNativeSeparators(place) + QStringLiteral(": ") +
+                                   regular.error()};
         QString why = QStringLiteral("the job's picture ") + QDir::toNativeSeparators(job.picture) + QStringLiteral(" is missing");
         if (!job.picture_elsewhere.isEmpty() && QDir::cleanPath(job.picture_elsewhere) != job.picture)
             why += QStringLiteral(" (nor is it at ") + QDir::toNativeSeparators(job.picture_elsewhere) + u')';

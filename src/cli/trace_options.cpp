@@ -53,7 +53,8 @@ const char* const USAGE =
     "it is a warning. r12 applies to DXF files; SVG and PLT are written as with standard.\n"
     "Circles: the refined profile writes a closed outline that is a circle as one circle (DXF CIRCLE,\n"
     "SVG <circle>, PLT two half-circle arcs); --circles does the same in r12 (standard and lines never).\n"
-    "--snap-diameter MM: the diameters of those circles are rounded to this step (0.1 for scanned paper);\n"
+    "--snap-diameter MM: the diameters of those circles are rounded to this step (0.1 for scanned paper;\n"
+    "0: as fitted);\n"
     "a step that moves circles off the picture's edge by more than the fit allows is warned of.\n"
     "--width: the width of the whole picture in the export; auto takes the size the file states (a\n"
     "picture's resolution, a PDF page's size, a DXF drawing's units; unitless counts as mm) and fails\n"
@@ -210,9 +211,10 @@ Outcome<TraceOptions> parse_args(const QStringList& args)
             o.circles = true;
         } else if (a == QLatin1String("--snap-diameter")) {
             bool ok = false;
+            // 0 is off, as in the window: it lets a job's step be left out.
             if (!next(v) || (o.snap_diameter_mm = v.toDouble(&ok), !ok) || !std::isfinite(o.snap_diameter_mm) ||
-                o.snap_diameter_mm < MIN_SNAP_DIAMETER_MM || o.snap_diameter_mm > MAX_SNAP_DIAMETER_MM)
-                return Failure{QStringLiteral("--snap-diameter needs millimetres between ") + QString::number(MIN_SNAP_DIAMETER_MM) +
+                (o.snap_diameter_mm != 0 && o.snap_diameter_mm < MIN_SNAP_DIAMETER_MM) || o.snap_diameter_mm > MAX_SNAP_DIAMETER_MM)
+                return Failure{QStringLiteral("--snap-diameter needs 0 (off) or millimetres between ") + QString::number(MIN_SNAP_DIAMETER_MM) +
                                QStringLiteral(" and ") + QString::number(MAX_SNAP_DIAMETER_MM)};
             o.snap_given = true;
         } else if (a == QLatin1String("--crop-to-design")) {

@@ -244,6 +244,7 @@ private slots:
         QTest::newRow("snap step") << "arcs" << "refined" << QStringList() << snap << QStringList();
         QTest::newRow("snap step given") << "arcs" << "refined" << QStringList{"--snap-diameter", "0.5"}
                                          << QStringList{"--snap-diameter", "0.5"} << snap;
+        QTest::newRow("snap step given as off") << "arcs" << "refined" << QStringList{"--snap-diameter", "0"} << QStringList() << snap;
         const QStringList stroke{"--max-stroke-width", "2.5"};
         QTest::newRow("stroke limit") << "centerline" << "standard" << QStringList() << stroke << QStringList{"--max-stroke-width", "20"};
         QTest::newRow("stroke limit given") << "centerline" << "standard" << QStringList{"--max-stroke-width", "20"}

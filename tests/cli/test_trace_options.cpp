@@ -133,6 +133,7 @@ private slots:
         QTest::newRow("check and json") << one + QStringList{"--check", "--json"} << QVariantMap{{"check", true}, {"json", true}};
         QTest::newRow("circles in r12, diameters to a tenth") << one + QStringList{"--profile", "r12", "--circles", "--snap-diameter", "0.1"}
                                                               << QVariantMap{{"profile", "r12"}, {"circles", true}, {"snap_diameter_mm", 0.1}};
+        QTest::newRow("diameters as fitted") << one + QStringList{"--snap-diameter", "0"} << QVariantMap{{"snap_diameter_mm", 0.0}};
         QTest::newRow("quiet") << one + QStringList{"--quiet"} << QVariantMap{{"quiet", true}};
         QTest::newRow("-q") << one + QStringList{"-q"} << QVariantMap{{"quiet", true}};
         QTest::newRow("a preset, kept as given") << one + QStringList{"--preset", " Duże Łuki "}
@@ -201,11 +202,11 @@ private slots:
         for (const char* tol : {"0", "1.5", "fine"})
             QTest::addRow("chord tolerance %s", tol) << one + QStringList{"--chord-tolerance", tol}
                                                      << "--chord-tolerance needs millimetres between 0.001 and 1";
-        for (const char* step : {"0", "-0.1", "101", "nan", "fine"})
+        for (const char* step : {"0.0005", "-0.1", "101", "nan", "fine"})
             QTest::addRow("snap diameter %s", step) << one + QStringList{"--snap-diameter", step}
-                                                    << "--snap-diameter needs millimetres between 0.001 and 100";
+                                                    << "--snap-diameter needs 0 (off) or millimetres between 0.001 and 100";
         QTest::newRow("--snap-diameter at the end") << one + QStringList{"--snap-diameter"}
-                                                    << "--snap-diameter needs millimetres between 0.001 and 100";
+                                                    << "--snap-diameter needs 0 (off) or millimetres between 0.001 and 100";
         QTest::newRow("converting two files") << QStringList{"--convert-splines", "a.dxf", "b.dxf", "-o", "c.dxf"}
                                               << "--convert-splines takes one input and one -o output";
         QTest::newRow("converting into a folder") << QStringList{"--convert-splines", "a.dxf", "--out-dir", "o"}
