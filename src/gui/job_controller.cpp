@@ -66,7 +66,7 @@ std::optional<Job> JobController::current_job() const
     job.profile = _parts.settings_panel->export_profile();
     job.chord_tol_mm = _parts.settings_panel->chord_tolerance_mm();
     job.kerf_mm = _parts.settings_panel->kerf_mm();
-    job.min_feature_mm = _parts.settings_panel->min_feature_mm();
+    job.min_feature_mm = _parts.settings_panel->chosen_min_feature_mm();
     job.snap_diameter_mm = _parts.settings_panel->snap_diameter_mm();
     job.max_stroke_mm = _parts.settings_panel->max_stroke_mm();
     job.strokes = _session.strokes();
@@ -152,7 +152,7 @@ void JobController::_apply_job(const Job& job, const QString& job_path)
     _parts.bridge_bar->set_material_white(job.material_white);
     _parts.settings_panel->set_export_profile(job.profile, job.chord_tol_mm);
     _parts.settings_panel->set_kerf_mm(job.kerf_mm);
-    if (job.min_feature_mm) _parts.settings_panel->set_min_feature_mm(*job.min_feature_mm);
+    _parts.settings_panel->set_min_feature_mm(job.min_feature_mm);
     _parts.settings_panel->set_snap_diameter_mm(job.snap_diameter_mm);
     _parts.settings_panel->set_max_stroke_mm(job.max_stroke_mm);
     _parts.corrections->set_strokes(job.strokes);

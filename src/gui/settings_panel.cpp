@@ -224,11 +224,24 @@ double SettingsPanel::min_feature_mm() const
     return spin_min_feature->value();
 }
 
-void SettingsPanel::set_min_feature_mm(double mm)
+std::optional<double> SettingsPanel::chosen_min_feature_mm() const
 {
+    const QVariant stored = read_setting(settings, SettingKey::MinFeatureMm);
+    return stored.isValid() ? std::optional<double>(spin_min_feature->value()) : std::nullopt;
+}
+
+void SettingsPanel::set_min_feature_mm(std::optional<double> mm)
+{
+    if (!mm) {
+        settings.remove(setting_name(SettingKey::MinFeatureMm));
+        const QSignalBlocker quiet(spin_min_feature);  // its handler would store it again
+        spin_min_feature->setValue(min_feature_width_mm(std::nullopt, spin_kerf->value()));
+        _request_run();
+        return;
+    }
     // Its change handler stores it: from now on it no longer follows the kerf.
-    if (spin_min_feature->value() == mm) write_setting(settings, SettingKey::MinFeatureMm, mm);
-    spin_min_feature->setValue(mm);
+    if (spin_min_feature->value() == *mm) write_setting(settings, SettingKey::MinFeatureMm, *mm);
+    spin_min_feature->setValue(*mm);
 }
 
 double SettingsPanel::kerf_mm() const

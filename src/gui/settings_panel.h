@@ -7,6 +7,8 @@
 
 #include <QFrame>
 
+#include <optional>
+
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
@@ -36,7 +38,10 @@ public:
     double chord_tolerance_mm() const;
     // The narrowest material or gap the cutter makes, in mm (stored); 0: no narrow places are looked for.
     double min_feature_mm() const;
-    void set_min_feature_mm(double mm);  // a reopened job's, stored as the user's own
+    // The one the user set; nothing while it follows the kerf.
+    std::optional<double> chosen_min_feature_mm() const;
+    // A reopened job's: stored as the user's own, or, when it has none, following the kerf again.
+    void set_min_feature_mm(std::optional<double> mm);
     // The width the beam or bit removes, in mm (stored); the export moves the outlines half of it
     // off the material. 0: exported as traced.
     double kerf_mm() const;

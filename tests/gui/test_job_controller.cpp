@@ -2,6 +2,7 @@
 // reopened in another window gives the same outlines from the same crop, strokes and choices; a
 // job whose picture has moved asks for it, and cancelling leaves the work at hand as it was; the
 // strokes alone saved and loaded again.
+#include "common/settings_keys.h"
 #include "common/settings_store.h"
 #include "common/texts.h"
 #include "corrections/edit_strokes_file.h"
@@ -178,6 +179,45 @@ private slots:
         QCOMPARE(w.contours().size(), outlines.size());
         QVERIFY(w.contours() == outlines);
         QCOMPARE(w.session().unexported_strokes(), 0);
+    }
+
+    // A narrowest feature left to follow the kerf is saved as none: reopened, it follows the job's
+    // kerf again, whatever the window had been set to meanwhile.
+    void a_narrowest_feature_following_the_kerf_stays_so()
+    {
+        QTemporaryDir dir;
+        const QString picture = write_picture(dir.filePath(QStringLiteral("stencil.png")), stencil());
+        const QString job_path = dir.filePath(QStringLiteral("kerf.velmora"));
+        {
+            Velmora w;
+            w.show();
+            w.pictures().import_file(picture);
+            settle(w);
+            test::part<QDoubleSpinBox>(w, "spin_kerf")->setValue(0.25);
+            settle(w);
+            QCOMPARE(test::part<QDoubleSpinBox>(w, "spin_min_feature")->value(), 0.25);
+            answers << job_path;
+            trigger(w, "act_job_save");
+            QVERIFY(QFileInfo::exists(job_path));
+        }
+        QFile f(job_path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(!f.readAll().contains("min_feature_mm"));
+        write_setting(*open_settings(), SettingKey::MinFeatureMm, 0.6);
+        write_setting(*open_settings(), SettingKey::KerfMm, 0.0);
+        Velmora w;
+        w.show();
+        QCOMPARE(test::part<QDoubleSpinBox>(w, "spin_min_feature")->value(), 0.6);
+        answers << job_path;
+        trigger(w, "act_job_open");
+        settle(w);
+        QTRY_VERIFY_WITH_TIMEOUT(message(w).contains(T("✔  Otwarto zadanie: {name}", {{"name", "kerf.velmora"}})), 15000);
+        QCOMPARE(test::part<QDoubleSpinBox>(w, "spin_kerf")->value(), 0.25);
+        QCOMPARE(test::part<QDoubleSpinBox>(w, "spin_min_feature")->value(), 0.25);
+        QVERIFY(!read_setting(*open_settings(), SettingKey::MinFeatureMm).isValid());
+        // Following it still: a new kerf moves it.
+        test::part<QDoubleSpinBox>(w, "spin_kerf")->setValue(0.4);
+        QCOMPARE(test::part<QDoubleSpinBox>(w, "spin_min_feature")->value(), 0.4);
     }
 
     void a_job_whose_picture_moved_asks_for_it()
