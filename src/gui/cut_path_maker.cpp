@@ -1,15 +1,26 @@
 #include "gui/cut_path_maker.h"
 
-#include "vectorize/potrace_runner.h"
 #include "diagnostics/error_report.h"
 #include "diagnostics/log.h"
+#include "vectorize/potrace_runner.h"
 
+#include <QScopeGuard>
 #include <QThread>
 
+#include <atomic>
 #include <memory>
 #include <new>
 
 namespace velmora {
+
+namespace {
+std::atomic<int> g_in_making{0};
+}  // namespace
+
+int CutPathMaker::paths_in_making()
+{
+    return g_in_making.load();
+}
 
 CutPathMaker::CutPathMaker(QObject* parent) : QObject(parent) {}
 
@@ -39,7 +50,9 @@ void CutPathMaker::_start(Request r)
     const bool after_run = r.after_run;
     auto cut = std::make_shared<CutPath>();
     auto request = std::make_shared<Request>(std::move(r));
+    ++g_in_making;
     QThread* thread = QThread::create([cut, request]() mutable {
+        const auto done = qScopeGuard([] { --g_in_making; });
         run_guarded(QStringLiteral("ZEVO-cut-path"), [&] {
             try {
                 const Request& q = *request;

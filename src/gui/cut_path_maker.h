@@ -36,6 +36,8 @@ public:
     // No path is wanted: the one in the making and the one waiting are dropped.
     void clear();
     bool busy() const { return _thread != nullptr || _waiting.has_value(); }
+    // Paths being made on their threads, by every maker of the process.
+    static int paths_in_making();
 
 signals:
     void made(const velmora::CutPath& cut, bool after_run);

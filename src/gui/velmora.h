@@ -99,6 +99,7 @@ private:
     ContourList processed_contours;               // contours of the last successful run
     std::optional<TraceGeometry> processed_geom;  // potrace curves of that run; empty after the fallback
     bool processed_centerline = false;            // that run traced centre lines
+    QString _result_status;                       // the status bar's text for that run
     bool _closing = false;
     std::unique_ptr<QSettings> settings;
 

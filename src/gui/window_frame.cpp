@@ -155,6 +155,11 @@ void Velmora::_connect_parts()
     connect(_exports, &ExportController::controls_enabled, this, &Velmora::_set_controls_enabled);
     connect(settings_panel, &SettingsPanel::kerf_changed, this, [this] { _show_cut_path(false); });
     connect(_cut_paths, &CutPathMaker::made, this, &Velmora::_on_cut_path_made);
+    // A new, cropped or restored picture: the path drawn for the old one is out of place.
+    connect(_pictures, &PictureController::picture_changed, this, [this] {
+        _cut_paths->clear();
+        preview->set_cut_path({});
+    });
     connect(_exports, &ExportController::message, this, show_message);
     connect(top_bar, &TopBar::export_clicked, _exports, &ExportController::export_format);
     connect(settings_panel, &SettingsPanel::convert_dxf_clicked, _exports, &ExportController::convert_dxf_splines);

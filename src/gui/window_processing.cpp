@@ -96,10 +96,10 @@ void Velmora::_on_cut_path_made(const CutPath& cut, bool after_run)
     log_line(QStringLiteral("Szerokość cięcia %1 mm zamyka %2 konturów")
                  .arg(QString::number(settings_panel->kerf_mm()), QString::number(cut.dropped)));
     const QString dropped = kerf_dropped_summary(cut.dropped);
-    // After a run it joins the result's count; after a change of the kerf it stands alone.
-    const QString shown = statusBar()->currentMessage();
-    if (after_run && !shown.isEmpty())
-        statusBar()->showMessage(shown + QStringLiteral("  |  ") + dropped);
+    // After a run it joins the result's count while that is still shown; otherwise (after a
+    // change of the kerf, or another message meanwhile) it stands alone for a while.
+    if (after_run && statusBar()->currentMessage() == _result_status)
+        statusBar()->showMessage(_result_status + QStringLiteral("  |  ") + dropped);
     else
         statusBar()->showMessage(dropped, 7000);
 }
@@ -132,6 +132,7 @@ void Velmora::_on_vectorization_done(const RunResult& result, bool fit)
         statusBar()->showMessage(statusBar()->currentMessage() + QStringLiteral("  |  ") +
                                  centerline_text(*result.centerline, top_bar->mm_width() / std::max(1, result.width),
                                                  settings_panel->max_stroke_mm()));
+    _result_status = statusBar()->currentMessage();
     _show_cut_path(true);  // after the count: its warning joins it
     spinner->stop();
     _set_controls_enabled(true);

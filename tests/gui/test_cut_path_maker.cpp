@@ -89,13 +89,15 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(made.size(), 1, 10000);
     }
 
-    // A thread still running when its QThread goes would end the program.
+    // The window goes while a path is made: the maker waits for it, so that no thread outlives
+    // the window (and the program's end) still working.
     void it_can_go_while_a_path_is_made()
     {
         auto maker = std::make_unique<CutPathMaker>();
         maker->request(grid(0.5));
         QVERIFY(maker->busy());
         maker.reset();
+        QCOMPARE(CutPathMaker::paths_in_making(), 0);
         QCoreApplication::processEvents();
     }
 };
