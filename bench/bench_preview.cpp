@@ -1,6 +1,7 @@
 // Preview repaint with a traced page: the time of one repaint at several zoom levels and pans
 // (from the contour cache), and of redrawing the cache itself.
 //   bench_preview PICTURE
+#include "geometry/kerf_offset.h"
 #include "gui/preview_widget.h"
 #include "vectorize/pipeline.h"
 
@@ -89,6 +90,26 @@ int main(int argc, char** argv)
         std::printf("  zoom %7.3f: repaint median %5.1f max %5.1f ms; while panning median %5.1f max %5.1f ms; "
                     "contour layer redraw %6.1f ms\n",
                     preview.zoom(), paints[paints.size() / 2], paints.back(), pans[pans.size() / 2], pans.back(), redraw);
+    }
+    // The kerf's cut path over it (0.2 mm on an A4 width), drawn on every repaint.
+    const CutPath cut = kerf_cut_path(img.cols, img.rows, 210.0, PathMode::Arcs, out.contours, out.geometry, 0.2, false, 2);
+    preview.set_cut_path(cut.path);
+    for (double zoom_steps : {0.0, 10.0, 20.0}) {
+        preview.reset_view();
+        for (int i = 0; i < zoom_steps; ++i) {
+            QWheelEvent e(QPointF(600, 400), QPointF(600, 400), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+            QApplication::sendEvent(&preview, &e);
+        }
+        QElapsedTimer t;
+        t.start();
+        preview.render_layer_cache();
+        const double redraw = ms(t);
+        std::vector<double> paints;
+        for (int i = 0; i < 5; ++i) paints.push_back(repaint_ms());
+        std::sort(paints.begin(), paints.end());
+        std::printf("  with the cut path (%d elements), zoom %7.3f: repaint median %7.1f max %7.1f ms; layer redraw %7.1f ms\n",
+                    cut.path.elementCount(), preview.zoom(), paints[paints.size() / 2], paints.back(), redraw);
     }
     return 0;
 }

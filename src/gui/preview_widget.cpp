@@ -31,6 +31,9 @@ constexpr std::size_t NARROW_MAX_DRAWN = 1000;
 const QColor HELP_BOX(26, 24, 20, 215);
 constexpr int REDRAW_PAUSE_MS = 120;  // contours are drawn anew once the view has been still this long
 constexpr std::size_t LINE_BATCH = 8192;
+// The cut path's dashes and gaps, in screen pixels.
+constexpr double CUT_DASH_ON = 6.0;
+constexpr double CUT_DASH_OFF = 4.0;
 
 // The tools' colours and names; a value that is no StrokeTool is shown as a bridge.
 QColor edit_rgb(StrokeTool tool)
@@ -457,13 +460,14 @@ void PreviewWidget::render_layer_cache()
             }
         }
         if (!lines.empty()) flush();
+        if (!_cut_path.isEmpty()) _paint_cut_path(p);
     }
     _cache = {std::move(image), _zoom, _offset, true};
 }
 
 void PreviewWidget::_paint_layers(QPainter& painter)
 {
-    if (_contours.empty() && _strokes.empty() && _island_paths.empty() && _part_paths.empty()) return;
+    if (_contours.empty() && _strokes.empty() && _island_paths.empty() && _part_paths.empty() && _cut_path.isEmpty()) return;
     const bool same_size = _cache.image.size() == size() * devicePixelRatioF();
     if (!_cache.valid || !same_size) render_layer_cache();
     if (_cache.zoom == _zoom && _cache.offset == _offset) {
@@ -496,8 +500,7 @@ void PreviewWidget::paintEvent(QPaintEvent*)
                            static_cast<int>(_source_pixmap->height() * _zoom));
         painter.drawPixmap(target, *_source_pixmap);
     }
-    _paint_layers(painter);  // islands, stored strokes, contours
-    if (!_cut_path.isEmpty()) _paint_cut_path(painter);
+    _paint_layers(painter);  // islands, stored strokes, contours, the cut path
     if (!_narrow.empty()) _paint_narrow(painter);
     if (!_proposals.empty()) _paint_proposals(painter);
     if (_draw_mode) _paint_draw_overlay(painter);
@@ -562,21 +565,59 @@ void PreviewWidget::set_narrow_places(std::vector<NarrowPlace> places)
 void PreviewWidget::set_cut_path(QPainterPath path)
 {
     _cut_path = std::move(path);
+    _cache.valid = false;
     update();
 }
 
-void PreviewWidget::_paint_cut_path(QPainter& painter)
+void PreviewWidget::_paint_cut_path(QPainter& p)
 {
-    // One screen pixel wide and dashed, so the traced contour under it stays readable.
-    painter.save();
-    painter.translate(_offset);
-    painter.scale(_zoom, _zoom);
-    painter.setBrush(Qt::NoBrush);
-    QPen pen(CUT_PATH_RGB, 1.5, Qt::DashLine);
+    // Dashed, so the traced contour under it stays readable. Drawn into the layer cache with the
+    // contours' economy (points mapped here, what is off screen or within half a screen pixel of
+    // the last point skipped) and dashes cut here: QPainter's own dashing of the halftone page's
+    // 4.7 million path elements took 44 s a repaint (bench_preview).
+    QPen pen(CUT_PATH_RGB, 1.5);
     pen.setCosmetic(true);
-    painter.setPen(pen);
-    painter.drawPath(_cut_path);
-    painter.restore();
+    pen.setCapStyle(Qt::FlatCap);
+    p.setPen(pen);
+    const double w = width(), h = height();
+    const double z = _zoom, ox = _offset.x(), oy = _offset.y();
+    std::vector<QLineF> lines;
+    lines.reserve(LINE_BATCH);
+    double phase = 0;  // along the dash pattern, screen pixels
+    const auto dashed = [&](QPointF a, QPointF b) {
+        if ((a.x() < -2 && b.x() < -2) || (a.x() > w + 2 && b.x() > w + 2) || (a.y() < -2 && b.y() < -2) ||
+            (a.y() > h + 2 && b.y() > h + 2))
+            return;
+        const QPointF d = b - a;
+        const double len = std::hypot(d.x(), d.y());
+        for (double t = 0; t < len;) {
+            const bool on = phase < CUT_DASH_ON;
+            const double step = std::min((on ? CUT_DASH_ON : CUT_DASH_ON + CUT_DASH_OFF) - phase, len - t);
+            if (on) lines.emplace_back(a + d * (t / len), a + d * ((t + step) / len));
+            t += step;
+            phase += step;
+            if (phase >= CUT_DASH_ON + CUT_DASH_OFF) phase = 0;
+            if (lines.size() == LINE_BATCH) {
+                p.drawLines(lines.data(), static_cast<int>(lines.size()));
+                lines.clear();
+            }
+        }
+    };
+    QPointF start, last;
+    for (int i = 0, n = _cut_path.elementCount(); i < n; ++i) {
+        const QPainterPath::Element e = _cut_path.elementAt(i);
+        const QPointF s(ox + e.x * z, oy + e.y * z);
+        if (e.isMoveTo()) {
+            start = last = s;
+            continue;
+        }
+        // The last point of a subpath is always drawn to: it may close it.
+        const bool ends = i + 1 == n || _cut_path.elementAt(i + 1).isMoveTo();
+        if (!ends && std::abs(s.x() - last.x()) < 0.5 && std::abs(s.y() - last.y()) < 0.5) continue;
+        dashed(last, s);
+        last = s;
+    }
+    if (!lines.empty()) p.drawLines(lines.data(), static_cast<int>(lines.size()));
 }
 
 void PreviewWidget::_paint_narrow(QPainter& painter)

@@ -5,7 +5,10 @@
 #include "gui/spinner_overlay.h"
 #include "test_main.h"
 
+#include <QPainterPath>
 #include <QtTest>
+
+#include <tuple>
 
 using namespace velmora;
 
@@ -264,6 +267,48 @@ private slots:
         const QImage moved = w.grab().toImage();
         const QColor c = moved.pixelColor(int(57.5 + 30 + 50 * 2.85), int(7.5 + 10 * 2.85));
         QVERIFY(c.blue() > 200 && c.red() < 180);
+    }
+
+    // The kerf's cut path: dashed in its green over the picture, following a pan, gone when
+    // cleared.
+    void the_cut_path_is_drawn_dashed()
+    {
+        PreviewWidget w;
+        w.resize(400, 300);
+        w.show();
+        QPixmap white(100, 100);
+        white.fill(Qt::white);
+        w.set_source_pixmap(white);  // zoom 2.85, offset (57.5, 7.5)
+        QPainterPath path;
+        path.addRect(QRectF(20, 20, 60, 60));
+        w.set_cut_path(path);
+        // Along the top edge (y 20), 60 px of the picture: 171 screen pixels of dashes and gaps.
+        const auto runs = [](const QImage& shot, int dx) {
+            int green = 0, other = 0, changes = 0;
+            bool was = false;
+            for (int x = int(57.5 + 25 * 2.85); x < int(57.5 + 75 * 2.85); ++x) {
+                const QColor c = shot.pixelColor(x + dx, int(7.5 + 20 * 2.85));
+                const bool is = c.green() > 150 && c.red() < 120 && c.blue() < 170;
+                (is ? green : other) += 1;
+                if (x > int(57.5 + 25 * 2.85) && is != was) ++changes;
+                was = is;
+            }
+            return std::tuple{green, other, changes};
+        };
+        const auto [green, other, changes] = runs(w.grab().toImage(), 0);
+        QVERIFY2(green > 40 && other > 30 && changes >= 10, qPrintable(QStringLiteral("%1 %2 %3").arg(green).arg(other).arg(changes)));
+        // The left edge (x 20) too: the closing side of the square.
+        const QImage shot = w.grab().toImage();
+        int left = 0;
+        for (int y = int(7.5 + 25 * 2.85); y < int(7.5 + 75 * 2.85); ++y) {
+            const QColor c = shot.pixelColor(int(57.5 + 20 * 2.85), y);
+            left += c.green() > 150 && c.red() < 120 && c.blue() < 170;
+        }
+        QVERIFY(left > 40);
+        drag(&w, Qt::LeftButton, QPoint(200, 200), QPoint(230, 200));
+        QVERIFY(std::get<0>(runs(w.grab().toImage(), 30)) > 40);
+        w.set_cut_path({});
+        QCOMPARE(std::get<0>(runs(w.grab().toImage(), 30)), 0);
     }
 
     // Centre lines: a path with ends has no edge from its last point back to its first.
