@@ -58,19 +58,31 @@ int main(int argc, char** argv)
         preview.render(&p);
         return ms(t);
     };
-    for (double zoom_steps : {0.0, 5.0, 10.0, 20.0, 30.0}) {
+    // The fitted view zoomed in by wheel steps about its middle.
+    const auto zoom_in = [&](int steps) {
         preview.reset_view();
-        for (int i = 0; i < zoom_steps; ++i) {
+        for (int i = 0; i < steps; ++i) {
             QWheelEvent e(QPointF(600, 400), QPointF(600, 400), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
             QApplication::sendEvent(&preview, &e);
         }
+    };
+    const auto layer_redraw_ms = [&] {
         QElapsedTimer t;
         t.start();
         preview.render_layer_cache();
-        const double redraw = ms(t);
+        return ms(t);
+    };
+    const auto repaints_ms = [&](int n) {  // sorted
         std::vector<double> paints;
-        for (int i = 0; i < 20; ++i) paints.push_back(repaint_ms());
+        for (int i = 0; i < n; ++i) paints.push_back(repaint_ms());
+        std::sort(paints.begin(), paints.end());
+        return paints;
+    };
+    for (int zoom_steps : {0, 5, 10, 20, 30}) {
+        zoom_in(zoom_steps);
+        const double redraw = layer_redraw_ms();
+        const std::vector<double> paints = repaints_ms(20);
         // Panning: the cached layer moves with the view.
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(600, 400), QPointF(600, 400), Qt::LeftButton, Qt::LeftButton,
                           Qt::NoModifier);
@@ -85,7 +97,6 @@ int main(int argc, char** argv)
         QMouseEvent release(QEvent::MouseButtonRelease, QPointF(740, 460), QPointF(740, 460), Qt::LeftButton,
                             Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(&preview, &release);
-        std::sort(paints.begin(), paints.end());
         std::sort(pans.begin(), pans.end());
         std::printf("  zoom %7.3f: repaint median %5.1f max %5.1f ms; while panning median %5.1f max %5.1f ms; "
                     "contour layer redraw %6.1f ms\n",
@@ -94,20 +105,10 @@ int main(int argc, char** argv)
     // The kerf's cut path over it (0.2 mm on an A4 width), drawn on every repaint.
     const CutPath cut = kerf_cut_path(img.cols, img.rows, 210.0, PathMode::Arcs, out.contours, out.geometry, 0.2, false, 2);
     preview.set_cut_path(cut.path);
-    for (double zoom_steps : {0.0, 10.0, 20.0}) {
-        preview.reset_view();
-        for (int i = 0; i < zoom_steps; ++i) {
-            QWheelEvent e(QPointF(600, 400), QPointF(600, 400), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
-            QApplication::sendEvent(&preview, &e);
-        }
-        QElapsedTimer t;
-        t.start();
-        preview.render_layer_cache();
-        const double redraw = ms(t);
-        std::vector<double> paints;
-        for (int i = 0; i < 5; ++i) paints.push_back(repaint_ms());
-        std::sort(paints.begin(), paints.end());
+    for (int zoom_steps : {0, 10, 20}) {
+        zoom_in(zoom_steps);
+        const double redraw = layer_redraw_ms();
+        const std::vector<double> paints = repaints_ms(5);
         std::printf("  with the cut path (%d elements), zoom %7.3f: repaint median %7.1f max %7.1f ms; layer redraw %7.1f ms\n",
                     cut.path.elementCount(), preview.zoom(), paints[paints.size() / 2], paints.back(), redraw);
     }

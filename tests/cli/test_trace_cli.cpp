@@ -59,6 +59,18 @@ QJsonObject summary_of(const Result& r)
 {
     return QJsonDocument::fromJson(r.out.trimmed().toUtf8()).object();
 }
+// Two discs drawn exactly (a pixel black when its centre is inside), 90 and 60 px across, on
+// 300 × 160 px.
+cv::Mat two_discs()
+{
+    cv::Mat img(160, 300, CV_8UC3, cv::Scalar(255, 255, 255));
+    for (int y = 0; y < img.rows; ++y)
+        for (int x = 0; x < img.cols; ++x)
+            if (std::hypot(x + 0.5 - 70.3, y + 0.5 - 80.6) <= 45 || std::hypot(x + 0.5 - 170, y + 0.5 - 80) <= 30)
+                img.at<cv::Vec3b>(y, x) = {0, 0, 0};
+    return img;
+}
+
 }  // namespace
 
 class TestTraceCli : public QObject {
@@ -332,11 +344,7 @@ private slots:
         QFETCH(int, circles);
         QFETCH(QByteArray, version);
         const QString in = QDir::temp().filePath(QStringLiteral("discs.png"));
-        cv::Mat img(160, 300, CV_8UC3, cv::Scalar(255, 255, 255));
-        for (int y = 0; y < img.rows; ++y)
-            for (int x = 0; x < img.cols; ++x)
-                if (std::hypot(x + 0.5 - 70.3, y + 0.5 - 80.6) <= 45 || std::hypot(x + 0.5 - 170, y + 0.5 - 80) <= 30)
-                    img.at<cv::Vec3b>(y, x) = {0, 0, 0};
+        cv::Mat img = two_discs();
         cv::rectangle(img, cv::Rect(220, 50, 60, 60), cv::Scalar(0, 0, 0), cv::FILLED);
         cv::imwrite(in.toStdString(), img);
         const QString dxf = QDir::temp().filePath(QStringLiteral("discs.dxf"));
@@ -367,12 +375,7 @@ private slots:
         QFETCH(QString, step);
         QFETCH(int, far);
         const QString in = QDir::temp().filePath(QStringLiteral("holes.png"));
-        cv::Mat img(160, 300, CV_8UC3, cv::Scalar(255, 255, 255));
-        for (int y = 0; y < img.rows; ++y)
-            for (int x = 0; x < img.cols; ++x)
-                if (std::hypot(x + 0.5 - 70.3, y + 0.5 - 80.6) <= 45 || std::hypot(x + 0.5 - 170, y + 0.5 - 80) <= 30)
-                    img.at<cv::Vec3b>(y, x) = {0, 0, 0};
-        cv::imwrite(in.toStdString(), img);
+        cv::imwrite(in.toStdString(), two_discs());
         const QString dxf = QDir::temp().filePath(QStringLiteral("holes.dxf"));
         const Result r = trace({in, QStringLiteral("-o"), dxf, QStringLiteral("--width"), QStringLiteral("30"), QStringLiteral("--profile"),
                                 QStringLiteral("refined"), QStringLiteral("--snap-diameter"), step, QStringLiteral("--json")});

@@ -43,6 +43,17 @@ QString write_picture(const QString& path, const cv::Mat& img)
     return path;
 }
 
+// A job of the whole picture img, written to path.
+Job job_of(const QString& path, const cv::Mat& img)
+{
+    Job job;
+    job.picture = write_picture(path, img);
+    job.picture_sha256 = *file_sha256(job.picture);
+    job.picture_size = img.size();
+    job.cut = {cv::Rect(0, 0, img.cols, img.rows), {}};
+    return job;
+}
+
 QByteArray bytes_of(const QString& path)
 {
     QFile f(path);
@@ -183,10 +194,7 @@ private slots:
         QFETCH(bool, other_strokes);
         QTemporaryDir dir;
         const cv::Mat full = stencil();
-        Job job;
-        job.picture = write_picture(dir.filePath(QStringLiteral("stencil.png")), full);
-        job.picture_sha256 = *file_sha256(job.picture);
-        job.picture_size = full.size();
+        Job job = job_of(dir.filePath(QStringLiteral("stencil.png")), full);
         job.cut = {cv::Rect(40, 20, 240, 170), {cv::Rect(20, 10, 270, 185)}};
         job.params.min_area = 30;
         job.params.path_mode = PathMode::Lines;
@@ -263,11 +271,7 @@ private slots:
         cv::circle(img, cv::Point(70, 100), 41, cv::Scalar(0, 0, 0), cv::FILLED);
         cv::rectangle(img, cv::Rect(150, 40, 11, 120), cv::Scalar(0, 0, 0), cv::FILLED);
         cv::line(img, cv::Point(200, 30), cv::Point(280, 170), cv::Scalar(0, 0, 0), 5);
-        Job job;
-        job.picture = write_picture(dir.filePath(QStringLiteral("plate.png")), img);
-        job.picture_sha256 = *file_sha256(job.picture);
-        job.picture_size = img.size();
-        job.cut = {cv::Rect(0, 0, 300, 200), {}};
+        Job job = job_of(dir.filePath(QStringLiteral("plate.png")), img);
         job.params.path_mode = *path_mode_for_key(mode);
         job.profile = *export_profile_for_key(profile);
         job.width_mm = 100;
@@ -308,12 +312,7 @@ private slots:
         QFETCH(QStringList, given);
         QFETCH(double, used);
         QTemporaryDir dir;
-        const cv::Mat full = stencil();
-        Job job;
-        job.picture = write_picture(dir.filePath(QStringLiteral("stencil.png")), full);
-        job.picture_sha256 = *file_sha256(job.picture);
-        job.picture_size = full.size();
-        job.cut = {cv::Rect(0, 0, full.cols, full.rows), {}};
+        Job job = job_of(dir.filePath(QStringLiteral("stencil.png")), stencil());
         job.kerf_mm = 0.3;
         if (saved >= 0) job.min_feature_mm = saved;
         const QString job_path = dir.filePath(QStringLiteral("stencil.velmora"));

@@ -20,6 +20,16 @@ QPixmap pixmap(int w, int h)
     return p;
 }
 
+// A 100 × 100 white picture shown in a 400 × 300 preview: zoom 2.85, offset (57.5, 7.5).
+void show_on_white(PreviewWidget& w)
+{
+    w.resize(400, 300);
+    w.show();
+    QPixmap white(100, 100);
+    white.fill(Qt::white);
+    w.set_source_pixmap(white);
+}
+
 void wheel(QWidget* w, QPointF at, int delta)
 {
     QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
@@ -248,11 +258,7 @@ private slots:
     void contours_are_drawn_in_blue()
     {
         PreviewWidget w;
-        w.resize(400, 300);
-        w.show();
-        QPixmap white(100, 100);
-        white.fill(Qt::white);
-        w.set_source_pixmap(white);  // zoom 2.85, offset (57.5, 7.5)
+        show_on_white(w);  // zoom 2.85, offset (57.5, 7.5)
         w.set_contours({QPolygonF({{10, 10}, {90, 10}, {90, 90}, {10, 90}}), QPolygonF({{50, 50}})});
         const QImage shot = w.grab().toImage();
         const auto blue = [&](double sx, double sy) {
@@ -274,11 +280,7 @@ private slots:
     void the_cut_path_is_drawn_dashed()
     {
         PreviewWidget w;
-        w.resize(400, 300);
-        w.show();
-        QPixmap white(100, 100);
-        white.fill(Qt::white);
-        w.set_source_pixmap(white);  // zoom 2.85, offset (57.5, 7.5)
+        show_on_white(w);  // zoom 2.85, offset (57.5, 7.5)
         QPainterPath path;
         path.addRect(QRectF(20, 20, 60, 60));
         w.set_cut_path(path);
@@ -315,11 +317,7 @@ private slots:
     void open_paths_are_not_closed()
     {
         PreviewWidget w;
-        w.resize(400, 300);
-        w.show();
-        QPixmap white(100, 100);
-        white.fill(Qt::white);
-        w.set_source_pixmap(white);  // zoom 2.85, offset (57.5, 7.5)
+        show_on_white(w);  // zoom 2.85, offset (57.5, 7.5)
         w.set_contours({QPolygonF({{10, 10}, {90, 10}, {90, 90}, {10, 90}})}, true);
         const QImage shot = w.grab().toImage();
         const auto blue = [&](double sx, double sy) {
