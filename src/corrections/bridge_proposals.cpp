@@ -48,11 +48,12 @@ int find_root(std::vector<int>& parent, int i)
 }
 
 class Proposer {
-    // A bridge made: the island that took it, its end there, and the island it landed on (or the
-    // top-level material).
+    // A bridge made: the island that took it, its end there and its other end, and the island
+    // it landed on (or the top-level material).
     struct Tie {
         int island;
         cv::Point end;
+        cv::Point other_end;
         bool to_top_level;
         int other_island;
     };
@@ -378,7 +379,7 @@ private:
                 joined = true;
                 out.bridges.push_back({centre(c->a), centre(c->b)});
                 const int landed = node_of(c->target);
-                _ties.push_back({k, c->a, landed == _root, landed == _root ? -1 : landed - 1});
+                _ties.push_back({k, c->a, c->b, landed == _root, landed == _root ? -1 : landed - 1});
             }
             if (!joined) break;
         }
@@ -387,29 +388,52 @@ private:
             if (find_root(parent, 1 + k) != root) ++out.untied;
     }
 
-    // A long island held by one bridge can turn about it: a second, the best crossing whose
-    // island end lies at least half the island's longest side from the first. Islands tied to each
-    // other hang together on the one bridge that ties them to the top-level material (the bridges
-    // make a tree), and a long block of them can swing about it as well: it gets a second bridge
-    // out of the block, far from the first, unless one of its islands' second bridges leads out
-    // of it already.
+    // The bridges make a tree rooted at the top-level material: each island is held by the one
+    // bridge towards it (what hangs from the island holds nothing). A long island can turn about
+    // that bridge: it gets a second, the best crossing whose island end lies at least half the
+    // island's longest side from the first, to material not hanging from it. Islands tied to each
+    // other hang together on the one bridge that ties them to the top-level material, and a long
+    // block of them can swing about it as well: it gets a second bridge out of the block, far from
+    // the first, unless one of its islands' second bridges leads out of it already.
     void add_second_bridges(BridgeProposals& out)
     {
         const int n = static_cast<int>(_islands.size());
-        std::vector<int> taken(static_cast<std::size_t>(n), 0);
-        std::vector<cv::Point> first_end(static_cast<std::size_t>(n));
-        for (const Tie& t : _ties) {
-            ++taken[static_cast<std::size_t>(t.island)];
-            first_end[static_cast<std::size_t>(t.island)] = t.end;
+        // The tree: node n is the top-level material; each island's parent and the end of the
+        // bridge that holds it, found outwards from the top level.
+        std::vector<std::vector<std::pair<int, std::size_t>>> next(static_cast<std::size_t>(n) + 1);
+        for (std::size_t i = 0; i < _ties.size(); ++i) {
+            const int a = _ties[i].island, b = _ties[i].to_top_level ? n : _ties[i].other_island;
+            next[static_cast<std::size_t>(a)].push_back({b, i});
+            next[static_cast<std::size_t>(b)].push_back({a, i});
         }
+        std::vector<int> parent(static_cast<std::size_t>(n) + 1, -1);
+        std::vector<cv::Point> held_at(static_cast<std::size_t>(n));
+        std::vector<int> order{n};
+        parent[static_cast<std::size_t>(n)] = n;
+        for (std::size_t q = 0; q < order.size(); ++q)
+            for (const auto& [m, i] : next[static_cast<std::size_t>(order[q])]) {
+                if (parent[static_cast<std::size_t>(m)] >= 0) continue;
+                parent[static_cast<std::size_t>(m)] = order[q];
+                held_at[static_cast<std::size_t>(m)] = _ties[i].island == m ? _ties[i].end : _ties[i].other_end;
+                order.push_back(m);
+            }
+        // Whether island j hangs from island k (or is k).
+        const auto hangs_from = [&](int j, int k) {
+            for (int guard = 0; j != n && j >= 0 && guard <= n; ++guard, j = parent[static_cast<std::size_t>(j)])
+                if (j == k) return true;
+            return false;
+        };
         std::vector<Tie> seconds;
         for (int k = 0; k < n; ++k) {
-            if (taken[static_cast<std::size_t>(k)] != 1) continue;
+            if (parent[static_cast<std::size_t>(k)] < 0) continue;  // untied
             const int longest = std::max(_p.stats.at<int>(_islands[static_cast<std::size_t>(k)], cv::CC_STAT_WIDTH),
                                          _p.stats.at<int>(_islands[static_cast<std::size_t>(k)], cv::CC_STAT_HEIGHT));
             if (longest <= BRIDGE_SECOND_SPAN * _w) continue;
-            if (const std::optional<Tie> t = second_bridge({k}, first_end[static_cast<std::size_t>(k)], longest / 2.0,
-                                                           [](const Candidate&) { return true; }, out))
+            const auto holds = [&](const Candidate& c) {
+                const int node = node_of(c.target);
+                return node == _root || !hangs_from(node - 1, k);
+            };
+            if (const std::optional<Tie> t = second_bridge({k}, held_at[static_cast<std::size_t>(k)], longest / 2.0, holds, out))
                 seconds.push_back(*t);
         }
 
@@ -469,7 +493,7 @@ private:
         best = middle_of_run(best_k, *best, [&](const Candidate& c) { return far_enough(c) && leads_out(c); });
         out.bridges.push_back({centre(best->a), centre(best->b)});
         const int node = node_of(best->target);
-        return Tie{best_k, best->a, node == _root, node == _root ? -1 : node - 1};
+        return Tie{best_k, best->a, best->b, node == _root, node == _root ? -1 : node - 1};
     }
 
     const double _w, _r;

@@ -139,6 +139,28 @@ Stencil bar_beside_an_island()
     return {m};
 }
 
+// The bar in a frame island again, the frame further from the sheet than the bar from the frame:
+// the frame ties the bar to itself, so the bar is held by a bridge it did not take.
+Stencil bar_held_by_the_frame()
+{
+    cv::Mat m = sheet(600, 300);
+    m(cv::Rect(25, 25, 550, 250)).setTo(CUT);
+    m(cv::Rect(50, 50, 500, 200)).setTo(SHEET);
+    m(cv::Rect(70, 70, 460, 160)).setTo(CUT);
+    m(cv::Rect(80, 140, 440, 15)).setTo(SHEET);
+    return {m};
+}
+
+// Two long bars 5 px apart in a slot 20 px larger all round: the far bar hangs from the near one.
+Stencil two_bars()
+{
+    cv::Mat m = sheet(600, 280);
+    m(cv::Rect(20, 100, 560, 75)).setTo(CUT);
+    m(cv::Rect(40, 120, 520, 15)).setTo(SHEET);
+    m(cv::Rect(40, 140, 520, 15)).setTo(SHEET);
+    return {m};
+}
+
 // The same O and island with the colours swapped: white material.
 Stencil white_material()
 {
@@ -225,6 +247,8 @@ private slots:
         row("islands close to each other", close_neighbours(), 16.0, 4, 4, 56);
         row("long island in a long island's counter", bar_in_a_frame(), 6.0, 2, 4, 20);
         row("long island beside a small one", bar_beside_an_island(), 4.0, 2, 3, 12);
+        row("long island held by a bridge it did not take", bar_held_by_the_frame(), 12.0, 2, 4, 25);
+        row("long island hanging from another", two_bars(), 6.0, 2, 4, 20);
         row("white material", white_material(), 6.0, 2, 2, 20);
         row("thin bridge: two each", rings(), 1.0, 2, 4, 20);
     }
@@ -258,6 +282,18 @@ private slots:
             QCOMPARE(pieces_touched(mask, b, w_px, material_white).size(), std::size_t(2));
         }
         QCOMPARE(find_islands(with_bridges(mask, p.bridges, w_px, material_white), material_white, 0).count, 0);
+        // Every island longer than the span is held at two places at least.
+        cv::Mat material, labels, stats, centroids;
+        cv::compare(mask, material_value(material_white), material, cv::CMP_EQ);
+        const int pieces = cv::connectedComponentsWithStats(material, labels, stats, centroids, 8, CV_32S);
+        std::vector<int> ends(static_cast<std::size_t>(pieces), 0);
+        for (const BridgeProposal& b : p.bridges)
+            for (const QPointF q : {b.island, b.other}) ++ends[static_cast<std::size_t>(labels.at<int>(int(q.y()), int(q.x())))];
+        for (int c = 1; c < pieces; ++c) {
+            if (c == labels.at<int>(0, 0)) continue;  // the sheet
+            if (std::max(stats.at<int>(c, cv::CC_STAT_WIDTH), stats.at<int>(c, cv::CC_STAT_HEIGHT)) <= BRIDGE_SECOND_SPAN * w_px) continue;
+            QVERIFY2(ends[static_cast<std::size_t>(c)] >= 2, qPrintable(QStringLiteral("piece %1 held by %2").arg(c).arg(ends[static_cast<std::size_t>(c)])));
+        }
     }
 
     // Rectangular islands between straight edges: equally short crossings run the whole edge, and
