@@ -100,6 +100,7 @@ private:
     std::optional<TraceGeometry> processed_geom;  // potrace curves of that run; empty after the fallback
     bool processed_centerline = false;            // that run traced centre lines
     QString _result_status;                       // the status bar's text for that run
+    bool _result_current = false;                 // that run is of the picture shown
     bool _closing = false;
     std::unique_ptr<QSettings> settings;
 

@@ -157,6 +157,7 @@ void Velmora::_connect_parts()
     connect(_cut_paths, &CutPathMaker::made, this, &Velmora::_on_cut_path_made);
     // A new, cropped or restored picture: the path drawn for the old one is out of place.
     connect(_pictures, &PictureController::picture_changed, this, [this] {
+        _result_current = false;
         _cut_paths->clear();
         preview->set_cut_path({});
     });

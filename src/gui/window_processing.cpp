@@ -76,8 +76,9 @@ void Velmora::_do_process()
 void Velmora::_show_cut_path(bool after_run)
 {
     // Centre lines are never offset.
+    // A new picture's path waits for its own outlines.
     const double kerf = settings_panel->kerf_mm();
-    if (kerf <= 0 || _session.empty() || processed_centerline) {
+    if (kerf <= 0 || _session.empty() || processed_centerline || !_result_current) {
         _cut_paths->clear();
         preview->set_cut_path({});
         return;
@@ -133,6 +134,7 @@ void Velmora::_on_vectorization_done(const RunResult& result, bool fit)
                                  centerline_text(*result.centerline, top_bar->mm_width() / std::max(1, result.width),
                                                  settings_panel->max_stroke_mm()));
     _result_status = statusBar()->currentMessage();
+    _result_current = true;
     _show_cut_path(true);  // after the count: its warning joins it
     spinner->stop();
     _set_controls_enabled(true);

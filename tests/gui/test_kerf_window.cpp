@@ -3,7 +3,9 @@
 #include "common/settings_keys.h"
 #include "common/settings_store.h"
 #include "geometry/kerf_offset.h"
+#include "gui/cut_path_maker.h"
 #include "gui/message_box.h"
+#include "gui/processing_cycle.h"
 #include "test_main.h"
 #include "window_parts.h"
 
@@ -101,6 +103,55 @@ private slots:
         }
         QVERIFY(!test::preview_of(w)->cut_path().isEmpty());
         QVERIFY(test::idle(w));  // no run followed
+    }
+
+    // A new picture: the old picture's path goes at once, a change of the kerf before the new
+    // outlines are in brings it not back, and the new path is the new picture's.
+    void the_cut_path_goes_with_its_picture()
+    {
+        write_setting(*open_settings(), SettingKey::MinFeatureMm, 0.1);  // no run for a new kerf
+        Velmora w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        spin(w, "spin_val")->setValue(40.0);
+        spin(w, "spin_kerf")->setValue(1.0);
+        w.pictures().load_picture(plate());
+        PreviewWidget* preview = test::preview_of(w);
+        QTRY_VERIFY_WITH_TIMEOUT(test::idle(w) && !preview->cut_path().isEmpty(), 15000);
+        // The same plate 100 px further right on a wider picture, still 40 mm wide: 10 px a mm
+        // becomes 12.5, half the kerf 6.25 px.
+        cv::Mat wider(300, 500, CV_8UC3, cv::Scalar(255, 255, 255));
+        wider(cv::Rect(200, 100, 200, 100)).setTo(cv::Scalar(0, 0, 0));
+        w.pictures().load_picture(wider);
+        QVERIFY(preview->cut_path().isEmpty());
+        spin(w, "spin_kerf")->setValue(1.2);
+        auto* maker = w.findChild<CutPathMaker*>();
+        QVERIFY(maker);
+        QTRY_VERIFY_WITH_TIMEOUT(!maker->busy(), 15000);
+        QCoreApplication::processEvents();
+        QVERIFY(preview->cut_path().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(test::idle(w) && !preview->cut_path().isEmpty(), 15000);
+        const QRectF box = preview->cut_path().boundingRect();
+        QVERIFY2(std::abs(box.left() - (200 - 7.5)) < 0.5 && std::abs(box.right() - (400 + 7.5)) < 0.5,
+                 qPrintable(QStringLiteral("%1 – %2").arg(box.left()).arg(box.right())));
+    }
+
+    // Another message shown after the run's count: the warning stands alone rather than joining
+    // it.
+    void the_warning_stands_alone_after_another_message()
+    {
+        write_setting(*open_settings(), SettingKey::MinFeatureMm, 0.1);
+        Velmora w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        spin(w, "spin_val")->setValue(40.0);
+        spin(w, "spin_kerf")->setValue(1.0);
+        // After the window's own handler of the result: the path is made later, on its thread.
+        connect(&w.cycle(), &ProcessingCycle::succeeded, &w, [&w] { w.statusBar()->showMessage(QStringLiteral("inna wiadomość"), 5000); });
+        cv::Mat img = plate();
+        img(cv::Rect(150, 140, 6, 20)).setTo(cv::Scalar(255, 255, 255));
+        w.pictures().load_picture(img);
+        QTRY_COMPARE_WITH_TIMEOUT(w.statusBar()->currentMessage(), kerf_dropped_summary(1), 15000);
     }
 
     void a_set_minimum_stays()
