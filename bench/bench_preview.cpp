@@ -102,7 +102,7 @@ int main(int argc, char** argv)
                     "contour layer redraw %6.1f ms\n",
                     preview.zoom(), paints[paints.size() / 2], paints.back(), pans[pans.size() / 2], pans.back(), redraw);
     }
-    // The kerf's cut path over it (0.2 mm on an A4 width), drawn on every repaint.
+    // The kerf's cut path over it (0.2 mm on an A4 width), drawn into the same layer.
     const CutPath cut = kerf_cut_path(img.cols, img.rows, 210.0, PathMode::Arcs, out.contours, out.geometry, 0.2, false, 2);
     preview.set_cut_path(cut.path);
     for (int zoom_steps : {0, 10, 20}) {

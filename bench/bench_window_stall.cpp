@@ -50,7 +50,7 @@ std::vector<double> gaps_until(const std::function<bool()>& done)
     });
     clock.start();
     ticker.start(TICK_MS);
-    if (!serve_until(done, 300000)) std::fprintf(stderr, "gave up waiting\n");
+    if (!serve_until(done, 120000)) std::fprintf(stderr, "gave up waiting\n");
     gaps.push_back(static_cast<double>(clock.nsecsElapsed() - last) / 1e6);
     std::sort(gaps.rbegin(), gaps.rend());
     gaps.resize(std::min<std::size_t>(gaps.size(), 3));

@@ -603,12 +603,12 @@ void PreviewWidget::_paint_cut_path(QPainter& p)
             }
         }
     };
-    QPointF start, last;
+    QPointF last;
     for (int i = 0, n = _cut_path.elementCount(); i < n; ++i) {
         const QPainterPath::Element e = _cut_path.elementAt(i);
         const QPointF s(ox + e.x * z, oy + e.y * z);
         if (e.isMoveTo()) {
-            start = last = s;
+            last = s;
             continue;
         }
         // The last point of a subpath is always drawn to: it may close it.

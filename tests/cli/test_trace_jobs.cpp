@@ -352,6 +352,8 @@ private slots:
         // Something else in its place is named, not called missing (and a FIFO is not opened).
         QTest::newRow("a folder in its place") << "folder" << int(TRACE_LOAD)
                                                << QStringLiteral("stencil.png: ") + T("wejście jest folderem, nie zwykłym plikiem");
+        QTest::newRow("a folder where a moved job's picture was") << "moved job, folder where it was" << int(TRACE_LOAD)
+                                                                  << QStringLiteral("stencil.png: ") + T("wejście jest folderem, nie zwykłym plikiem");
         QTest::newRow("a FIFO in its place") << "fifo" << int(TRACE_LOAD)
                                              << QStringLiteral("stencil.png: ") + T("wejście jest kolejką FIFO, nie zwykłym plikiem");
     }
@@ -366,10 +368,17 @@ private slots:
         job.picture_sha256 = *file_sha256(job.picture);
         job.picture_size = cv::Size(300, 200);
         job.cut.crop = cv::Rect(10, 10, 280, 180);
-        const QString job_path = dir.filePath(QStringLiteral("job.velmora"));
+        QString job_path = dir.filePath(QStringLiteral("job.velmora"));
         QVERIFY(save_job_file(job_path, job));
         cv::Mat img = stencil();
         if (change == QLatin1String("remove")) QVERIFY(QFile::remove(job.picture));
+        if (change == QLatin1String("moved job, folder where it was")) {
+            // The job moved alone: beside it no picture, where it was saved a folder.
+            const QString moved = dir.filePath(QStringLiteral("moved/job.velmora"));
+            QVERIFY(QDir().mkdir(dir.filePath(QStringLiteral("moved"))) && QFile::rename(job_path, moved));
+            job_path = moved;
+            QVERIFY(QFile::remove(job.picture) && QDir().mkdir(job.picture));
+        }
         if (change == QLatin1String("touch")) {
             cv::circle(img, cv::Point(150, 180), 5, cv::Scalar(0, 0, 0), cv::FILLED);
             write_picture(job.picture, img);
