@@ -10,11 +10,11 @@
 #include "geometry/kerf_offset.h"
 #include "gui/bridge_bar.h"
 #include "gui/corrections_controller.h"
-#include "gui/export_controller.h"
+#include "gui/cut_path_maker.h"
 #include "gui/error_dialog.h"
+#include "gui/export_controller.h"
 #include "gui/picture_controller.h"
 #include "gui/preview_widget.h"
-#include "gui/cut_path_maker.h"
 #include "gui/processing_cycle.h"
 #include "gui/settings_panel.h"
 #include "gui/spinner_overlay.h"
@@ -75,8 +75,7 @@ void Velmora::_do_process()
 
 void Velmora::_show_cut_path(bool after_run)
 {
-    // Centre lines are never offset.
-    // A new picture's path waits for its own outlines.
+    // Centre lines are never offset; a new picture's path waits for its own outlines.
     const double kerf = settings_panel->kerf_mm();
     if (kerf <= 0 || _session.empty() || processed_centerline || !_result_current) {
         _cut_paths->clear();
