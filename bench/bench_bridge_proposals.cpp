@@ -3,6 +3,7 @@
 // of thousands of islands, of which the largest 400 are looked at (goal < 3 s). The mask is the
 // run's (default settings); the bridge is the window's default width at the default export width.
 //   bench_bridge_proposals [PICTURE...]
+#include "bench_timing.h"
 #include "corrections/bridge_proposals.h"
 #include "corrections/mask_edits.h"
 #include "vectorize/pipeline.h"
@@ -20,20 +21,6 @@
 using namespace velmora;
 
 namespace {
-template <typename F>
-double median_ms(int runs, F&& f)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        times.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 // An A4 page at 300 dpi: 10 × 10 cut-away rings in a black sheet, each holding an island.
 cv::Mat ring_page()
 {

@@ -2,6 +2,7 @@
 // to a whole run, and the preview's repaint while a long freehand stroke is drawn over the page's
 // contours, islands and strokes.
 //   bench_corrections PICTURE
+#include "bench_timing.h"
 #include "corrections/islands.h"
 #include "corrections/mask_edits.h"
 #include "gui/preview_widget.h"
@@ -23,25 +24,6 @@
 using namespace velmora;
 
 namespace {
-double ms(const QElapsedTimer& t)
-{
-    return static_cast<double>(t.nsecsElapsed()) / 1e6;
-}
-
-template <typename F>
-double median_ms(int runs, F&& f)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        times.push_back(ms(t));
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 // 50 strokes of 3 mm at the default export width, spread over the page, the same every time.
 // Typical: bridges and cuts straight, 10 to 40 mm long; eraser dots and short scribbles up to
 // 10 mm. Long: every stroke 10 to 80 mm, half of them freehand curves, erasers too.

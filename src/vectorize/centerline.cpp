@@ -221,6 +221,20 @@ public:
         }
     }
 
+    // For each node, the ends of the live branches there: 2 × branch at its start, 2 × branch + 1
+    // at its end.
+    std::vector<std::vector<int>> branch_ends_at_nodes() const
+    {
+        std::vector<std::vector<int>> at(nodes.size());
+        for (std::size_t i = 0; i < edges.size(); ++i) {
+            const Edge& e = edges[i];
+            if (!e.alive || e.ring) continue;
+            at[static_cast<std::size_t>(e.a)].push_back(static_cast<int>(i) * 2);
+            at[static_cast<std::size_t>(e.b)].push_back(static_cast<int>(i) * 2 + 1);
+        }
+        return at;
+    }
+
     // Spurs: a branch from a free end to a junction, shorter than the stroke there. Thinning grows
     // one into every corner of a thick stroke's end: 0.7 stroke widths long at a square end, over
     // one at a slanted one (the top of a "V"), narrowing steadily to nothing in the corner, so
@@ -230,13 +244,7 @@ public:
     bool prune(const Depth& depth)
     {
         count_degrees();
-        std::vector<std::vector<int>> at(nodes.size());
-        for (std::size_t i = 0; i < edges.size(); ++i) {
-            const Edge& e = edges[i];
-            if (!e.alive || e.ring) continue;
-            at[static_cast<std::size_t>(e.a)].push_back(static_cast<int>(i) * 2);
-            at[static_cast<std::size_t>(e.b)].push_back(static_cast<int>(i) * 2 + 1);
-        }
+        const std::vector<std::vector<int>> at = branch_ends_at_nodes();
         // A spur leaves its junction slanted, about 45° off the stroke it ends; two short arms that
         // run on in line with each other (the crossbar of a "t" or an "f") are drawn. (In line with
         // a long branch says nothing: so does the spur into the notch between an "m"'s arches.)
@@ -357,13 +365,7 @@ public:
             while (root[static_cast<std::size_t>(n)] != n) n = root[static_cast<std::size_t>(n)] = root[static_cast<std::size_t>(root[static_cast<std::size_t>(n)])];
             return n;
         };
-        std::vector<std::vector<int>> at(nodes.size());
-        for (std::size_t i = 0; i < edges.size(); ++i) {
-            const Edge& e = edges[i];
-            if (!e.alive || e.ring) continue;
-            at[static_cast<std::size_t>(e.a)].push_back(static_cast<int>(i) * 2);
-            at[static_cast<std::size_t>(e.b)].push_back(static_cast<int>(i) * 2 + 1);
-        }
+        const std::vector<std::vector<int>> at = branch_ends_at_nodes();
         // A longer bridge (1.9 stroke widths at 30°) joins them only where all the other branches'
         // lines run through one point: two tees a short bar apart (an "H") have two lines a bar apart.
         const auto lines_meet = [&](int bridge, double width) {
@@ -944,13 +946,7 @@ CenterLines trace_centerlines(const cv::Mat& mask, double max_width_px, const st
 
     // The branch ends at each node (edge·2 + side), listed once: looking them up among all the
     // branches for every junction took 188 s on the halftone page (345 k branches).
-    std::vector<std::vector<int>> ends_at(g.nodes.size());
-    for (std::size_t i = 0; i < g.edges.size(); ++i) {
-        const Edge& e = g.edges[i];
-        if (!e.alive || e.ring) continue;
-        ends_at[static_cast<std::size_t>(e.a)].push_back(static_cast<int>(i) * 2);
-        ends_at[static_cast<std::size_t>(e.b)].push_back(static_cast<int>(i) * 2 + 1);
-    }
+    std::vector<std::vector<int>> ends_at = g.branch_ends_at_nodes();
     std::vector<int> partner(g.edges.size() * 2, -1);
     for (std::size_t n = 0; n < g.nodes.size(); ++n) {
         if (aborted()) return {};

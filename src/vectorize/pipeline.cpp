@@ -169,8 +169,9 @@ std::optional<RunResult> vectorize_picture(cv::Mat picture, const RunParams& p, 
         });
     }
 
-    // Both searches' results, once the trace (of either kind) is done.
-    const auto collect_mask_searches = [&] {
+    // Once the trace (of either kind) is done: both searches' results, the mask let go, the
+    // background taken in.
+    const auto finish = [&]() -> std::optional<RunResult> {
         if (islands.valid()) {
             auto [report, ms] = islands.get();
             out.islands = std::move(report);
@@ -181,6 +182,13 @@ std::optional<RunResult> vectorize_picture(cv::Mat picture, const RunParams& p, 
             out.narrow = std::move(places);
             timings.corrections_ms += ms;
         }
+        mask.release();
+        auto [bg, bg_ms] = background.get();
+        if (aborted()) return std::nullopt;
+        out.background = std::move(bg);
+        timings.outputs_ms = bg_ms;
+        timings.total_ms = ms_since(total);
+        return std::move(out);
     };
 
     // Centre lines instead of outlines: no potrace; the paths are the preview's and the export's.
@@ -191,14 +199,7 @@ std::optional<RunResult> vectorize_picture(cv::Mat picture, const RunParams& p, 
         out.contours = std::move(lines.paths);
         out.centerline = CenterlineReport{lines.widths, lines.wide_areas};
         timings.sampling_ms = ms_since(stage);
-        collect_mask_searches();
-        mask.release();
-        auto [bg, bg_ms] = background.get();
-        if (aborted()) return std::nullopt;
-        out.background = std::move(bg);
-        timings.outputs_ms = bg_ms;
-        timings.total_ms = ms_since(total);
-        return out;
+        return finish();
     }
 
     // Potrace, or the fallback tracer when potrace cannot serve.
@@ -217,8 +218,6 @@ std::optional<RunResult> vectorize_picture(cv::Mat picture, const RunParams& p, 
             traced = sample_potrace_paths(out.geometry->paths, mask.rows, min_area, rdp_tolerance(p.epsilon));
     }
     timings.sampling_ms = ms_since(stage);
-    collect_mask_searches();
-    mask.release();
 
     // Sampled potrace curves have at least MIN_CONTOUR_POINTS points unless they are specks; the
     // fallback tracer has dropped its specks by their boundary, so its rectangles stay.
@@ -226,12 +225,7 @@ std::optional<RunResult> vectorize_picture(cv::Mat picture, const RunParams& p, 
     for (Contour& c : traced) {
         if (timings.used_fallback || c.size() >= MIN_CONTOUR_POINTS) out.contours.push_back(std::move(c));
     }
-    auto [bg, bg_ms] = background.get();
-    if (aborted()) return std::nullopt;
-    out.background = std::move(bg);
-    timings.outputs_ms = bg_ms;
-    timings.total_ms = ms_since(total);
-    return out;
+    return finish();
 }
 
 }  // namespace velmora

@@ -5,6 +5,7 @@
 #include "cli/trace_cli.h"
 #include "cli_run.h"
 #include "pdf_fixture.h"
+#include "plate_pictures.h"
 #include "test_main.h"
 
 #include <QBuffer>
@@ -30,18 +31,7 @@ namespace {
 // `dots_per_metre` (10 000: 10 px/mm, so the picture is 40 mm and the plate 30 × 20 mm).
 QByteArray plate_picture(const char* format, int dots_per_metre = 10000)
 {
-    QImage img(400, 250, QImage::Format_RGB32);
-    img.fill(Qt::white);
-    for (int y = 25; y < 225; ++y)
-        for (int x = 50; x < 350; ++x) img.setPixel(x, y, qRgb(0, 0, 0));
-    img.setDotsPerMeterX(dots_per_metre);
-    img.setDotsPerMeterY(dots_per_metre);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    if (!writer.write(img)) qFatal("cannot write %s", format);
-    return bytes;
+    return test::plate_picture_bytes(format, QSize(400, 250), QRect(50, 25, 300, 200), dots_per_metre);
 }
 
 // The BMP with its pixels per metre cleared: it states no size.

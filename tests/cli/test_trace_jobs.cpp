@@ -6,6 +6,7 @@
 #include "cli_run.h"
 #include "common/texts.h"
 #include "corrections/edit_strokes_file.h"
+#include "job_fixtures.h"
 #include "session/job_file.h"
 #include "test_main.h"
 
@@ -37,22 +38,6 @@ cv::Mat stencil()
     return img;
 }
 
-QString write_picture(const QString& path, const cv::Mat& img)
-{
-    if (!cv::imwrite(path.toStdString(), img)) qFatal("cannot write %s", qPrintable(path));
-    return path;
-}
-
-// A job of the whole picture img, written to path.
-Job job_of(const QString& path, const cv::Mat& img)
-{
-    Job job;
-    job.picture = write_picture(path, img);
-    job.picture_sha256 = *file_sha256(job.picture);
-    job.picture_size = img.size();
-    job.cut = {cv::Rect(0, 0, img.cols, img.rows), {}};
-    return job;
-}
 
 QByteArray bytes_of(const QString& path)
 {
@@ -105,7 +90,7 @@ private slots:
         std::vector<EditStroke> strokes = sample_strokes();
         strokes.erase(strokes.begin(), strokes.end() - given);
         QTemporaryDir dir;
-        const QString in = write_picture(dir.filePath(QStringLiteral("stencil.png")), stencil());
+        const QString in = test::write_picture(dir.filePath(QStringLiteral("stencil.png")), stencil());
         QStringList first{in, "--width", "150", "--save-edits", dir.filePath(QStringLiteral("saved.json"))};
         if (given) first << "--edits" << strokes_file(dir.filePath(QStringLiteral("given.json")), strokes);
         for (const char* ext : {"dxf", "svg", "plt"}) first << "-o" << dir.filePath(QStringLiteral("a.") + QLatin1String(ext));
@@ -164,10 +149,10 @@ private slots:
         QFETCH(int, status);
         QFETCH(QString, message);
         QTemporaryDir dir;
-        const QString in = write_picture(dir.filePath(QStringLiteral("stencil.png")), stencil());
+        const QString in = test::write_picture(dir.filePath(QStringLiteral("stencil.png")), stencil());
         QStringList line{in};
         for (QString a : extra) line << a.replace(QStringLiteral("{in}"), dir.filePath(QStringLiteral("other.png"))).replace(QStringLiteral("{dir}"), dir.path());
-        if (line.contains(dir.filePath(QStringLiteral("other.png")))) write_picture(dir.filePath(QStringLiteral("other.png")), stencil());
+        if (line.contains(dir.filePath(QStringLiteral("other.png")))) test::write_picture(dir.filePath(QStringLiteral("other.png")), stencil());
         const CliResult r = trace(line);
         QCOMPARE(r.status, status);
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
@@ -194,7 +179,7 @@ private slots:
         QFETCH(bool, other_strokes);
         QTemporaryDir dir;
         const cv::Mat full = stencil();
-        Job job = job_of(dir.filePath(QStringLiteral("stencil.png")), full);
+        Job job = test::job_of(dir.filePath(QStringLiteral("stencil.png")), full);
         job.cut = {cv::Rect(40, 20, 240, 170), {cv::Rect(20, 10, 270, 185)}};
         job.params.min_area = 30;
         job.params.path_mode = PathMode::Lines;
@@ -209,7 +194,7 @@ private slots:
 
         // The same by hand: the working picture as a file, the strokes moved onto it.
         const QPoint corner(job.cut.crop.x, job.cut.crop.y);
-        const QString working = write_picture(dir.filePath(QStringLiteral("working.png")), *cut_picture(full, job.cut));
+        const QString working = test::write_picture(dir.filePath(QStringLiteral("working.png")), *cut_picture(full, job.cut));
         const QString params = dir.filePath(QStringLiteral("params.json"));
         QFile p(params);
         QVERIFY(p.open(QIODevice::WriteOnly));
@@ -271,7 +256,7 @@ private slots:
         cv::circle(img, cv::Point(70, 100), 41, cv::Scalar(0, 0, 0), cv::FILLED);
         cv::rectangle(img, cv::Rect(150, 40, 11, 120), cv::Scalar(0, 0, 0), cv::FILLED);
         cv::line(img, cv::Point(200, 30), cv::Point(280, 170), cv::Scalar(0, 0, 0), 5);
-        Job job = job_of(dir.filePath(QStringLiteral("plate.png")), img);
+        Job job = test::job_of(dir.filePath(QStringLiteral("plate.png")), img);
         job.params.path_mode = *path_mode_for_key(mode);
         job.profile = *export_profile_for_key(profile);
         job.width_mm = 100;
@@ -312,7 +297,7 @@ private slots:
         QFETCH(QStringList, given);
         QFETCH(double, used);
         QTemporaryDir dir;
-        Job job = job_of(dir.filePath(QStringLiteral("stencil.png")), stencil());
+        Job job = test::job_of(dir.filePath(QStringLiteral("stencil.png")), stencil());
         job.kerf_mm = 0.3;
         if (saved >= 0) job.min_feature_mm = saved;
         const QString job_path = dir.filePath(QStringLiteral("stencil.velmora"));
@@ -329,7 +314,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("old/art")) && QDir(dir.path()).mkpath(QStringLiteral("new")));
         Job job;
-        job.picture = write_picture(dir.filePath(QStringLiteral("old/art/stencil.png")), stencil());
+        job.picture = test::write_picture(dir.filePath(QStringLiteral("old/art/stencil.png")), stencil());
         job.picture_sha256 = *file_sha256(job.picture);
         job.picture_size = cv::Size(300, 200);
         job.cut.crop = cv::Rect(0, 0, 300, 200);
@@ -364,7 +349,7 @@ private slots:
         QFETCH(QString, message);
         QTemporaryDir dir;
         Job job;
-        job.picture = write_picture(dir.filePath(QStringLiteral("stencil.png")), stencil());
+        job.picture = test::write_picture(dir.filePath(QStringLiteral("stencil.png")), stencil());
         job.picture_sha256 = *file_sha256(job.picture);
         job.picture_size = cv::Size(300, 200);
         job.cut.crop = cv::Rect(10, 10, 280, 180);
@@ -381,11 +366,11 @@ private slots:
         }
         if (change == QLatin1String("touch")) {
             cv::circle(img, cv::Point(150, 180), 5, cv::Scalar(0, 0, 0), cv::FILLED);
-            write_picture(job.picture, img);
+            test::write_picture(job.picture, img);
         }
         if (change == QLatin1String("folder")) QVERIFY(QFile::remove(job.picture) && QDir().mkdir(job.picture));
         if (change == QLatin1String("fifo")) QVERIFY(QFile::remove(job.picture) && mkfifo(QFile::encodeName(job.picture).constData(), 0600) == 0);
-        if (change == QLatin1String("shrink")) write_picture(job.picture, img(cv::Rect(0, 0, 200, 100)).clone());
+        if (change == QLatin1String("shrink")) test::write_picture(job.picture, img(cv::Rect(0, 0, 200, 100)).clone());
         if (change == QLatin1String("garble")) {
             QFile f(job.picture);
             QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));

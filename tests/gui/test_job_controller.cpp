@@ -12,6 +12,7 @@
 #include "gui/message_box.h"
 #include "gui/startup_import.h"
 #include "gui/top_bar.h"
+#include "job_fixtures.h"
 #include "test_main.h"
 #include "window_parts.h"
 
@@ -50,11 +51,6 @@ cv::Mat stencil()
     return img;
 }
 
-QString write_picture(const QString& path, const cv::Mat& img)
-{
-    if (!cv::imwrite(path.toStdString(), img)) qFatal("cannot write %s", qPrintable(path));
-    return path;
-}
 
 void settle(Velmora& w)
 {
@@ -116,7 +112,7 @@ private slots:
     void a_saved_job_reopens_with_the_same_outlines()
     {
         QTemporaryDir dir;
-        const QString picture = write_picture(dir.filePath(QStringLiteral("stencil.png")), stencil());
+        const QString picture = test::write_picture(dir.filePath(QStringLiteral("stencil.png")), stencil());
         const QString job_path = dir.filePath(QStringLiteral("stencil.velmora"));
         ContourList outlines;
         std::optional<Job> saved;
@@ -186,7 +182,7 @@ private slots:
     void a_narrowest_feature_following_the_kerf_stays_so()
     {
         QTemporaryDir dir;
-        const QString picture = write_picture(dir.filePath(QStringLiteral("stencil.png")), stencil());
+        const QString picture = test::write_picture(dir.filePath(QStringLiteral("stencil.png")), stencil());
         const QString job_path = dir.filePath(QStringLiteral("kerf.velmora"));
         {
             Velmora w;
@@ -224,13 +220,9 @@ private slots:
     {
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("elsewhere")));
-        const QString picture = write_picture(dir.filePath(QStringLiteral("stencil.png")), stencil());
         const QString job_path = dir.filePath(QStringLiteral("job.velmora"));
-        Job job;
-        job.picture = picture;
-        job.picture_sha256 = *file_sha256(picture);
-        job.picture_size = cv::Size(400, 300);
-        job.cut.crop = cv::Rect(10, 20, 300, 250);
+        Job job = test::job_of(dir.filePath(QStringLiteral("stencil.png")), stencil(), cv::Rect(10, 20, 300, 250));
+        const QString picture = job.picture;
         job.strokes = STROKES;
         QVERIFY(save_job_file(job_path, job));
         const QString moved = dir.filePath(QStringLiteral("elsewhere/renamed.png"));
@@ -269,12 +261,7 @@ private slots:
     void a_dropped_job_opens()
     {
         QTemporaryDir dir;
-        const QString picture = write_picture(dir.filePath(QStringLiteral("stencil.png")), stencil());
-        Job job;
-        job.picture = picture;
-        job.picture_sha256 = *file_sha256(picture);
-        job.picture_size = cv::Size(400, 300);
-        job.cut.crop = cv::Rect(30, 40, 200, 150);
+        Job job = test::job_of(dir.filePath(QStringLiteral("stencil.png")), stencil(), cv::Rect(30, 40, 200, 150));
         job.strokes = STROKES;
         const QString job_path = dir.filePath(QStringLiteral("dropped.velmora"));
         QVERIFY(save_job_file(job_path, job));
@@ -298,12 +285,8 @@ private slots:
     void a_job_given_at_start_opens()
     {
         QTemporaryDir dir;
-        const QString picture = write_picture(dir.filePath(QStringLiteral("stencil.png")), stencil());
-        Job job;
-        job.picture = picture;
-        job.picture_sha256 = *file_sha256(picture);
-        job.picture_size = cv::Size(400, 300);
-        job.cut.crop = cv::Rect(50, 10, 250, 200);
+        const Job job = test::job_of(dir.filePath(QStringLiteral("stencil.png")), stencil(), cv::Rect(50, 10, 250, 200));
+        const QString picture = job.picture;
         const QString job_path = dir.filePath(QStringLiteral("start.velmora"));
         QVERIFY(save_job_file(job_path, job));
         Velmora w;
@@ -317,16 +300,12 @@ private slots:
     void a_changed_picture_is_warned_of_and_opened()
     {
         QTemporaryDir dir;
-        const QString picture = write_picture(dir.filePath(QStringLiteral("stencil.png")), stencil());
-        Job job;
-        job.picture = picture;
-        job.picture_sha256 = *file_sha256(picture);
-        job.picture_size = cv::Size(400, 300);
-        job.cut.crop = cv::Rect(0, 0, 400, 300);
+        const Job job = test::job_of(dir.filePath(QStringLiteral("stencil.png")), stencil());
+        const QString picture = job.picture;
         QVERIFY(save_job_file(dir.filePath(QStringLiteral("job.velmora")), job));
         cv::Mat touched = stencil();
         cv::circle(touched, cv::Point(300, 270), 8, cv::Scalar(0, 0, 0), cv::FILLED);
-        write_picture(picture, touched);
+        test::write_picture(picture, touched);
 
         Velmora w;
         w.show();
@@ -391,7 +370,7 @@ private slots:
     void corrections_saved_and_loaded_again()
     {
         QTemporaryDir dir;
-        const QString picture = write_picture(dir.filePath(QStringLiteral("stencil.png")), stencil());
+        const QString picture = test::write_picture(dir.filePath(QStringLiteral("stencil.png")), stencil());
         Velmora w;
         w.show();
         w.pictures().import_file(picture);

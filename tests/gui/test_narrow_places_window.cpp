@@ -38,6 +38,16 @@ QDoubleSpinBox* min_feature(Velmora& w)
 {
     return test::part<QDoubleSpinBox>(w, "spin_min_feature");
 }
+// A 100 × 100 white picture fitted into a 300 × 300 preview.
+void show_on_white(PreviewWidget& p)
+{
+    p.resize(300, 300);
+    QPixmap white(100, 100);
+    white.fill(Qt::white);
+    p.set_image_size(100, 100);
+    p.set_source_pixmap(white, true);
+}
+
 }  // namespace
 
 class TestNarrowPlacesWindow : public QObject {
@@ -89,11 +99,7 @@ private slots:
     void the_preview_rings_each_place()
     {
         PreviewWidget p;
-        p.resize(300, 300);
-        QPixmap white(100, 100);
-        white.fill(Qt::white);
-        p.set_image_size(100, 100);
-        p.set_source_pixmap(white, true);
+        show_on_white(p);
         p.set_narrow_places({{30.5, 60.5, 3.0, NarrowKind::Material}});
         const QImage shot = p.grab().toImage();
         const QPointF c = p.offset() + QPointF(30.5, 60.5) * p.zoom();
@@ -121,11 +127,7 @@ private slots:
     {
         QFETCH(int, kind);
         PreviewWidget p;
-        p.resize(300, 300);
-        QPixmap white(100, 100);
-        white.fill(Qt::white);
-        p.set_image_size(100, 100);
-        p.set_source_pixmap(white, true);
+        show_on_white(p);
         p.set_narrow_places({{50.5, 50.5, 3.0, NarrowKind(kind)}});
         const QImage shot = p.grab().toImage();
         const QPointF c = p.offset() + QPointF(50.5, 50.5) * p.zoom();

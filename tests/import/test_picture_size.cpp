@@ -5,6 +5,7 @@
 #include "import/picture_decoder.h"
 #include "import/picture_size.h"
 #include "pdf_fixture.h"
+#include "plate_pictures.h"
 #include "test_main.h"
 
 #include <QBuffer>
@@ -23,18 +24,7 @@ namespace {
 // A white picture with a black plate, written by Qt with `dots_per_metre` (Qt always writes one).
 QByteArray qt_picture(const char* format, int dots_per_metre, QSize size = QSize(120, 80))
 {
-    QImage img(size, QImage::Format_RGB32);
-    img.fill(Qt::white);
-    for (int y = 20; y < 60; ++y)
-        for (int x = 20; x < 100; ++x) img.setPixel(x, y, qRgb(0, 0, 0));
-    img.setDotsPerMeterX(dots_per_metre);
-    img.setDotsPerMeterY(dots_per_metre);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    if (!writer.write(img)) qFatal("cannot write %s: %s", format, qPrintable(writer.errorString()));
-    return bytes;
+    return test::plate_picture_bytes(format, size, QRect(20, 20, 80, 40), dots_per_metre);
 }
 
 // The PNG without its pHYs chunk (the other chunks and their checksums as they were).
